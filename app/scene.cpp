@@ -1,0 +1,75 @@
+#include "app/scene.h"
+
+#include "app/displayMessage.h"
+#include "geometry/square.h"
+#include "maths/matrix4.h"
+#include "tracer/rayTracer.h"
+
+// Scene globals, each built from the ones above it.
+CColour lightAmbient(0.3f, 0.3f, 0.3f);
+CColour lightDiffuse(1.0f, 1.0f, 1.0f);
+CColour lightSpecular(1.0f, 1.0f, 1.0f);
+CVec3df lightPosition(1000000.0f, 1000000.0f, 0.0f);
+CColour fenceDiffuse(0.7f, 0.6f, 0.2f);
+CColour fenceAmbient = 0.3f * fenceDiffuse;
+CColour fenceSpecular(0.3f, 0.3f, 0.3f);
+CColour floorDiffuse(0.1f, 0.5f, 0.2f);
+CColour floorAmbient = 0.3f * floorDiffuse;
+CColour floorSpecular(0.0f, 0.0f, 0.0f);
+CMaterial fenceMaterial(fenceAmbient, fenceDiffuse, fenceSpecular, 50.0f);
+CMaterial floorMaterial(floorAmbient, floorDiffuse, floorSpecular, 0.0f);
+
+void checkFenceElements(int numFenceElements)
+{
+    if (numFenceElements < 1)
+        displayMessage(MSG_ERROR, "numFenceElements must be at least 1");
+    if (numFenceElements > maxFenceElements)
+        displayMessage(MSG_ERROR, "numFenceElements must be at most %d", maxFenceElements);
+}
+
+CObject* buildFence(int numFenceElements)
+{
+    CObject* head = nullptr;
+    CObject* last = nullptr;
+    for (int k = 0; k < numFenceElements; ++k) {
+        // A unit square stretched to 1 x 10, stood upright facing +x, moved to its place.
+        const CVec3df t(0.0f, 5.0f, float(-2.0 * k - 0.5));
+        const CMatrix4 m = product(product(translation(t), rotation(1, 90.0f)), scaling(1.0f, 10.0f, 1.0f));
+        CObject* panel = new CSquare(m, fenceMaterial);
+        if (head == nullptr)
+            head = panel;
+        else
+            last->next = panel;
+        last = panel;
+    }
+
+    // Laid flat facing +y under the whole fence.
+    const float h = float(2 * numFenceElements - 1);
+    const CVec3df t(0.0f, 0.0f, -0.5f * h);
+    const CMatrix4 m = product(product(translation(t), rotation(0, -90.0f)), scaling(20.0f, h, 1.0f));
+    last->next = new CSquare(m, floorMaterial);
+    return head;
+}
+
+void freeFence(CObject* head)
+{
+    while (head != nullptr) {
+        CObject* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+CLight* buildLights()
+{
+    CLight* lights = new CLight[1];
+    lights[0] = CLight(lightPosition, lightAmbient, lightDiffuse, lightSpecular);
+    return lights;
+}
+
+CRayTracer* buildScene(int numFenceElements, int maxNumObjInLeaf, int maxTreeDepth)
+{
+    CObject* head = buildFence(numFenceElements);
+    CLight* lights = buildLights();
+    return new CRayTracer(head, 1, lights, maxNumObjInLeaf, maxTreeDepth);
+}

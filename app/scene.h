@@ -1,0 +1,34 @@
+#pragma once
+
+#include "geometry/light.h"
+#include "geometry/material.h"
+#include "geometry/object.h"
+#include "maths/colour.h"
+#include "maths/vec3df.h"
+
+class CRayTracer;
+
+// The fence scene: upright panels in a row on a floor, lit by one far light.
+extern CColour lightAmbient, lightDiffuse, lightSpecular;
+extern CVec3df lightPosition;
+extern CColour fenceDiffuse, fenceAmbient, fenceSpecular;
+extern CColour floorDiffuse, floorAmbient, floorSpecular;
+extern CMaterial fenceMaterial, floorMaterial;
+
+// The largest fence start-up accepts: its objects take some 300 MB.
+constexpr int maxFenceElements = 1000000;
+
+// Refuses a fence size outside 1 to maxFenceElements with a fatal message.
+void checkFenceElements(int numFenceElements);
+
+// Panels 0 to n-1 and then the floor, chained through next; returns panel 0.
+CObject* buildFence(int numFenceElements);
+
+// Frees a chain that buildFence made.
+void freeFence(CObject* head);
+
+// The scene's one light, in a heap array of its own.
+CLight* buildLights();
+
+// The whole scene and the tracer over it; the tree messages are printed here.
+CRayTracer* buildScene(int numFenceElements, int maxNumObjInLeaf, int maxTreeDepth);

@@ -1,0 +1,58 @@
+#include "bsp/bspInternalNode.h"
+
+#include <cmath>
+
+CBSPInternalNode::CBSPInternalNode(const CPlane& splitPlane, CBSPNode* backChild, CBSPNode* frontChild,
+                                   CBoundingBox nodeBox)
+    : CBSPNode(nodeBox), back(backChild), front(frontChild)
+{
+    plane.nx = splitPlane.nx;
+    plane.ny = splitPlane.ny;
+    plane.nz = splitPlane.nz;
+    plane.d = splitPlane.d;
+}
+
+CBSPInternalNode::~CBSPInternalNode()
+{
+    delete back;
+    delete front;
+}
+
+void CBSPInternalNode::traverse(CRay& ray, CHitList& hits, float tmin, float tmax)
+{
+    hits.count = 0;
+
+    const CVec3df n = plane.getNormal();
+    const float denom = ray.direction.dot(n);
+    // Distance from the origin to the plane: positive on the back side.
+    const float s = plane.d - ray.origin.dot(n);
+
+    CBSPNode* nearChild = back;
+    CBSPNode* farChild = front;
+    if (s < 0.0f) {
+        nearChild = front;
+        farChild = back;
+    }
+
+    // An origin on the plane belongs to the side the ray heads for.
+    if (std::fabs(s) < 1e-5f) {
+        (denom > 0.0f ? front : back)->traverse(ray, hits, tmin, tmax);
+        return;
+    }
+
+    const float t = s / denom;
+    if (t > tmax || t < 0.0f) {
+        // The crossing lies beyond the interval or behind the origin.
+        nearChild->traverse(ray, hits, tmin, tmax);
+        return;
+    }
+    if (t < ray.tmin) {
+        farChild->traverse(ray, hits, tmin, tmax);
+        return;
+    }
+
+    nearChild->traverse(ray, hits, tmin, t);
+    if (hits.count > 0)
+        return;
+    farChild->traverse(ray, hits, t, tmax);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "bsp/bspNode.h"
+#include "geometry/plane.h"
+
+// A node cut by an axis-aligned plane: back holds what lies below it or straddles
+// it, front what lies above it or straddles it.
+class CBSPInternalNode : public CBSPNode {
+public:
+    CPlane plane;
+    CBSPNode* back;
+    CBSPNode* front;
+
+    CBSPInternalNode(const CPlane& splitPlane, CBSPNode* backChild, CBSPNode* frontChild, CBoundingBox nodeBox);
+    ~CBSPInternalNode() override;
+
+    // Visits the children in the order the ray passes through them, and stops
+    // after the near one when it produced a hit.
+    void traverse(CRay& ray, CHitList& hits, float tmin, float tmax) override;
+};

@@ -1,0 +1,34 @@
+#include "bsp/bspLeaf.h"
+
+#include "geometry/object.h"
+
+int numLeafs = 0;
+int numObjInLeafs = 0;
+thread_local long long numLeafsVisited = 0;
+thread_local long long numIntersectionTests = 0;
+
+CBSPLeaf::CBSPLeaf(CObjectList* objectList, CBoundingBox nodeBox) : CBSPNode(nodeBox), objects(objectList)
+{
+    ++numLeafs;
+    numObjInLeafs += int(objects->size());
+}
+
+CBSPLeaf::~CBSPLeaf() { delete objects; }
+
+void CBSPLeaf::traverse(CRay& ray, CHitList& hits, float /*tmin*/, float tmax)
+{
+    hits.count = 0;
+    ++numLeafsVisited;
+
+    CHitList scratch;
+    for (CObject* object : *objects) {
+        ++numIntersectionTests;
+        // Strictly nearer only: among equal t the earlier object wins.
+        if (object->intersect(ray, scratch) && (hits.count == 0 || scratch.hits[0].t < hits.hits[0].t))
+            hits.copyFrom(scratch);
+    }
+
+    // A hit exactly at tmax still counts.
+    if (hits.count > 0 && hits.hits[0].t > tmax)
+        hits.count = 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "bsp/bspNode.h"
+#include "bsp/objectList.h"
+
+// Build totals over the whole process: leaves constructed, and the sum of their
+// list sizes (an object listed in several leaves counts once per leaf).
+extern int numLeafs;
+extern int numObjInLeafs;
+
+// Per image, per thread: leaf visits and ray-object tests.
+extern thread_local long long numLeafsVisited;
+extern thread_local long long numIntersectionTests;
+
+// A node that lists the objects reaching into its part of space.
+class CBSPLeaf : public CBSPNode {
+public:
+    CObjectList* objects;  // owned; the objects themselves are not
+
+    CBSPLeaf(CObjectList* objectList, CBoundingBox nodeBox);
+    ~CBSPLeaf() override;
+
+    // The nearest hit among the listed objects, dropped if it lies beyond tmax.
+    void traverse(CRay& ray, CHitList& hits, float tmin, float tmax) override;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "bsp/bspNode.h"
+#include "bsp/objectList.h"
+#include "geometry/boundingBox.h"
+
+// Builds the subtree over objects (which it takes over) in box: a node holding
+// more than maxNumObjInLeaf objects is cut at the midpoint of its longest axis
+// while depth budget remains.
+CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth);

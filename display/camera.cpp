@@ -1,0 +1,28 @@
+#include "display/camera.h"
+
+#include "tracer/rayTracer.h"
+
+CCamera::CCamera(const CVec3df& eyePosition, const CVec3df& lookAt, float fieldOfViewDegrees)
+    : eye(eyePosition), fov(fieldOfViewDegrees)
+{
+    const CVec3df up(0.0f, 1.0f, 0.0f);
+    w = (eye - lookAt).normalise();
+    u = cross(up, w).normalise();
+    v = cross(w, u);
+}
+
+void CCamera::traceRows(const CFrame& frame, CRayTracer* tracer, int firstRow, int endRow, CPixelSink& sink) const
+{
+    const CVec3df minusW = -w;
+    for (int i = firstRow; i < endRow; ++i) {
+        sink.beginRow(i);
+        const float ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
+        for (int j = 0; j < frame.cols; ++j) {
+            const float xs = (float(2 * j) * frame.invW - 1.0f) * frame.A;
+            const CVec3df d = ((minusW + u * xs) + v * ys).normalise();
+            CRay ray(eye, d);
+            sink.pixel(j, i, tracer->shade(ray));
+        }
+        sink.endRow(i);
+    }
+}

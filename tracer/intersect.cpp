@@ -1,0 +1,12 @@
+#include "tracer/rayTracer.h"
+
+void CRayTracer::intersect(CRay& ray, CHitList& hits)
+{
+    hits.count = 0;
+    ray.clipToBox(root->box);
+    // Widen the clipped interval so hits on the box faces survive rounding.
+    ray.tmin = ray.tmin - 1e-5f;
+    ray.tmax = ray.tmax + 1e-5f;
+    if (ray.tmin < ray.tmax)
+        root->traverse(ray, hits, ray.tmin, ray.tmax);
+}
