@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds RayTracer and runs it with its defaults (or the three numbers given).
+# Without a display it runs under a virtual X server; end it with Ctrl-C.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake --preset clang -DBUILD_TESTING=OFF >/dev/null
+cmake --build --preset clang --target RayTracer
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec build/clang/RayTracer "$@"
+else
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/clang/RayTracer "$@"
+fi
