@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "maths/colour.h"
+
+// An 8-bit RGB image, top row first, as a window's framebuffer holds it.
+struct CImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
+
+    CImage() = default;
+    CImage(int imageWidth, int imageHeight);
+
+    // Stores the colour of pixel (column, row), row 0 being the bottom row.
+    void setPixel(int column, int row, const CColour& colour);
+
+    const std::uint8_t* pixel(int x, int y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
+};
+
+// One channel as an 8-bit framebuffer stores it: clamped to [0, 1], scaled by
+// 255 and rounded to nearest (even on ties), as Mesa converts a float colour.
+std::uint8_t framebufferChannel(float value);
