@@ -1,0 +1,71 @@
+#include "display/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct CChannelCase {
+    float value;
+    int expected;
+};
+
+TEST(ImageTest, FramebufferChannelClampsAndRoundsToNearest)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const CChannelCase cases[] = {
+        {-0.5f, 0},
+        {-inf, 0},
+        {std::nanf(""), 0},
+        {0.0f, 0},
+        {1.0f, 255},
+        {1.4f, 255},
+        {inf, 255},
+        {std::nextafter(1.0f, 0.0f), 255},
+        {0.5f, 128},            // 127.5: a tie, to even
+        {0.25f, 64},            // 63.75
+        {0.4f / 255.0f, 0},     // 0.4
+        {0.6f / 255.0f, 1},     // 0.6
+        {254.4f / 255.0f, 254},
+        {254.6f / 255.0f, 255},
+    };
+    for (const CChannelCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << c.value);
+        EXPECT_EQ(int(framebufferChannel(c.value)), c.expected);
+    }
+}
+
+TEST(ImageTest, FramebufferChannelKeepsEveryLevel)
+{
+    for (int level = 0; level < 256; ++level)
+        EXPECT_EQ(int(framebufferChannel(float(level) / 255.0f)), level) << "level " << level;
+}
+
+struct CSetPixelCase {
+    int column, row;
+    int x, y;  // where the pixel lands in the buffer, top row first
+};
+
+TEST(ImageTest, SetPixelPutsRowZeroAtTheBottom)
+{
+    const CSetPixelCase cases[] = {{0, 0, 0, 1}, {2, 0, 2, 1}, {0, 1, 0, 0}, {2, 1, 2, 0}};
+    for (const CSetPixelCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel (" << c.column << ", " << c.row << ")");
+        CImage image(3, 2);
+        ASSERT_EQ(image.rgb.size(), 18u);
+        image.setPixel(c.column, c.row, CColour(1.0f, 0.5f, 0.0f));
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const std::uint8_t* p = image.pixel(x, y);
+                const bool set = (x == c.x && y == c.y);
+                EXPECT_EQ(int(p[0]), set ? 255 : 0) << "at (" << x << ", " << y << ")";
+                EXPECT_EQ(int(p[1]), set ? 128 : 0) << "at (" << x << ", " << y << ")";
+                EXPECT_EQ(int(p[2]), 0) << "at (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
+}  // namespace
