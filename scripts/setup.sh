@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libx11-dev
-  xvfb x11-apps gnuplot-nox
+  xvfb xauth x11-apps gnuplot-nox
 )
 
 missing=()
