@@ -44,10 +44,13 @@ CObject* buildFence(int numFenceElements)
     }
 
     // Laid flat facing +y under the whole fence.
-    const float h = float(2 * numFenceElements - 1);
+    const float h = float(2.0 * numFenceElements - 1.0);
     const CVec3df t(0.0f, 0.0f, -0.5f * h);
     const CMatrix4 m = product(product(translation(t), rotation(0, -90.0f)), scaling(20.0f, h, 1.0f));
-    last->next = new CSquare(m, floorMaterial);
+    CObject* floor = new CSquare(m, floorMaterial);
+    if (last == nullptr)
+        return floor;  // no panels: the floor alone
+    last->next = floor;
     return head;
 }
 

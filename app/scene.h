@@ -21,7 +21,8 @@ constexpr int maxFenceElements = 1000000;
 // Refuses a fence size outside 1 to maxFenceElements with a fatal message.
 void checkFenceElements(int numFenceElements);
 
-// Panels 0 to n-1 and then the floor, chained through next; returns panel 0.
+// Panels 0 to n-1 and then the floor, chained through next; returns the head
+// (the floor alone when n < 1, which start-up refuses before it gets here).
 CObject* buildFence(int numFenceElements);
 
 // Frees a chain that buildFence made.
