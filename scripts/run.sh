@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-cmake --preset clang -DBUILD_TESTING=OFF >/dev/null
+cmake --preset clang >/dev/null
 cmake --build --preset clang --target RayTracer
 
 if [ -n "${DISPLAY:-}" ]; then

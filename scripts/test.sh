@@ -12,7 +12,7 @@ presets=("$@")
 
 for preset in "${presets[@]}"; do
   echo "=== $preset ===" >&2
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
