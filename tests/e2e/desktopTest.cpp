@@ -1,0 +1,63 @@
+#include "desktopTest.h"
+
+#include <cstdio>
+#include <sstream>
+
+std::vector<CFrameStatistics> frameReports(const std::string& output)
+{
+    static const std::string heading = "\n\nRendering complete\n";
+    std::vector<CFrameStatistics> reports;
+    for (std::size_t at = output.find(heading); at != std::string::npos; at = output.find(heading, at + 1)) {
+        const std::size_t start = at + heading.size();
+        const std::size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            break;  // the line is still being written
+        const std::string line = output.substr(start, end - start + 1);
+        CFrameStatistics statistics;
+        const int matched = std::sscanf(
+            line.c_str(), "NumShadeRays = %lld, numShadowTestRays = %lld, numIntersectionTests = %lld, "
+                          "numLeafsVisited = %lld",
+            &statistics.shadeRays, &statistics.shadowTestRays, &statistics.intersectionTests,
+            &statistics.leafsVisited);
+        // Read back exactly as printed: no stray characters, signs or leading zeros.
+        if (matched == 4 && describe(statistics) == line)
+            reports.push_back(statistics);
+    }
+    return reports;
+}
+
+std::string describe(const CFrameStatistics& statistics)
+{
+    std::ostringstream line;
+    line << "NumShadeRays = " << statistics.shadeRays << ", numShadowTestRays = " << statistics.shadowTestRays
+         << ", numIntersectionTests = " << statistics.intersectionTests
+         << ", numLeafsVisited = " << statistics.leafsVisited << "\n";
+    return line.str();
+}
+
+void CDesktopTest::SetUp()
+{
+    server = std::make_unique<CVirtualDisplay>();
+    x = std::make_unique<CXConnection>(server->name());
+}
+
+void CDesktopTest::TearDown()
+{
+    x.reset();
+    server.reset();
+}
+
+std::unique_ptr<CChildProcess> CDesktopTest::startRayTracer(const std::vector<std::string>& arguments,
+                                                            const std::string& driver, bool stdoutIsTerminal)
+{
+    CChildOptions options;
+    options.environment["DISPLAY"] = server->name();
+    options.environment["GALLIUM_DRIVER"] = driver;
+    // Now and then, mostly on a busy machine, llvmpipe draws a frame with its
+    // linear rasterizer, which stores colours through 8-bit fixed point
+    // (floor(256 v) instead of round(255 v)): one level off in some channels.
+    // The window must show the exact conversion every time.
+    options.environment["LP_PERF"] = "no_rast_linear";
+    options.stdoutIsTerminal = stdoutIsTerminal;
+    return std::make_unique<CChildProcess>(RAYTRACER_PATH, arguments, options);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "childProcess.h"
+#include "display/frameStatistics.h"
+#include "virtualDisplay.h"
+#include "xConnection.h"
+
+constexpr const char* windowTitle = "Corvel Ray Tracer";
+
+// Waits are generous: sanitizer builds, software GL and a machine busy with
+// other tests all make the program slower. Only a hang should reach them.
+constexpr CTimeout longWait{60000};
+
+// The per-image reports in the order the program printed them, each read from
+// "\n\nRendering complete\nNumShadeRays = ..., numLeafsVisited = ...\n".
+std::vector<CFrameStatistics> frameReports(const std::string& output);
+
+// The statistics line as the program prints it, for readable comparisons.
+std::string describe(const CFrameStatistics& statistics);
+
+// Each test has its own X server and its own connection to it, so that no
+// window of one test can be mistaken for another's.
+class CDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts RayTracer on this test's display with the GL driver `driver`
+    // (llvmpipe or softpipe).
+    std::unique_ptr<CChildProcess> startRayTracer(const std::vector<std::string>& arguments,
+                                                  const std::string& driver = "llvmpipe",
+                                                  bool stdoutIsTerminal = false);
+
+    std::unique_ptr<CVirtualDisplay> server;
+    std::unique_ptr<CXConnection> x;
+};
