@@ -8,6 +8,9 @@
 
 namespace {
 
+float CBoundingBox::*const axisMinimum[3] = {&CBoundingBox::xmin, &CBoundingBox::ymin, &CBoundingBox::zmin};
+float CBoundingBox::*const axisMaximum[3] = {&CBoundingBox::xmax, &CBoundingBox::ymax, &CBoundingBox::zmax};
+
 CBSPNode* makeLeaf(CObjectList* objects, const CBoundingBox& box)
 {
     CBSPNode* leaf = new CBSPLeaf(objects, box);
@@ -26,33 +29,20 @@ CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNum
     if (!(n > maxNumObjInLeaf && maxTreeDepth > 0))
         return makeLeaf(objects, box);
 
+    // Cut at the midpoint of the longest axis, with that axis's unit vector as normal.
     const int axis = box.longestAxis();
+    float CBoundingBox::*const minimum = axisMinimum[axis];
+    float CBoundingBox::*const maximum = axisMaximum[axis];
+    const float mid = (box.*minimum + box.*maximum) * 0.5f;
     CPlane plane;
+    plane.nx = axis == 0 ? 1.0f : 0.0f;
+    plane.ny = axis == 1 ? 1.0f : 0.0f;
+    plane.nz = axis == 2 ? 1.0f : 0.0f;
+    plane.d = mid;
     CBoundingBox backBox = box;
     CBoundingBox frontBox = box;
-    switch (axis) {
-    case 0: {
-        const float mid = (box.xmin + box.xmax) * 0.5f;
-        plane.nx = 1.0f, plane.ny = 0.0f, plane.nz = 0.0f, plane.d = mid;
-        backBox.xmax = mid;
-        frontBox.xmin = mid;
-        break;
-    }
-    case 1: {
-        const float mid = (box.ymin + box.ymax) * 0.5f;
-        plane.nx = 0.0f, plane.ny = 1.0f, plane.nz = 0.0f, plane.d = mid;
-        backBox.ymax = mid;
-        frontBox.ymin = mid;
-        break;
-    }
-    default: {
-        const float mid = (box.zmin + box.zmax) * 0.5f;
-        plane.nx = 0.0f, plane.ny = 0.0f, plane.nz = 1.0f, plane.d = mid;
-        backBox.zmax = mid;
-        frontBox.zmin = mid;
-        break;
-    }
-    }
+    backBox.*maximum = mid;
+    frontBox.*minimum = mid;
 
     CObjectList* backList = new CObjectList;
     CObjectList* frontList = new CObjectList;
