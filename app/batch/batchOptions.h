@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Everything RayTracerBatch reads from its command line.
+struct CBatchSettings {
+    int width = 300;
+    int height = 200;
+    std::vector<int> fenceSizes{500};
+    std::vector<int> leafSizes{5};
+    std::vector<int> depths{20};
+    int frames = 1;
+    int threads = 1;  // the parser starts from the machine's hardware threads
+    std::string pngPath;
+    std::string csvPath;
+    std::string plotPath;
+    bool help = false;
+
+    // More than one tree setting: the results become a table.
+    bool isSweep() const { return fenceSizes.size() > 1 || leafSizes.size() > 1 || depths.size() > 1; }
+    std::size_t settingCount() const { return fenceSizes.size() * leafSizes.size() * depths.size(); }
+};
+
+// Limits that keep one run within memory and a sweep within reason.
+constexpr int maxBatchImageSide = 16384;
+constexpr int maxBatchThreads = 1024;
+constexpr int maxBatchFrames = 100000;
+constexpr std::size_t maxListValues = 10000;
+constexpr std::size_t maxSweepSettings = 1000000;
+
+// The usage text printed by --help.
+const char* batchUsage();
+
+// Reads the arguments into settings. Returns the one-line error for a bad
+// option or value (without a newline), or an empty string when all is well.
+std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings& settings);
+
+// Reads a list like "1,2,5", a range "1:10" (inclusive) or a mix "1:3,8".
+// Returns an error text without the option's name, or an empty string.
+std::string parseValueList(const std::string& text, std::vector<int>& values);
+
+// Reads one decimal integer with an optional sign and nothing after it.
+bool parseInteger(const std::string& text, int& value);

@@ -1,0 +1,119 @@
+#include "app/batch/batchSweep.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <streambuf>
+
+#include "bsp/bspLeaf.h"
+#include "display/camera.h"
+#include "display/offscreenRenderer.h"
+#include "tracer/rayTracer.h"
+
+namespace {
+
+// A stream buffer that swallows everything.
+class CDiscardBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// Static, so that it outlives a fatal message raised while it is installed.
+CDiscardBuffer discardBuffer;
+
+// Sends std::cout elsewhere for as long as it lives.
+class CRedirectStandardOutput {
+public:
+    explicit CRedirectStandardOutput(std::streambuf* target) : saved(std::cout.rdbuf(target)) {}
+    ~CRedirectStandardOutput() { std::cout.rdbuf(saved); }
+    CRedirectStandardOutput(const CRedirectStandardOutput&) = delete;
+    CRedirectStandardOutput& operator=(const CRedirectStandardOutput&) = delete;
+
+private:
+    std::streambuf* saved;
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+}  // namespace
+
+double CSettingResult::megaRaysPerSecond() const
+{
+    if (!(frameMs > 0.0))
+        return 0.0;
+    return double(statistics.shadeRays + statistics.shadowTestRays) / (frameMs * 1000.0);
+}
+
+std::vector<CTreeSetting> sweepSettings(const CBatchSettings& settings)
+{
+    std::vector<CTreeSetting> all;
+    all.reserve(settings.settingCount());
+    for (const int fenceSize : settings.fenceSizes)
+        for (const int leafSize : settings.leafSizes)
+            for (const int depth : settings.depths)
+                all.push_back({fenceSize, leafSize, depth});
+    return all;
+}
+
+CSweptAxis sweptAxis(const CBatchSettings& settings)
+{
+    const int swept = int(settings.fenceSizes.size() > 1) + int(settings.leafSizes.size() > 1) +
+                      int(settings.depths.size() > 1);
+    if (swept == 0)
+        return CSweptAxis::none;
+    if (swept > 1)
+        return CSweptAxis::several;
+    if (settings.fenceSizes.size() > 1)
+        return CSweptAxis::fence;
+    return settings.leafSizes.size() > 1 ? CSweptAxis::leaf : CSweptAxis::depth;
+}
+
+CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
+                            const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
+                            CImage* lastImage)
+{
+    CSettingResult result;
+    result.setting = setting;
+    result.primaryRays = static_cast<long long>(settings.width) * settings.height;
+
+    // The build totals are process-wide; each setting reports its own tree.
+    numLeafs = 0;
+    numObjInLeafs = 0;
+    const auto buildStart = std::chrono::steady_clock::now();
+    CRayTracer* tracer = nullptr;
+    {
+        CRedirectStandardOutput redirect(treeMessages == CTreeMessages::discarded ? &discardBuffer
+                                                                                   : std::cout.rdbuf());
+        tracer = new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth);
+    }
+    result.buildMs = millisecondsSince(buildStart);
+    result.leaves = numLeafs;
+    result.averageObjectsPerLeaf = float(double(numObjInLeafs) / double(numLeafs));
+
+    std::vector<double> frameTimes;
+    for (int frame = 0; frame < settings.frames; ++frame) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        CRendering rendering = renderOffscreen(camera, tracer, settings.width, settings.height, settings.threads);
+        frameTimes.push_back(millisecondsSince(frameStart));
+        result.statistics = rendering.statistics;
+        if (frameReports != nullptr)
+            printFrameReport(*frameReports, rendering.statistics);
+        if (lastImage != nullptr && frame + 1 == settings.frames)
+            *lastImage = std::move(rendering.image);
+    }
+    result.frameMs = median(frameTimes);
+
+    delete tracer;
+    return result;
+}

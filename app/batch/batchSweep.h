@@ -1,0 +1,50 @@
+#pragma once
+
+#include <iosfwd>
+#include <vector>
+
+#include "app/batch/batchOptions.h"
+#include "display/frameStatistics.h"
+#include "display/image.h"
+
+class CObject;
+class CLight;
+
+// One combination of the three scene and tree numbers.
+struct CTreeSetting {
+    int fenceSize = 0;
+    int leafSize = 0;
+    int depth = 0;
+};
+
+// What one setting's tree and frames came to.
+struct CSettingResult {
+    CTreeSetting setting;
+    int leaves = 0;
+    float averageObjectsPerLeaf = 0.0f;  // as the tree message prints it
+    CFrameStatistics statistics;         // of one frame; every frame has the same
+    long long primaryRays = 0;
+    double buildMs = 0.0;
+    double frameMs = 0.0;  // the median over the frames
+
+    // Shading calls and shadow rays per second of frame time, in millions.
+    double megaRaysPerSecond() const;
+};
+
+// Every setting of a sweep in the order it runs: fence outermost, then leaf, then depth.
+std::vector<CTreeSetting> sweepSettings(const CBatchSettings& settings);
+
+// The one option with several values, which a plot runs along.
+enum class CSweptAxis { none, fence, leaf, depth, several };
+CSweptAxis sweptAxis(const CBatchSettings& settings);
+
+// Where a build's two tree messages go.
+enum class CTreeMessages { toStandardOutput, discarded };
+
+// Builds the tree of one setting over a fence chain made for setting.fenceSize,
+// traces settings.frames frames, and frees the tree again. Each frame's report
+// goes to frameReports when it is given; the last frame's image is kept in
+// lastImage when that is given.
+CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
+                            const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
+                            CImage* lastImage);

@@ -1,0 +1,98 @@
+#include "app/batch/batchTable.h"
+
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+struct CColumn {
+    const char* tableHeader;
+    const char* csvHeader;
+    int width;
+};
+
+const CColumn columns[] = {
+    {"panels", "panels", 7},         {"leaf", "leaf_size", 5},
+    {"depth", "depth", 5},           {"leaves", "leaves", 9},
+    {"objs/leaf", "avg_objects_per_leaf", 9}, {"shadeRays", "shade_rays", 10},
+    {"shadowRays", "shadow_rays", 10}, {"isectTests", "intersection_tests", 12},
+    {"leafVisits", "leaf_visits", 11}, {"buildMs", "build_ms", 9},
+    {"frameMs", "frame_ms", 9},      {"Mrays/s", "mrays_per_s", 8},
+};
+constexpr std::size_t columnCount = sizeof columns / sizeof columns[0];
+
+std::string fixed(double value, int decimals)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+// The average in the stream's default format, as the tree message writes it.
+std::string average(float value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// About three significant digits, without switching to an exponent.
+std::string measure(double value)
+{
+    return fixed(value, value >= 100.0 ? 0 : value >= 10.0 ? 1 : 2);
+}
+
+std::vector<std::string> cells(const CSettingResult& r, int timeDecimals)
+{
+    return {std::to_string(r.setting.fenceSize),
+            std::to_string(r.setting.leafSize),
+            std::to_string(r.setting.depth),
+            std::to_string(r.leaves),
+            average(r.averageObjectsPerLeaf),
+            std::to_string(r.statistics.shadeRays),
+            std::to_string(r.statistics.shadowTestRays),
+            std::to_string(r.statistics.intersectionTests),
+            std::to_string(r.statistics.leafsVisited),
+            fixed(r.buildMs, timeDecimals),
+            fixed(r.frameMs, timeDecimals),
+            fixed(r.megaRaysPerSecond(), timeDecimals)};
+}
+
+}  // namespace
+
+void printTableHeader(std::ostream& out)
+{
+    for (std::size_t c = 0; c < columnCount; ++c)
+        out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << columns[c].tableHeader;
+    out << std::endl;
+}
+
+void printTableRow(std::ostream& out, const CSettingResult& result)
+{
+    const std::vector<std::string> row = cells(result, 2);
+    for (std::size_t c = 0; c < columnCount; ++c)
+        out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << row[c];
+    out << std::endl;
+}
+
+std::string csvText(const std::vector<CSettingResult>& results)
+{
+    std::ostringstream text;
+    for (std::size_t c = 0; c < columnCount; ++c)
+        text << (c == 0 ? "" : ",") << columns[c].csvHeader;
+    text << '\n';
+    for (const CSettingResult& result : results) {
+        const std::vector<std::string> row = cells(result, 3);
+        for (std::size_t c = 0; c < columnCount; ++c)
+            text << (c == 0 ? "" : ",") << row[c];
+        text << '\n';
+    }
+    return text.str();
+}
+
+std::string timingLine(const CSettingResult& result)
+{
+    return "Tree build " + measure(result.buildMs) + " ms, frame " + measure(result.frameMs) + " ms, " +
+           measure(result.megaRaysPerSecond()) + " Mrays/s";
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/batch/batchSweep.h"
+
+// The sweep table: one right-aligned row per setting under one header line.
+void printTableHeader(std::ostream& out);
+void printTableRow(std::ostream& out, const CSettingResult& result);
+
+// The same columns as comma-separated values, with a header line.
+std::string csvText(const std::vector<CSettingResult>& results);
+
+// "Tree build 1.23 ms, frame 45.6 ms, 2.05 Mrays/s", without a newline.
+std::string timingLine(const CSettingResult& result);

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/batch/atomicFile.h"
+#include "app/batch/batchSweep.h"
+#include "app/batch/batchTable.h"
+#include "app/batch/pngWriter.h"
+#include "app/scene.h"
+#include "bsp/bspLeaf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory for each test, removed with everything in it.
+class BatchOutputTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "batchOutputTest.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string contents(const fs::path& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path directory;
+};
+
+TEST_F(BatchOutputTest, WritesTheBytesOverAnOldFileAndLeavesNoTemporary)
+{
+    const fs::path target = directory / "table.csv";
+    std::ofstream(target) << "old contents that are longer";
+    const std::string text = "a,b\n1,2\n";
+    EXPECT_EQ(writeFileAtomically(target.string(), text.data(), text.size()), "");
+    EXPECT_EQ(contents(target), text);
+    EXPECT_EQ(entries(), std::vector<std::string>{"table.csv"});
+}
+
+TEST_F(BatchOutputTest, AFailedWriteLeavesNothingBehind)
+{
+    // A directory where the file should go: the temporary is written, the rename fails.
+    fs::create_directory(directory / "taken");
+    std::ofstream(directory / "taken" / "inside") << "x";
+    const struct {
+        fs::path target;
+        std::string error;
+    } cases[] = {
+        {directory / "taken", "cannot write '" + (directory / "taken").string() + "': Is a directory"},
+        {directory / "missing" / "a.png",
+         "cannot write '" + (directory / "missing" / "a.png").string() + "': No such file or directory"},
+    };
+    CImage image(2, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        EXPECT_EQ(writePng(c.target.string(), image), c.error);
+        EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+        EXPECT_EQ(contents(directory / "taken" / "inside"), "x");
+    }
+}
+
+TEST_F(BatchOutputTest, PathsThatCannotTakeAFileAreFoundBeforeWriting)
+{
+    fs::create_directory(directory / "sub");
+    std::ofstream(directory / "plain") << "x";
+    const std::string d = directory.string();
+    const struct {
+        std::string path;
+        std::string problem;
+    } cases[] = {
+        {d + "/sub/out.png", ""},
+        {d + "/plain", ""},  // an existing file is replaced
+        {d + "/sub", "cannot write '" + d + "/sub': it is a directory"},
+        {d + "/sub/", "cannot write '" + d + "/sub/': not a file name"},
+        {d + "/none/out.png", "cannot write '" + d + "/none/out.png': no directory '" + d + "/none'"},
+        {d + "/plain/out.png", "cannot write '" + d + "/plain/out.png': '" + d + "/plain' is not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(outputPathProblem(c.path), c.problem);
+    }
+}
+
+TEST(BatchSweepTest, RunsFenceOutermostThenLeafThenDepth)
+{
+    CBatchSettings settings;
+    settings.fenceSizes = {1, 2};
+    settings.leafSizes = {3, 4};
+    settings.depths = {5, 6};
+    std::ostringstream order;
+    for (const CTreeSetting& s : sweepSettings(settings))
+        order << s.fenceSize << s.leafSize << s.depth << ' ';
+    EXPECT_EQ(order.str(), "135 136 145 146 235 236 245 246 ");
+}
+
+TEST(BatchSweepTest, EachSettingReportsItsOwnTree)
+{
+    CBatchSettings settings;
+    settings.width = 30;
+    settings.height = 20;
+    settings.frames = 2;
+    CObject* fence = buildFence(10);
+    CLight* lights = buildLights();
+    // Totals left over from earlier trees must not leak into the next one.
+    numLeafs = 1000;
+    numObjInLeafs = 7;
+    auto trace = [&](const CTreeSetting& setting) {
+        return traceSetting(fence, lights, setting, settings, CTreeMessages::discarded, nullptr, nullptr);
+    };
+    const CSettingResult first = trace({10, 1, 20});
+    const CSettingResult second = trace({10, 1, 20});
+    const CSettingResult single = trace({10, 1, 0});
+    freeFence(fence);
+    delete[] lights;
+
+    EXPECT_GT(first.leaves, 1);
+    EXPECT_EQ(second.leaves, first.leaves);
+    EXPECT_EQ(second.averageObjectsPerLeaf, first.averageObjectsPerLeaf);
+    EXPECT_EQ(second.statistics.leafsVisited, first.statistics.leafsVisited);
+    EXPECT_EQ(single.leaves, 1);
+    EXPECT_EQ(single.averageObjectsPerLeaf, 11.0f);
+    EXPECT_EQ(first.primaryRays, 600);
+    EXPECT_GE(first.statistics.shadeRays, 600);
+}
+
+TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
+{
+    CSettingResult row;
+    row.setting = {500, 5, 20};
+    row.leaves = 544;
+    row.averageObjectsPerLeaf = float(2144.0 / 544.0);
+    row.statistics.shadeRays = 60000;
+    row.statistics.shadowTestRays = 27422;
+    row.statistics.intersectionTests = 1243525;
+    row.statistics.leafsVisited = 257361;
+    row.buildMs = 1.5;
+    row.frameMs = 43.711;
+    EXPECT_EQ(csvText({row, row}),
+              "panels,leaf_size,depth,leaves,avg_objects_per_leaf,shade_rays,shadow_rays,intersection_tests,"
+              "leaf_visits,build_ms,frame_ms,mrays_per_s\n"
+              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000\n"
+              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000\n");
+    EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// Runs the built RayTracerBatch as a process, without any X display.
+
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/batch/batchOptions.h"
+#include "app/scene.h"
+#include "display/camera.h"
+#include "display/offscreenRenderer.h"
+#include "tracer/rayTracer.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const windowText =
+    "Building BSP tree with 501 objects\n"
+    "Done. Tree contains 544 leaves, with an average of 3.94118 objects per leaf.\n"
+    "\n\nRendering complete\n"
+    "NumShadeRays = 60000, numShadowTestRays = 27422, numIntersectionTests = 1243525, numLeafsVisited = 257361\n";
+
+const char* const timingPattern = "Tree build [0-9.]+ ms, frame [0-9.]+ ms, [0-9.]+ Mrays/s\n";
+
+struct CRun {
+    int status = -1;  // exit code, or -1 if it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string fileContents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+// The non-empty fields of a line, each without a trailing `drop` character.
+std::vector<std::string> fields(const std::string& line, char separator = ' ', char drop = '\0')
+{
+    std::vector<std::string> result;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, separator);) {
+        if (drop != '\0' && !field.empty() && field.back() == drop)
+            field.pop_back();
+        if (!field.empty())
+            result.push_back(field);
+    }
+    return result;
+}
+
+// Each test gets a fresh directory for the files the tool writes.
+class BatchProcessTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "batchProcessTest.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    // Runs the tool with DISPLAY unset, and PATH replaced when path is given.
+    CRun run(const std::vector<std::string>& arguments, const char* path = nullptr) const
+    {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            if (entry.compare(0, 8, "DISPLAY=") != 0 && (path == nullptr || entry.compare(0, 5, "PATH=") != 0))
+                environment.push_back(entry);
+        }
+        if (path != nullptr)
+            environment.push_back(std::string("PATH=") + path);
+
+        std::vector<std::string> argumentText{RAYTRACERBATCH_PATH};
+        argumentText.insert(argumentText.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : argumentText)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        const std::string outPath = (directory / ".stdout").string();
+        const std::string errPath = (directory / ".stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+
+        CRun result;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
+            return result;
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = fileContents(outPath);
+        result.err = fileContents(errPath);
+        fs::remove(outPath);
+        fs::remove(errPath);
+        return result;
+    }
+
+    // Everything in the directory, with the directory's own name left out.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory))
+            names.push_back(fs::relative(entry.path(), directory).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string file(const char* name) const { return (directory / name).string(); }
+
+    fs::path directory;
+};
+
+// The file decoded by libpng: 8-bit RGB rows, top row first.
+bool decodePng(const std::string& path, CImage& image)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    const bool rgb = png.format == PNG_FORMAT_RGB;
+    png.format = PNG_FORMAT_RGB;
+    image = CImage(int(png.width), int(png.height));
+    const bool read = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return rgb && read;
+}
+
+TEST_F(BatchProcessTest, DefaultsPrintTheWindowsTextThenATimingLine)
+{
+    const CRun defaults = run({});
+    EXPECT_EQ(defaults.status, 0);
+    EXPECT_EQ(defaults.err, "");
+    ASSERT_EQ(defaults.out.compare(0, std::strlen(windowText), windowText), 0) << defaults.out;
+    EXPECT_THAT(defaults.out.substr(std::strlen(windowText)), testing::MatchesRegex(timingPattern));
+}
+
+TEST_F(BatchProcessTest, EachFrameIsReportedAsTheWindowReportsEachImage)
+{
+    const CRun frames = run({"--frames", "3", "--size", "30x20", "--fence", "10"});
+    EXPECT_EQ(frames.status, 0);
+    const std::vector<std::string> out = lines(frames.out);
+    ASSERT_EQ(out.size(), 2u + 3u * 4u + 1u) << frames.out;
+    for (int frame = 1; frame < 3; ++frame)
+        for (int line = 0; line < 4; ++line)
+            EXPECT_EQ(out[std::size_t(2 + 4 * frame + line)], out[std::size_t(2 + line)]);
+}
+
+TEST_F(BatchProcessTest, TheImageFileHoldsTheOffscreenImage)
+{
+    const CRun defaults = run({"--png", file("defaults.png")});
+    ASSERT_EQ(defaults.status, 0) << defaults.err;
+    CImage decoded;
+    ASSERT_TRUE(decodePng(file("defaults.png"), decoded));
+
+    CObject* fence = buildFence(500);
+    CLight* lights = buildLights();
+    testing::internal::CaptureStdout();  // the tree messages
+    CRayTracer* tracer = new CRayTracer(fence, 1, lights, 5, 20);
+    testing::internal::GetCapturedStdout();
+    const CRendering rendering = renderOffscreen(camera, tracer, 300, 200, 1);
+    delete tracer;
+    delete[] lights;
+    freeFence(fence);
+
+    EXPECT_EQ(decoded.width, 300);
+    EXPECT_EQ(decoded.height, 200);
+    EXPECT_TRUE(decoded.rgb == rendering.image.rgb);
+    EXPECT_EQ(entries(), std::vector<std::string>{"defaults.png"});
+}
+
+TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
+{
+    const CRun one = run({"--size", "97x61", "--threads", "1", "--png", file("one.png")});
+    const CRun many = run({"--size", "97x61", "--threads", "15", "--png", file("many.png")});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(many.status, 0) << many.err;
+    std::vector<std::string> oneLines = lines(one.out);
+    std::vector<std::string> manyLines = lines(many.out);
+    ASSERT_EQ(oneLines.size(), 7u);
+    oneLines.pop_back();  // the timing lines differ
+    manyLines.pop_back();
+    EXPECT_EQ(oneLines, manyLines);
+    const std::string image = fileContents(file("one.png"));
+    EXPECT_GT(image.size(), 100u);
+    EXPECT_TRUE(image == fileContents(file("many.png")));
+}
+
+TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
+{
+    const CRun sweep = run({"--leaf", "2,5", "--csv", file("sweep.csv")});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.err, "[1/2] fence 500 leaf 2 depth 20\n[2/2] fence 500 leaf 5 depth 20\n");
+    const std::vector<std::string> table = lines(sweep.out);
+    ASSERT_EQ(table.size(), 3u) << sweep.out;
+    EXPECT_EQ(fields(table[0]), (std::vector<std::string>{"panels", "leaf", "depth", "leaves", "objs/leaf", "shadeRays",
+                                                          "shadowRays", "isectTests", "leafVisits", "buildMs",
+                                                          "frameMs", "Mrays/s"}));
+    const std::vector<std::string> csv = lines(fileContents(file("sweep.csv")));
+    ASSERT_EQ(csv.size(), 3u);
+
+    const char* const leafSizes[] = {"2", "5"};
+    for (std::size_t row = 0; row < 2; ++row) {
+        SCOPED_TRACE(leafSizes[row]);
+        const CRun single = run({"--leaf", leafSizes[row]});
+        ASSERT_EQ(single.status, 0);
+        // "Done. Tree contains L leaves, with an average of A objects per leaf." and the counts line.
+        const std::vector<std::string> singleLines = lines(single.out);
+        ASSERT_EQ(singleLines.size(), 7u);
+        const std::vector<std::string> tree = fields(singleLines[1]);
+        const std::vector<std::string> counts = fields(singleLines[5], ' ', ',');
+        const std::vector<std::string> expected{"500",     leafSizes[row], "20",      tree[3],  tree[9],
+                                                counts[2], counts[5],      counts[8], counts[11]};
+        std::vector<std::string> tableRow = fields(table[row + 1]);
+        std::vector<std::string> csvRow = fields(csv[row + 1], ',');
+        ASSERT_EQ(tableRow.size(), 12u);
+        ASSERT_EQ(csvRow.size(), 12u);
+        tableRow.resize(9);  // the timings differ from run to run
+        csvRow.resize(9);
+        EXPECT_EQ(tableRow, expected);
+        EXPECT_EQ(csvRow, expected);
+    }
+}
+
+TEST_F(BatchProcessTest, RefusesBadOptionsBeforeRunningAnything)
+{
+    fs::create_directory(directory / "taken");
+    const std::string missing = file("missing/out.png");
+    const std::string taken = file("taken");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--frobnicate"}, "RayTracerBatch: unknown option '--frobnicate'"},
+        {{"10", "3", "8"}, "RayTracerBatch: unexpected argument '10'"},
+        {{"--depth"}, "RayTracerBatch: --depth: missing value"},
+        {{"--size", "300"}, "RayTracerBatch: --size: expected WxH, got '300'"},
+        {{"--size=300x0"}, "RayTracerBatch: --size: width and height must be 1 to 16384, got '300x0'"},
+        {{"--threads", "0"}, "RayTracerBatch: --threads: expected an integer from 1 to 1024, got '0'"},
+        {{"--frames=-1"}, "RayTracerBatch: --frames: expected an integer from 1 to 100000, got '-1'"},
+        {{"--leaf", "12abc"},
+         "RayTracerBatch: --leaf: expected an integer, a list like 1,2,5 or a range like 1:10, got '12abc'"},
+        {{"--depth", "5:1"}, "RayTracerBatch: --depth: range 5:1 runs backwards"},
+        {{"--fence", "0"}, "numFenceElements must be at least 1"},
+        {{"--fence", "1000001"}, "numFenceElements must be at most 1000000"},
+        {{"--png", missing},
+         "RayTracerBatch: --png: cannot write '" + missing + "': no directory '" + file("missing") + "'"},
+        {{"--png", taken}, "RayTracerBatch: --png: cannot write '" + taken + "': it is a directory"},
+        {{"--leaf=1,2", "--csv=" + taken}, "RayTracerBatch: --csv: cannot write '" + taken + "': it is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CRun refused = run(c.arguments);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, c.message + "\n");
+        EXPECT_EQ(refused.out, "");
+    }
+    // No partial file and no temporary, neither beside the paths nor in the directory in the way.
+    EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+}
+
+TEST_F(BatchProcessTest, HelpPrintsTheUsageText)
+{
+    const CRun help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, batchUsage());
+    EXPECT_EQ(help.err, "");
+}
+
+TEST_F(BatchProcessTest, PlotIsWrittenWithGnuplotAndSkippedWithoutIt)
+{
+    const fs::path gnuplot = "/usr/bin/gnuplot";
+    if (!fs::exists(gnuplot))
+        GTEST_SKIP() << "gnuplot is not installed";
+    fs::create_directory(directory / "empty");
+    const std::string emptyPath = file("empty");
+    const struct {
+        const char* path;
+        const char* plot;
+        std::string err;
+    } cases[] = {
+        {"/usr/bin:/bin", "with.png", ""},
+        {emptyPath.c_str(), "without.png", "RayTracerBatch: --plot: gnuplot not found; no plot written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CRun plotted =
+            run({"--size", "30x20", "--fence", "10", "--depth", "0:2", "--plot", file(c.plot)}, c.path);
+        EXPECT_EQ(plotted.status, 0);
+        EXPECT_EQ(lines(plotted.out).size(), 4u) << plotted.out;
+        EXPECT_THAT(plotted.err, testing::EndsWith("[3/3] fence 10 leaf 5 depth 2\n" + c.err));
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"empty", "with.png"}));
+    EXPECT_EQ(fileContents(file("with.png")).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+}
+
+}  // namespace
