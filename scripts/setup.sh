@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libjemalloc-dev libpng-dev libx11-dev
   xvfb xauth x11-apps gnuplot-nox
 )
 

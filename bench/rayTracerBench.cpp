@@ -1,0 +1,117 @@
+// Frame and tree-build timings of the fence scene, traced without a window.
+//
+//   RayTracerBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// "rays/s" counts every ray the tracer follows: shading calls (primary and
+// reflected rays) plus shadow rays.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "bench/benchScene.h"
+#include "display/camera.h"
+#include "display/offscreenRenderer.h"
+
+namespace {
+
+// One scene per panel count, built on first use outside any timed region and
+// shared by every benchmark that asks for it.
+std::map<int, std::unique_ptr<CBenchScene>>& scenes()
+{
+    static std::map<int, std::unique_ptr<CBenchScene>> built;
+    return built;
+}
+
+CRayTracer* sceneTracer(int panels)
+{
+    std::unique_ptr<CBenchScene>& scene = scenes()[panels];
+    if (!scene)
+        scene = std::make_unique<CBenchScene>(panels);
+    return scene->tracer;
+}
+
+void traceFrames(benchmark::State& state, int width, int height, int panels, int threads)
+{
+    CRayTracer* tracer = sceneTracer(panels);
+    CFrameStatistics last;
+    long long rays = 0;
+    for (auto _ : state) {
+        CRendering rendering = renderOffscreen(camera, tracer, width, height, threads);
+        benchmark::DoNotOptimize(rendering.image.rgb.data());
+        last = rendering.statistics;
+        rays += last.shadeRays + last.shadowTestRays;
+    }
+    state.counters["rays/s"] = benchmark::Counter(double(rays), benchmark::Counter::kIsRate);
+    state.counters["Mrays/s"] = benchmark::Counter(double(rays) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["shade/frame"] = double(last.shadeRays);
+    state.counters["shadow/frame"] = double(last.shadowTestRays);
+    state.counters["leafs/frame"] = double(last.leafsVisited);
+}
+
+// A full frame on the calling thread alone.
+void BM_Frame(benchmark::State& state)
+{
+    traceFrames(state, int(state.range(0)), int(state.range(1)), int(state.range(2)), 1);
+}
+BENCHMARK(BM_Frame)
+    ->ArgNames({"width", "height", "panels"})
+    ->Args({300, 200, 500})
+    ->Args({300, 200, 50000})
+    ->Args({1920, 1080, 500})
+    ->Args({1920, 1080, 50000})
+    ->Unit(benchmark::kMillisecond);
+
+// The 500-panel frame with its rows shared among worker threads: wall-clock time.
+void BM_FrameThreads(benchmark::State& state)
+{
+    traceFrames(state, int(state.range(0)), int(state.range(1)), 500, int(state.range(2)));
+}
+
+// Construction of the tracer over an existing fence: object list, scene box and tree.
+void BM_BuildTree(benchmark::State& state)
+{
+    const int panels = int(state.range(0));
+    CObject* head = buildFence(panels);
+    CLight* lights = buildLights();
+    {
+        CQuietCout quiet;
+        for (auto _ : state) {
+            CRayTracer* tracer = new CRayTracer(head, 1, lights, CBenchScene::leafSize, CBenchScene::treeDepth);
+            benchmark::DoNotOptimize(tracer->root);
+            state.PauseTiming();
+            delete tracer;
+            state.ResumeTiming();
+        }
+    }
+    freeFence(head);
+    delete[] lights;
+}
+BENCHMARK(BM_BuildTree)->ArgName("panels")->Arg(500)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Thread counts depend on the machine, so these are registered here.
+    std::set<int> threadCounts{1, 2, 4};
+    const unsigned hardware = std::thread::hardware_concurrency();
+    if (hardware > 0)
+        threadCounts.insert(int(hardware));
+    benchmark::internal::Benchmark* scaling = benchmark::RegisterBenchmark("BM_FrameThreads", BM_FrameThreads);
+    scaling->ArgNames({"width", "height", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (int size : {0, 1})
+        for (int threads : threadCounts)
+            scaling->Args({size == 0 ? 300 : 1920, size == 0 ? 200 : 1080, threads});
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    scenes().clear();
+    return 0;
+}
