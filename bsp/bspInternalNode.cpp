@@ -22,10 +22,9 @@ void CBSPInternalNode::traverse(CRay& ray, CHitList& hits, float tmin, float tma
 {
     hits.count = 0;
 
-    const CVec3df n = plane.getNormal();
-    const float denom = ray.direction.dot(n);
+    const float denom = ray.direction.dot(plane.nx, plane.ny, plane.nz);
     // Distance from the origin to the plane: positive on the back side.
-    const float s = plane.d - ray.origin.dot(n);
+    const float s = plane.d - ray.origin.dot(plane.nx, plane.ny, plane.nz);
 
     CBSPNode* nearChild = back;
     CBSPNode* farChild = front;

@@ -29,9 +29,8 @@ public:
     // Narrows the interval to the part of the ray in nx.x + ny.y + nz.z <= d.
     void clipToPlane(float nx, float ny, float nz, float d)
     {
-        const CVec3df n(nx, ny, nz);
-        const float denom = direction.dot(n);
-        const float num = d - origin.dot(n);
+        const float denom = direction.dot(nx, ny, nz);
+        const float num = d - origin.dot(nx, ny, nz);
         if (std::fabs(denom) < 1e-6) {
             // Parallel: the whole ray is in or out.
             if (num < 0.0f) {

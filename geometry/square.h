@@ -11,15 +11,20 @@ public:
     bool intersect(const CRay& ray, CHitList& hits) override
     {
         hits.count = 0;
-        const CRay local = ray.transformed(inverseTransform);
-        const float dz = local.direction[2];
+        // The ray in object space, where t names the same point as in the world;
+        // held as plain floats, since this runs for every object a ray meets.
+        float origin[3], direction[3];
+        transformPoint(inverseTransform, ray.origin, origin);
+        inverseTransform.transformDirection(ray.direction, direction);
+        const float dz = direction[2];
         if (std::fabs(dz) < 1e-6)
             return false;
-        const float t = -(local.origin[2] / dz);
-        const CVec3df p = local.pointAt(t);
+        const float t = -(origin[2] / dz);
+        const float px = origin[0] + direction[0] * t;
+        const float py = origin[1] + direction[1] * t;
         if (t <= 0.0f)
             return false;
-        if (std::fabs(p[0]) >= 0.5f || std::fabs(p[1]) >= 0.5f)
+        if (std::fabs(px) >= 0.5f || std::fabs(py) >= 0.5f)
             return false;
         hits.add(t, this);
         return true;

@@ -17,9 +17,17 @@ public:
     // Upper-left 3x3 times d: no translation, no divide.
     CVec3df transformDirection(const CVec3df& d) const
     {
-        return CVec3df(m[0] * d[0] + m[1] * d[1] + m[2] * d[2],
-                       m[4] * d[0] + m[5] * d[1] + m[6] * d[2],
-                       m[8] * d[0] + m[9] * d[1] + m[10] * d[2]);
+        float result[3];
+        transformDirection(d, result);
+        return CVec3df(result[0], result[1], result[2]);
+    }
+
+    // The same, into three floats: for per-ray code that needs no vector.
+    void transformDirection(const CVec3df& d, float result[3]) const
+    {
+        result[0] = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+        result[1] = m[4] * d[0] + m[5] * d[1] + m[6] * d[2];
+        result[2] = m[8] * d[0] + m[9] * d[1] + m[10] * d[2];
     }
 
     CMatrix4 transpose() const;
@@ -31,8 +39,9 @@ public:
 // A.B, formed as a copy of A multiplied in place by B.
 CMatrix4 product(const CMatrix4& a, const CMatrix4& b);
 
-// Full 4x4 product with the homogeneous divide.
-inline CVec3df transformPoint(const CMatrix4& mat, const CVec3df& p)
+// Full 4x4 product with the homogeneous divide, into three floats: for per-ray
+// code that needs no vector.
+inline void transformPoint(const CMatrix4& mat, const CVec3df& p, float result[3])
 {
     const float* m = mat.m;
     const float w0 = m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3];
@@ -40,7 +49,17 @@ inline CVec3df transformPoint(const CMatrix4& mat, const CVec3df& p)
     const float w2 = m[8] * p[0] + m[9] * p[1] + m[10] * p[2] + m[11];
     const float w3 = m[12] * p[0] + m[13] * p[1] + m[14] * p[2] + m[15];
     const float q = 1.0f / w3;
-    return CVec3df(w0 * q, w1 * q, w2 * q);
+    result[0] = w0 * q;
+    result[1] = w1 * q;
+    result[2] = w2 * q;
+}
+
+// Full 4x4 product with the homogeneous divide.
+inline CVec3df transformPoint(const CMatrix4& mat, const CVec3df& p)
+{
+    float result[3];
+    transformPoint(mat, p, result);
+    return CVec3df(result[0], result[1], result[2]);
 }
 
 CMatrix4 translation(const CVec3df& t);

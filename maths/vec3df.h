@@ -31,7 +31,10 @@ public:
     CVec3df operator-() const { return CVec3df(-v[0], -v[1], -v[2]); }
     CVec3df operator*(float s) const { return CVec3df(v[0] * s, v[1] * s, v[2] * s); }
 
-    float dot(const CVec3df& b) const { return v[0] * b.v[0] + v[1] * b.v[1] + v[2] * b.v[2]; }
+    float dot(const CVec3df& b) const { return dot(b.v[0], b.v[1], b.v[2]); }
+
+    // The scalar product with (x, y, z), for callers that hold no vector.
+    float dot(float x, float y, float z) const { return v[0] * x + v[1] * y + v[2] * z; }
 
     // this x b, with this vector on the left.
     CVec3df cross(const CVec3df& b) const
