@@ -1,7 +1,6 @@
 // Runs the built RayTracerBatch as a process, without any X display.
 
 #include <fcntl.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "app/scene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
+#include "support/pngRead.h"
 #include "tracer/rayTracer.h"
 
 extern char** environ;
@@ -149,22 +149,6 @@ protected:
     fs::path directory;
 };
 
-// The file decoded by libpng: 8-bit RGB rows, top row first.
-bool decodePng(const std::string& path, CImage& image)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    const bool rgb = png.format == PNG_FORMAT_RGB;
-    png.format = PNG_FORMAT_RGB;
-    image = CImage(int(png.width), int(png.height));
-    const bool read = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&png);
-    return rgb && read;
-}
-
 TEST_F(BatchProcessTest, DefaultsPrintTheWindowsTextThenATimingLine)
 {
     const CRun defaults = run({});
@@ -190,7 +174,7 @@ TEST_F(BatchProcessTest, TheImageFileHoldsTheOffscreenImage)
     const CRun defaults = run({"--png", file("defaults.png")});
     ASSERT_EQ(defaults.status, 0) << defaults.err;
     CImage decoded;
-    ASSERT_TRUE(decodePng(file("defaults.png"), decoded));
+    ASSERT_TRUE(readPng(file("defaults.png"), decoded));
 
     CObject* fence = buildFence(500);
     CLight* lights = buildLights();

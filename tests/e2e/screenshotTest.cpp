@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "app/batch/pngWriter.h"
 #include "app/scene.h"
 #include "desktopTest.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "imageDifference.h"
 #include "pngFile.h"
+#include "support/pngRead.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -86,8 +88,7 @@ TEST_P(CScreenshot, ShowsTheFenceScene)
     const CImage image = firstImage(report);
     ASSERT_EQ(image.width, 300);
     ASSERT_EQ(image.height, 200);
-    std::string error;
-    EXPECT_TRUE(writePng(artefactPath("window-" + GetParam() + ".png"), image, error)) << error;
+    EXPECT_EQ(writePng(artefactPath("window-" + GetParam() + ".png"), image), "");
     const int w = image.width, h = image.height;
 
     // Every pixel is drawn, up to each edge.
@@ -168,10 +169,9 @@ TEST_P(CScreenshot, EqualsTheOffscreenRenderingOfTheSameScene)
     delete[] lights;
 
     const std::string path = artefactPath("offscreen-" + GetParam() + ".png");
-    std::string error;
-    ASSERT_TRUE(writePng(path, rendering.image, error)) << error;
+    ASSERT_EQ(writePng(path, rendering.image), "");
     CImage fromFile;
-    ASSERT_TRUE(readPng(path, fromFile, error)) << error;
+    ASSERT_TRUE(readPng(path, fromFile));
     EXPECT_EQ(imageDifference(fromFile, window), "");
     EXPECT_EQ(report, describe(rendering.statistics));
 }
