@@ -1,8 +1,5 @@
 // Runs the built RayTracerBatch as a process, without any X display.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -22,10 +19,9 @@
 #include "app/scene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
+#include "support/childProcess.h"
 #include "support/pngRead.h"
 #include "tracer/rayTracer.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -88,49 +84,19 @@ protected:
     // Runs the tool with DISPLAY unset, and PATH replaced when path is given.
     CRun run(const std::vector<std::string>& arguments, const char* path = nullptr) const
     {
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            const std::string entry = *variable;
-            if (entry.compare(0, 8, "DISPLAY=") != 0 && (path == nullptr || entry.compare(0, 5, "PATH=") != 0))
-                environment.push_back(entry);
-        }
+        CChildOptions options;
+        options.unset = {"DISPLAY"};
         if (path != nullptr)
-            environment.push_back(std::string("PATH=") + path);
-
-        std::vector<std::string> argumentText{RAYTRACERBATCH_PATH};
-        argumentText.insert(argumentText.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : argumentText)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        const std::string outPath = (directory / ".stdout").string();
-        const std::string errPath = (directory / ".stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-
+            options.environment["PATH"] = path;
+        CChildProcess tool(RAYTRACERBATCH_PATH, arguments, options);
         CRun result;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
+        if (!tool.waitForExit(CTimeout(300000))) {
+            ADD_FAILURE() << RAYTRACERBATCH_PATH << " is still running";
             return result;
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = fileContents(outPath);
-        result.err = fileContents(errPath);
-        fs::remove(outPath);
-        fs::remove(errPath);
+        result.status = tool.status().exited ? tool.status().code : -1;
+        result.out = tool.output();
+        result.err = tool.errors();
         return result;
     }
 

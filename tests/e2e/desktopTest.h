@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "childProcess.h"
+#include "support/childProcess.h"
 #include "display/frameStatistics.h"
 #include "virtualDisplay.h"
 #include "xConnection.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "childProcess.h"
+#include "support/childProcess.h"
 
 // A private X server (Xvfb) on the first free display number: one 1280x1024
 // screen of depth 24, no network listener and no window manager, so windows

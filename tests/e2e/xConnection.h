@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "childProcess.h"
+#include "support/childProcess.h"
 #include "display/image.h"
 
 // Xlib stays out of the tests: its macros (None, True, Status...) clash with

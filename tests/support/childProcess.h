@@ -25,6 +25,8 @@ std::ostream& operator<<(std::ostream& out, const CExitStatus& status);
 struct CChildOptions {
     // Set in, or replaced in, the environment the child inherits from the test.
     std::map<std::string, std::string> environment;
+    // Left out of the environment the child inherits.
+    std::vector<std::string> unset;
     // Standard output on a pseudo-terminal instead of a pipe, so that the C
     // library writes it line by line rather than in blocks.
     bool stdoutIsTerminal = false;

@@ -1,4 +1,4 @@
-#include "childProcess.h"
+#include "support/childProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,13 +34,15 @@ std::runtime_error systemError(const std::string& what)
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// The inherited environment with the overrides put in.
-std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& overrides)
+// The inherited environment with the overrides put in and the unset names left out.
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& overrides,
+                                          const std::vector<std::string>& unset)
 {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        if (overrides.count(text.substr(0, text.find('='))) == 0)
+        const std::string name = text.substr(0, text.find('='));
+        if (overrides.count(name) == 0 && std::find(unset.begin(), unset.end(), name) == unset.end())
             entries.push_back(text);
     }
     for (const auto& [name, value] : overrides)
@@ -126,7 +128,7 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
 {
     std::vector<std::string> argumentTexts{program};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environmentTexts = childEnvironment(options.environment);
+    std::vector<std::string> environmentTexts = childEnvironment(options.environment, options.unset);
     const std::string path = resolveProgram(program);
     std::vector<char*> argv = pointers(argumentTexts);
     std::vector<char*> envp = pointers(environmentTexts);
