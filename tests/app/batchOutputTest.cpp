@@ -14,40 +14,14 @@
 #include "app/batch/batchTable.h"
 #include "app/batch/pngWriter.h"
 #include "app/scene.h"
+#include "support/scratchDirectoryTest.h"
 #include "bsp/bspLeaf.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh directory for each test, removed with everything in it.
-class BatchOutputTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "batchOutputTest.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(directory))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string contents(const fs::path& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    fs::path directory;
-};
+class BatchOutputTest : public CScratchDirectoryTest {};
 
 TEST_F(BatchOutputTest, WritesTheBytesOverAnOldFileAndLeavesNoTemporary)
 {
@@ -76,7 +50,7 @@ TEST_F(BatchOutputTest, AFailedWriteLeavesNothingBehind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.string());
         EXPECT_EQ(writePng(c.target.string(), image), c.error);
-        EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+        EXPECT_EQ(entries(), (std::vector<std::string>{"taken", "taken/inside"}));
         EXPECT_EQ(contents(directory / "taken" / "inside"), "x");
     }
 }

@@ -20,6 +20,7 @@
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "support/childProcess.h"
+#include "support/scratchDirectoryTest.h"
 #include "support/pngRead.h"
 #include "tracer/rayTracer.h"
 
@@ -40,12 +41,6 @@ struct CRun {
     std::string out;
     std::string err;
 };
-
-std::string fileContents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -70,17 +65,8 @@ std::vector<std::string> fields(const std::string& line, char separator = ' ', c
     return result;
 }
 
-// Each test gets a fresh directory for the files the tool writes.
-class BatchProcessTest : public testing::Test {
+class BatchProcessTest : public CScratchDirectoryTest {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "batchProcessTest.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
     // Runs the tool with DISPLAY unset, and PATH replaced when path is given.
     CRun run(const std::vector<std::string>& arguments, const char* path = nullptr) const
     {
@@ -100,19 +86,6 @@ protected:
         return result;
     }
 
-    // Everything in the directory, with the directory's own name left out.
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory))
-            names.push_back(fs::relative(entry.path(), directory).string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string file(const char* name) const { return (directory / name).string(); }
-
-    fs::path directory;
 };
 
 TEST_F(BatchProcessTest, DefaultsPrintTheWindowsTextThenATimingLine)
@@ -170,9 +143,9 @@ TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
     oneLines.pop_back();  // the timing lines differ
     manyLines.pop_back();
     EXPECT_EQ(oneLines, manyLines);
-    const std::string image = fileContents(file("one.png"));
+    const std::string image = contents(file("one.png"));
     EXPECT_GT(image.size(), 100u);
-    EXPECT_TRUE(image == fileContents(file("many.png")));
+    EXPECT_TRUE(image == contents(file("many.png")));
 }
 
 TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
@@ -185,7 +158,7 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
     EXPECT_EQ(fields(table[0]), (std::vector<std::string>{"panels", "leaf", "depth", "leaves", "objs/leaf", "shadeRays",
                                                           "shadowRays", "isectTests", "leafVisits", "buildMs",
                                                           "frameMs", "Mrays/s"}));
-    const std::vector<std::string> csv = lines(fileContents(file("sweep.csv")));
+    const std::vector<std::string> csv = lines(contents(file("sweep.csv")));
     ASSERT_EQ(csv.size(), 3u);
 
     const char* const leafSizes[] = {"2", "5"};
@@ -280,7 +253,7 @@ TEST_F(BatchProcessTest, PlotIsWrittenWithGnuplotAndSkippedWithoutIt)
         EXPECT_THAT(plotted.err, testing::EndsWith("[3/3] fence 10 leaf 5 depth 2\n" + c.err));
     }
     EXPECT_EQ(entries(), (std::vector<std::string>{"empty", "with.png"}));
-    EXPECT_EQ(fileContents(file("with.png")).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    EXPECT_EQ(contents(file("with.png")).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
 }
 
 }  // namespace
