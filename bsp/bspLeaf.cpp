@@ -7,6 +7,8 @@ int numObjInLeafs = 0;
 thread_local long long numLeafsVisited = 0;
 thread_local long long numIntersectionTests = 0;
 
+float averageObjectsPerLeaf() { return float(double(numObjInLeafs) / double(numLeafs)); }
+
 CBSPLeaf::CBSPLeaf(CObjectList* objectList, CBoundingBox nodeBox) : CBSPNode(nodeBox), objects(objectList)
 {
     ++numLeafs;

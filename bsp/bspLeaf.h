@@ -8,6 +8,9 @@
 extern int numLeafs;
 extern int numObjInLeafs;
 
+// numObjInLeafs / numLeafs, as the build report prints it.
+float averageObjectsPerLeaf();
+
 // Per image, per thread: leaf visits and ray-object tests.
 extern thread_local long long numLeafsVisited;
 extern thread_local long long numIntersectionTests;

@@ -19,8 +19,7 @@ CRayTracer::CRayTracer(CObject* head, int lightCount, CLight* lightArray, int ma
     std::cout << "Building BSP tree with " << objects->size() << " objects\n";
     root = buildBSPTree(objects, sceneBox, maxNumObjInLeaf, std::min(maxTreeDepth, maxBuildDepth));
 
-    const float average = float(double(numObjInLeafs) / double(numLeafs));
-    std::cout << "Done. Tree contains " << numLeafs << " leaves, with an average of " << average
+    std::cout << "Done. Tree contains " << numLeafs << " leaves, with an average of " << averageObjectsPerLeaf()
               << " objects per leaf.\n";
 
     numLights = lightCount;

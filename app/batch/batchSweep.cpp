@@ -99,7 +99,7 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
     }
     result.buildMs = millisecondsSince(buildStart);
     result.leaves = numLeafs;
-    result.averageObjectsPerLeaf = float(double(numObjInLeafs) / double(numLeafs));
+    result.averageObjectsPerLeaf = averageObjectsPerLeaf();
 
     std::vector<double> frameTimes;
     for (int frame = 0; frame < settings.frames; ++frame) {
