@@ -19,12 +19,20 @@ CColour floorSpecular(0.0f, 0.0f, 0.0f);
 CMaterial fenceMaterial(fenceAmbient, fenceDiffuse, fenceSpecular, 50.0f);
 CMaterial floorMaterial(floorAmbient, floorDiffuse, floorSpecular, 0.0f);
 
-void checkFenceElements(int numFenceElements)
+std::string fenceElementsProblem(int numFenceElements)
 {
     if (numFenceElements < 1)
-        displayMessage(MSG_ERROR, "numFenceElements must be at least 1");
+        return "numFenceElements must be at least 1";
     if (numFenceElements > maxFenceElements)
-        displayMessage(MSG_ERROR, "numFenceElements must be at most %d", maxFenceElements);
+        return "numFenceElements must be at most " + std::to_string(maxFenceElements);
+    return {};
+}
+
+void checkFenceElements(int numFenceElements)
+{
+    const std::string problem = fenceElementsProblem(numFenceElements);
+    if (!problem.empty())
+        displayMessage(MSG_ERROR, "%s", problem.c_str());
 }
 
 CObject* buildFence(int numFenceElements)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "geometry/light.h"
 #include "geometry/material.h"
 #include "geometry/object.h"
@@ -17,6 +19,9 @@ extern CMaterial fenceMaterial, floorMaterial;
 
 // The largest fence start-up accepts: its objects take some 300 MB.
 constexpr int maxFenceElements = 1000000;
+
+// Why a fence size lies outside 1 to maxFenceElements, or an empty string.
+std::string fenceElementsProblem(int numFenceElements);
 
 // Refuses a fence size outside 1 to maxFenceElements with a fatal message.
 void checkFenceElements(int numFenceElements);

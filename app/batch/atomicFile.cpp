@@ -42,6 +42,21 @@ int openTemporary(const std::string& path, std::string& temporary, std::string& 
 
 }  // namespace
 
+int writeAll(int fd, const void* data, std::size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = write(fd, bytes + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        written += std::size_t(n);
+    }
+    return 0;
+}
+
 std::string writeFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
     std::string temporary;
@@ -50,18 +65,9 @@ std::string writeFileAtomically(const std::string& path, const void* data, std::
     if (fd < 0)
         return error;
 
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(fd, bytes + written, size - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = cannotWrite(path, std::strerror(n < 0 ? errno : EIO));
-            break;
-        }
-        written += std::size_t(n);
-    }
+    const int writeError = writeAll(fd, data, size);
+    if (writeError != 0)
+        error = cannotWrite(path, std::strerror(writeError));
     if (close(fd) != 0 && error.empty())
         error = cannotWrite(path, std::strerror(errno));
     if (!error.empty()) {

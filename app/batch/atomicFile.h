@@ -6,6 +6,10 @@
 // Output files appear whole or not at all: the bytes go to a temporary file in
 // the target's directory, which is then renamed into place.
 
+// Writes all the bytes to fd, resuming after interruptions. Returns 0, or the
+// errno value of the failure.
+int writeAll(int fd, const void* data, std::size_t size);
+
 // Writes the bytes to path. Returns an error text ("cannot write 'path': reason"),
 // or an empty string; on failure no file is left behind.
 std::string writeFileAtomically(const std::string& path, const void* data, std::size_t size);

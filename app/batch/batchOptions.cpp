@@ -140,13 +140,27 @@ std::string parsePath(const std::string& option, const std::string& text, std::s
 std::string checkFenceSizes(const std::vector<int>& fenceSizes)
 {
     for (const int n : fenceSizes) {
-        if (n < 1)
-            return "numFenceElements must be at least 1";
-        if (n > maxFenceElements)
-            return "numFenceElements must be at most " + std::to_string(maxFenceElements);
+        const std::string problem = fenceElementsProblem(n);
+        if (!problem.empty())
+            return problem;
     }
     return {};
 }
+
+// Each option that takes a value, with what reads the value into the settings.
+using CValueReader = std::string (*)(const std::string& option, const std::string& value, CBatchSettings& settings);
+using CText = const std::string&;
+const std::pair<const char*, CValueReader> valueOptions[] = {
+    {"--size", [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
+    {"--fence", [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.fenceSizes); }},
+    {"--leaf", [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.leafSizes); }},
+    {"--depth", [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.depths); }},
+    {"--frames", [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
+    {"--threads", [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchThreads, s.threads); }},
+    {"--png", [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.pngPath); }},
+    {"--csv", [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.csvPath); }},
+    {"--plot", [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.plotPath); }},
+};
 
 int defaultThreads()
 {
@@ -182,12 +196,11 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
             continue;
         }
 
-        static const char* const valued[] = {"--size", "--fence", "--leaf",  "--depth", "--frames",
-                                             "--png",  "--threads", "--csv", "--plot"};
-        bool known = false;
-        for (const char* name : valued)
-            known = known || option == name;
-        if (!known)
+        CValueReader reader = nullptr;
+        for (const auto& [name, read] : valueOptions)
+            if (option == name)
+                reader = read;
+        if (reader == nullptr)
             return program + std::string("unknown option '") + option + "'";
 
         std::string value;
@@ -199,25 +212,7 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
             value = argv[++i];
         }
 
-        std::string error;
-        if (option == "--size")
-            error = parseSize(option, value, result.width, result.height);
-        else if (option == "--fence")
-            error = parseList(option, value, result.fenceSizes);
-        else if (option == "--leaf")
-            error = parseList(option, value, result.leafSizes);
-        else if (option == "--depth")
-            error = parseList(option, value, result.depths);
-        else if (option == "--frames")
-            error = parseCount(option, value, maxBatchFrames, result.frames);
-        else if (option == "--threads")
-            error = parseCount(option, value, maxBatchThreads, result.threads);
-        else if (option == "--png")
-            error = parsePath(option, value, result.pngPath);
-        else if (option == "--csv")
-            error = parsePath(option, value, result.csvPath);
-        else
-            error = parsePath(option, value, result.plotPath);
+        const std::string error = reader(option, value, result);
         if (!error.empty())
             return error;
     }

@@ -59,20 +59,6 @@ std::string fixedValues(CSweptAxis axis, const CBatchSettings& settings)
     return text.str();
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += std::size_t(n);
-    }
-    return true;
-}
-
 struct CGnuplotRun {
     int status = -1;     // its exit status, or -1 when it never ran or died of a signal
     int startError = 0;  // why it never ran
@@ -108,7 +94,7 @@ CGnuplotRun runGnuplot(const std::string& script)
     struct sigaction saved {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &saved);
-    writeAll(pipeEnds[1], script);
+    writeAll(pipeEnds[1], script.data(), script.size());
     close(pipeEnds[1]);
     sigaction(SIGPIPE, &saved, nullptr);
 

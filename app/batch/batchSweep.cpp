@@ -2,37 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
-#include <streambuf>
+#include <optional>
 
+#include "app/silentStandardOutput.h"
 #include "bsp/bspLeaf.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "tracer/rayTracer.h"
 
 namespace {
-
-// A stream buffer that swallows everything.
-class CDiscardBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
-// Static, so that it outlives a fatal message raised while it is installed.
-CDiscardBuffer discardBuffer;
-
-// Sends std::cout elsewhere for as long as it lives.
-class CRedirectStandardOutput {
-public:
-    explicit CRedirectStandardOutput(std::streambuf* target) : saved(std::cout.rdbuf(target)) {}
-    ~CRedirectStandardOutput() { std::cout.rdbuf(saved); }
-    CRedirectStandardOutput(const CRedirectStandardOutput&) = delete;
-    CRedirectStandardOutput& operator=(const CRedirectStandardOutput&) = delete;
-
-private:
-    std::streambuf* saved;
-};
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -93,8 +71,9 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
     const auto buildStart = std::chrono::steady_clock::now();
     CRayTracer* tracer = nullptr;
     {
-        CRedirectStandardOutput redirect(treeMessages == CTreeMessages::discarded ? &discardBuffer
-                                                                                   : std::cout.rdbuf());
+        std::optional<CSilentStandardOutput> silence;
+        if (treeMessages == CTreeMessages::discarded)
+            silence.emplace();
         tracer = new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth);
     }
     result.buildMs = millisecondsSince(buildStart);
