@@ -121,12 +121,12 @@ int main(int argc, char** argv)
     const int panels = argc > 1 ? positive(argv[3]) : 500;
     const int threads = argc > 4 ? positive(argv[4]) : 1;
 
-    CBenchScene scene(panels);
+    const std::unique_ptr<CFenceScene> scene = quietFenceScene(panels);
 
     const long long allocationsBefore = allocationCount.load();
     const long long bytesBefore = allocatedBytes.load();
     const long long freesBefore = freeCount.load();
-    CRendering rendering = renderOffscreen(camera, scene.tracer, width, height, threads);
+    CRendering rendering = renderOffscreen(camera, scene->tracer, width, height, threads);
     const long long allocations = allocationCount.load() - allocationsBefore;
     const long long bytes = allocatedBytes.load() - bytesBefore;
     const long long frees = freeCount.load() - freesBefore;
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a64(rendering.image.rgb)));
 
     std::cout << "frame: " << width << "x" << height << ", " << panels << " panels, leaf "
-              << CBenchScene::leafSize << ", depth " << CBenchScene::treeDepth << ", " << threads << " thread(s)\n"
+              << benchLeafSize << ", depth " << benchTreeDepth << ", " << threads << " thread(s)\n"
               << "statistics: shadeRays=" << s.shadeRays << " shadowTestRays=" << s.shadowTestRays
               << " intersectionTests=" << s.intersectionTests << " leafsVisited=" << s.leafsVisited << "\n"
               << "image: fnv1a64=" << hash << "\n"

@@ -12,25 +12,27 @@
 #include <set>
 #include <thread>
 
+#include "app/scene.h"
 #include "bench/benchScene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
+#include "tracer/rayTracer.h"
 
 namespace {
 
 // One scene per panel count, built on first use outside any timed region and
 // shared by every benchmark that asks for it.
-std::map<int, std::unique_ptr<CBenchScene>>& scenes()
+std::map<int, std::unique_ptr<CFenceScene>>& scenes()
 {
-    static std::map<int, std::unique_ptr<CBenchScene>> built;
+    static std::map<int, std::unique_ptr<CFenceScene>> built;
     return built;
 }
 
 CRayTracer* sceneTracer(int panels)
 {
-    std::unique_ptr<CBenchScene>& scene = scenes()[panels];
+    std::unique_ptr<CFenceScene>& scene = scenes()[panels];
     if (!scene)
-        scene = std::make_unique<CBenchScene>(panels);
+        scene = quietFenceScene(panels);
     return scene->tracer;
 }
 
@@ -78,9 +80,9 @@ void BM_BuildTree(benchmark::State& state)
     CObject* head = buildFence(panels);
     CLight* lights = buildLights();
     {
-        CQuietCout quiet;
+        CSilentStandardOutput silence;
         for (auto _ : state) {
-            CRayTracer* tracer = new CRayTracer(head, 1, lights, CBenchScene::leafSize, CBenchScene::treeDepth);
+            CRayTracer* tracer = new CRayTracer(head, 1, lights, benchLeafSize, benchTreeDepth);
             benchmark::DoNotOptimize(tracer->root);
             state.PauseTiming();
             delete tracer;

@@ -16,13 +16,12 @@
 #include <vector>
 
 #include "app/batch/batchOptions.h"
-#include "app/scene.h"
+#include "app/fenceScene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "support/childProcess.h"
 #include "support/scratchDirectoryTest.h"
 #include "support/pngRead.h"
-#include "tracer/rayTracer.h"
 
 namespace fs = std::filesystem;
 
@@ -115,15 +114,10 @@ TEST_F(BatchProcessTest, TheImageFileHoldsTheOffscreenImage)
     CImage decoded;
     ASSERT_TRUE(readPng(file("defaults.png"), decoded));
 
-    CObject* fence = buildFence(500);
-    CLight* lights = buildLights();
     testing::internal::CaptureStdout();  // the tree messages
-    CRayTracer* tracer = new CRayTracer(fence, 1, lights, 5, 20);
+    const CFenceScene scene(500, 5, 20);
     testing::internal::GetCapturedStdout();
-    const CRendering rendering = renderOffscreen(camera, tracer, 300, 200, 1);
-    delete tracer;
-    delete[] lights;
-    freeFence(fence);
+    const CRendering rendering = renderOffscreen(camera, scene.tracer, 300, 200, 1);
 
     EXPECT_EQ(decoded.width, 300);
     EXPECT_EQ(decoded.height, 200);

@@ -5,10 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/scene.h"
+#include "app/fenceScene.h"
 #include "display/frame.h"
 #include "display/pixelSink.h"
-#include "tracer/rayTracer.h"
 
 namespace {
 
@@ -89,16 +88,7 @@ public:
 
 class TraceRowsTest : public testing::Test {
 protected:
-    CObject* head = buildFence(2);
-    CLight* lights = buildLights();
-    CRayTracer* tracer = new CRayTracer(head, 1, lights, 5, 20);
-
-    ~TraceRowsTest() override
-    {
-        delete tracer;
-        freeFence(head);
-        delete[] lights;
-    }
+    CFenceScene scene{2, 5, 20};
 
     static std::vector<CSinkEvent> expectedEvents(int firstRow, int endRow, int cols)
     {
@@ -129,7 +119,7 @@ TEST_F(TraceRowsTest, RowsArriveBottomFirstAndPixelsLeftToRight)
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", rows [" << c.firstRow << ", "
                                         << c.endRow << ")");
         CRecordingSink sink;
-        camera.traceRows(makeFrame(camera.fov, c.width, c.height), tracer, c.firstRow, c.endRow, sink);
+        camera.traceRows(makeFrame(camera.fov, c.width, c.height), scene.tracer, c.firstRow, c.endRow, sink);
         EXPECT_EQ(sink.events, expectedEvents(c.firstRow, c.endRow, c.width));
     }
 }

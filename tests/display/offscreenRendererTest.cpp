@@ -4,31 +4,11 @@
 
 #include <vector>
 
-#include "app/scene.h"
+#include "app/fenceScene.h"
 #include "display/frame.h"
 #include "display/pixelSink.h"
-#include "tracer/rayTracer.h"
 
 namespace {
-
-// A fence scene with its tracer; frees all of it.
-struct CFenceScene {
-    CObject* head;
-    CLight* lights;
-    CRayTracer* tracer;
-
-    CFenceScene(int panels, int maxNumObjInLeaf, int maxTreeDepth)
-        : head(buildFence(panels)), lights(buildLights()),
-          tracer(new CRayTracer(head, 1, lights, maxNumObjInLeaf, maxTreeDepth))
-    {
-    }
-    ~CFenceScene()
-    {
-        delete tracer;
-        freeFence(head);
-        delete[] lights;
-    }
-};
 
 void expectSameStatistics(const CFrameStatistics& actual, const CFrameStatistics& expected)
 {

@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "app/batch/pngWriter.h"
-#include "app/scene.h"
+#include "app/fenceScene.h"
 #include "desktopTest.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "imageDifference.h"
 #include "pngFile.h"
 #include "support/pngRead.h"
-#include "tracer/rayTracer.h"
 
 namespace {
 
@@ -160,13 +159,8 @@ TEST_P(CScreenshot, EqualsTheOffscreenRenderingOfTheSameScene)
     std::string report;
     const CImage window = firstImage(report);
 
-    CObject* head = buildFence(500);
-    CLight* lights = buildLights();
-    CRayTracer* tracer = new CRayTracer(head, 1, lights, 5, 20);
-    const CRendering rendering = renderOffscreen(camera, tracer, 300, 200, 1);
-    delete tracer;
-    freeFence(head);
-    delete[] lights;
+    const CFenceScene scene(500, 5, 20);
+    const CRendering rendering = renderOffscreen(camera, scene.tracer, 300, 200, 1);
 
     const std::string path = artefactPath("offscreen-" + GetParam() + ".png");
     ASSERT_EQ(writePng(path, rendering.image), "");
