@@ -28,11 +28,10 @@ std::vector<CFrameStatistics> frameReports(const std::string& output)
 
 std::string describe(const CFrameStatistics& statistics)
 {
-    std::ostringstream line;
-    line << "NumShadeRays = " << statistics.shadeRays << ", numShadowTestRays = " << statistics.shadowTestRays
-         << ", numIntersectionTests = " << statistics.intersectionTests
-         << ", numLeafsVisited = " << statistics.leafsVisited << "\n";
-    return line.str();
+    std::ostringstream report;
+    printFrameReport(report, statistics);
+    const std::string text = report.str();
+    return text.substr(text.rfind('\n', text.size() - 2) + 1);
 }
 
 void CDesktopTest::SetUp()

@@ -21,7 +21,8 @@ constexpr CTimeout longWait{60000};
 // "\n\nRendering complete\nNumShadeRays = ..., numLeafsVisited = ...\n".
 std::vector<CFrameStatistics> frameReports(const std::string& output);
 
-// The statistics line as the program prints it, for readable comparisons.
+// The statistics line of a report (the last line of printFrameReport), for
+// readable comparisons.
 std::string describe(const CFrameStatistics& statistics);
 
 // Each test has its own X server and its own connection to it, so that no
