@@ -36,13 +36,14 @@ CRayTracer* sceneTracer(int panels)
     return scene->tracer;
 }
 
-void traceFrames(benchmark::State& state, int width, int height, int panels, int threads)
+void traceFrames(benchmark::State& state, int width, int height, int panels, int threads,
+                 CPixelCounting counting = CPixelCounting::off)
 {
     CRayTracer* tracer = sceneTracer(panels);
     CFrameStatistics last;
     long long rays = 0;
     for (auto _ : state) {
-        CRendering rendering = renderOffscreen(camera, tracer, width, height, threads);
+        CRendering rendering = renderOffscreen(camera, tracer, width, height, threads, counting);
         benchmark::DoNotOptimize(rendering.image.rgb.data());
         last = rendering.statistics;
         rays += last.shadeRays + last.shadowTestRays;
@@ -65,6 +66,21 @@ BENCHMARK(BM_Frame)
     ->Args({300, 200, 50000})
     ->Args({1920, 1080, 500})
     ->Args({1920, 1080, 50000})
+    ->Unit(benchmark::kMillisecond);
+
+// The same frames with each pixel's leaf visits and tests kept (counting 1) or
+// not (counting 0), side by side: what the per-pixel counts cost.
+void BM_FramePixelCounts(benchmark::State& state)
+{
+    traceFrames(state, int(state.range(0)), int(state.range(1)), int(state.range(2)), 1,
+                state.range(3) != 0 ? CPixelCounting::on : CPixelCounting::off);
+}
+BENCHMARK(BM_FramePixelCounts)
+    ->ArgNames({"width", "height", "panels", "counting"})
+    ->Args({300, 200, 500, 0})
+    ->Args({300, 200, 500, 1})
+    ->Args({1920, 1080, 500, 0})
+    ->Args({1920, 1080, 500, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The 500-panel frame with its rows shared among worker threads: wall-clock time.

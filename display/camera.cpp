@@ -1,5 +1,6 @@
 #include "display/camera.h"
 
+#include "bsp/bspLeaf.h"
 #include "tracer/rayTracer.h"
 
 CCamera::CCamera(const CVec3df& eyePosition, const CVec3df& lookAt, float fieldOfViewDegrees)
@@ -14,6 +15,7 @@ CCamera::CCamera(const CVec3df& eyePosition, const CVec3df& lookAt, float fieldO
 void CCamera::traceRows(const CFrame& frame, CRayTracer* tracer, int firstRow, int endRow, CPixelSink& sink) const
 {
     const CVec3df minusW = -w;
+    const bool counting = sink.wantsPixelCounts();
     for (int i = firstRow; i < endRow; ++i) {
         sink.beginRow(i);
         const float ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
@@ -21,7 +23,15 @@ void CCamera::traceRows(const CFrame& frame, CRayTracer* tracer, int firstRow, i
             const float xs = (float(2 * j) * frame.invW - 1.0f) * frame.A;
             const CVec3df d = ((minusW + u * xs) + v * ys).normalise();
             CRay ray(eye, d);
+            if (!counting) {
+                sink.pixel(j, i, tracer->shade(ray));
+                continue;
+            }
+            // Every count of a pixel is made inside its shading call, on this thread.
+            const long long leafsBefore = numLeafsVisited;
+            const long long testsBefore = numIntersectionTests;
             sink.pixel(j, i, tracer->shade(ray));
+            sink.pixelCounts(j, i, numLeafsVisited - leafsBefore, numIntersectionTests - testsBefore);
         }
         sink.endRow(i);
     }

@@ -22,7 +22,8 @@ public:
     void render(CRayTracer* tracer);
 
     // The one pixel loop: traces rows [firstRow, endRow) of the frame, one ray
-    // through each pixel's lower-left corner, and hands each colour to sink.
+    // through each pixel's lower-left corner, and hands each colour to sink
+    // (and each pixel's leaf visits and tests, when the sink wants them).
     void traceRows(const CFrame& frame, CRayTracer* tracer, int firstRow, int endRow, CPixelSink& sink) const;
 };
 

@@ -1,37 +1,70 @@
 #include "display/offscreenRenderer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 namespace {
 
-class CImageSink : public CPixelSink {
+// Stores a band's colours, and its pixels' counts when they are kept, at the
+// band's own rows.
+class CBandSink : public CPixelSink {
 public:
-    explicit CImageSink(CImage& target) : image(target) {}
-    void pixel(int column, int row, const CColour& colour) override { image.setPixel(column, row, colour); }
+    CBandSink(CRendering& target, int bandFirstRow) : rendering(target), firstRow(bandFirstRow) {}
+
+    void pixel(int column, int row, const CColour& colour) override
+    {
+        rendering.image.setPixel(column, row - firstRow, colour);
+    }
+    bool wantsPixelCounts() const override { return !rendering.counts.empty(); }
+    void pixelCounts(int column, int row, long long leafsVisited, long long intersectionTests) override
+    {
+        rendering.counts.set(column, row - firstRow, leafsVisited, intersectionTests);
+    }
 
 private:
-    CImage& image;
+    CRendering& rendering;
+    int firstRow;
 };
+
+// The band cut to its frame: rows within [0, height), endRow not before firstRow.
+CBand cutToFrame(CBand band)
+{
+    band.width = std::max(band.width, 0);
+    band.height = std::max(band.height, 0);
+    band.firstRow = std::clamp(band.firstRow, 0, band.height);
+    band.endRow = std::clamp(band.endRow, band.firstRow, band.height);
+    return band;
+}
 
 }  // namespace
 
-CRendering renderOffscreen(const CCamera& camera, CRayTracer* tracer, int width, int height, int threads)
+CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& requested, int threads,
+                      CPixelCounting counting)
 {
     CRendering rendering;
-    rendering.image = CImage(width, height);
-    const CFrame frame = makeFrame(camera.fov, width, height);
+    rendering.band = cutToFrame(requested);
+    const CBand& band = rendering.band;
+    rendering.image = CImage(band.width, band.rows());
+    if (counting == CPixelCounting::on)
+        rendering.counts = CPixelCounts(band.width, band.rows());
+    // An empty band keeps no counts either way.
+    if (band.width == 0 || band.rows() == 0)
+        return rendering;
+
+    const CFrame frame = makeFrame(camera.fov, band.width, band.height);
     if (threads < 1)
         threads = 1;
 
     // Workers take rows one at a time; each row's pixels land in their own place.
-    std::atomic<int> nextRow{0};
+    std::atomic<int> nextRow{band.firstRow};
     std::vector<CFrameStatistics> perWorker(static_cast<std::size_t>(threads));
     auto work = [&](int worker) {
         resetFrameStatistics();
-        CImageSink sink(rendering.image);
-        for (int row = nextRow++; row < frame.rows; row = nextRow++)
+        CBandSink sink(rendering, band.firstRow);
+        for (int row = nextRow++; row < band.endRow; row = nextRow++)
             camera.traceRows(frame, tracer, row, row + 1, sink);
         perWorker[std::size_t(worker)] = frameStatistics();
     };
@@ -46,4 +79,37 @@ CRendering renderOffscreen(const CCamera& camera, CRayTracer* tracer, int width,
     for (const CFrameStatistics& statistics : perWorker)
         rendering.statistics += statistics;
     return rendering;
+}
+
+CRendering renderOffscreen(const CCamera& camera, CRayTracer* tracer, int width, int height, int threads,
+                           CPixelCounting counting)
+{
+    return renderBand(camera, tracer, CBand::wholeFrame(width, height), threads, counting);
+}
+
+bool addBand(CRendering& frame, const CRendering& band)
+{
+    const CBand& b = band.band;
+    if (b.width != frame.image.width || b.height != frame.image.height || b.firstRow < 0 || b.endRow > b.height ||
+        b.rows() < 0 || band.image.width != b.width || band.image.height != b.rows())
+        return false;
+    // A frame that keeps counts takes only bands that kept theirs.
+    const bool counts = !frame.counts.empty();
+    if (counts && (band.counts.width != b.width || band.counts.height != b.rows() || frame.counts.width != b.width ||
+                   frame.counts.height != b.height))
+        return false;
+
+    // The band's top row, endRow - 1, is the frame's row height - endRow from the top.
+    const std::size_t topOffset = std::size_t(b.height - b.endRow) * std::size_t(b.width);
+    const std::size_t pixels = std::size_t(b.rows()) * std::size_t(b.width);
+    if (pixels > 0) {
+        std::memcpy(frame.image.rgb.data() + topOffset * 3, band.image.rgb.data(), pixels * 3);
+        if (counts) {
+            std::copy_n(band.counts.leafsVisited.begin(), pixels, frame.counts.leafsVisited.begin() + topOffset);
+            std::copy_n(band.counts.intersectionTests.begin(), pixels,
+                        frame.counts.intersectionTests.begin() + topOffset);
+        }
+    }
+    frame.statistics += band.statistics;
+    return true;
 }

@@ -3,15 +3,46 @@
 #include "display/camera.h"
 #include "display/frameStatistics.h"
 #include "display/image.h"
+#include "display/pixelCounts.h"
 
 class CRayTracer;
 
-struct CRendering {
-    CImage image;
-    CFrameStatistics statistics;
+// Rows [firstRow, endRow) of a width x height frame, row 0 being the bottom
+// row as in the pixel loop. The whole frame is the band [0, height).
+struct CBand {
+    int width = 0;
+    int height = 0;
+    int firstRow = 0;
+    int endRow = 0;
+
+    int rows() const { return endRow - firstRow; }
+    static CBand wholeFrame(int width, int height) { return {width, height, 0, height}; }
 };
 
-// Traces one image of width x height through the same pixel loop as the window,
-// into an image buffer. Rows are shared among `threads` workers; each keeps its
-// own counters, and their sum is the same for any thread count.
-CRendering renderOffscreen(const CCamera& camera, CRayTracer* tracer, int width, int height, int threads);
+enum class CPixelCounting { off, on };
+
+// What tracing a band gives: its pixels and, when asked, each pixel's counts
+// (both width x band rows, top row first: the band's top row is endRow - 1),
+// and the four counters summed over the band.
+struct CRendering {
+    CBand band;
+    CImage image;
+    CFrameStatistics statistics;
+    CPixelCounts counts;  // empty unless counting was on
+};
+
+// Traces a band through the same pixel loop as the window, into image buffers.
+// Rows are shared among `threads` workers; each keeps its own counters, and the
+// result is the same for any thread count. A band reaching outside the frame
+// is cut to it.
+CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& band, int threads,
+                      CPixelCounting counting = CPixelCounting::off);
+
+// The whole frame: renderBand over [0, height).
+CRendering renderOffscreen(const CCamera& camera, CRayTracer* tracer, int width, int height, int threads,
+                           CPixelCounting counting = CPixelCounting::off);
+
+// Copies a band's pixels (and counts, where both have them) into their place
+// in frame, which covers the whole frame, and adds the band's counters to the
+// frame's. Returns false, changing nothing, when the band is not of frame's size.
+bool addBand(CRendering& frame, const CRendering& band);

@@ -10,4 +10,12 @@ public:
     virtual void beginRow(int /*row*/) {}
     virtual void pixel(int column, int row, const CColour& colour) = 0;
     virtual void endRow(int /*row*/) {}
+
+    // A sink that wants each pixel's cost says so once per call of the pixel
+    // loop; the loop then hands over, after each pixel, the leaf visits and
+    // intersection tests that pixel's rays made on the calling thread.
+    virtual bool wantsPixelCounts() const { return false; }
+    virtual void pixelCounts(int /*column*/, int /*row*/, long long /*leafsVisited*/, long long /*intersectionTests*/)
+    {
+    }
 };

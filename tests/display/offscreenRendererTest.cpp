@@ -78,6 +78,82 @@ TEST(OffscreenRendererTest, EmptyImageTracesNothing)
     }
 }
 
+// Bands traced apart and put together give the whole frame: pixels, counts and
+// counters, for bands of every shape including empty ones.
+TEST(OffscreenRendererTest, BandsPutTogetherGiveTheWholeFrame)
+{
+    const CFenceScene scene(6, 2, 20);
+    const int width = 31, height = 23;
+    const CRendering whole = renderOffscreen(camera, scene.tracer, width, height, 2, CPixelCounting::on);
+    const std::vector<std::vector<int>> splits = {{0, 23}, {0, 1, 23}, {0, 10, 10, 22, 23}, {0, 5, 9, 14, 18, 23}};
+    for (const std::vector<int>& split : splits) {
+        SCOPED_TRACE(testing::Message() << split.size() - 1 << " bands");
+        CRendering frame;
+        frame.band = CBand::wholeFrame(width, height);
+        frame.image = CImage(width, height);
+        frame.counts = CPixelCounts(width, height);
+        for (std::size_t b = 0; b + 1 < split.size(); ++b) {
+            const CBand band{width, height, split[b], split[b + 1]};
+            const CRendering part = renderBand(camera, scene.tracer, band, 3, CPixelCounting::on);
+            ASSERT_EQ(part.image.height, band.rows());
+            ASSERT_EQ(part.counts.height, band.rows());
+            ASSERT_TRUE(addBand(frame, part));
+        }
+        EXPECT_EQ(frame.image.rgb, whole.image.rgb);
+        EXPECT_EQ(frame.counts.leafsVisited, whole.counts.leafsVisited);
+        EXPECT_EQ(frame.counts.intersectionTests, whole.counts.intersectionTests);
+        expectSameStatistics(frame.statistics, whole.statistics);
+    }
+}
+
+// A band's top row is its last row: the image keeps the frame's orientation.
+TEST(OffscreenRendererTest, BandHoldsItsOwnRowsTopFirst)
+{
+    const CFenceScene scene(6, 2, 20);
+    const int width = 20, height = 15;
+    const CRendering whole = renderOffscreen(camera, scene.tracer, width, height, 1);
+    const CRendering band = renderBand(camera, scene.tracer, {width, height, 4, 9}, 1);
+    for (int row = 4; row < 9; ++row)
+        for (int column = 0; column < width; ++column)
+            for (int channel = 0; channel < 3; ++channel)
+                ASSERT_EQ(band.image.pixel(column, 8 - row)[channel], whole.image.pixel(column, height - 1 - row)[channel])
+                    << "row " << row << ", column " << column;
+}
+
+TEST(OffscreenRendererTest, BandOutsideTheFrameIsCutToIt)
+{
+    const CFenceScene scene(2, 5, 20);
+    const struct {
+        CBand requested;
+        int firstRow, endRow;
+    } cases[] = {
+        {{10, 8, -3, 2}, 0, 2}, {{10, 8, 6, 12}, 6, 8}, {{10, 8, 5, 3}, 5, 5}, {{10, 8, 9, 12}, 8, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "[" << c.requested.firstRow << ", " << c.requested.endRow << ")");
+        const CRendering rendering = renderBand(camera, scene.tracer, c.requested, 2, CPixelCounting::on);
+        EXPECT_EQ(rendering.band.firstRow, c.firstRow);
+        EXPECT_EQ(rendering.band.endRow, c.endRow);
+        EXPECT_EQ(rendering.image.height, c.endRow - c.firstRow);
+        EXPECT_EQ(rendering.statistics.shadeRays, 10LL * (c.endRow - c.firstRow));
+    }
+}
+
+TEST(OffscreenRendererTest, AddBandRefusesABandOfAnotherFrame)
+{
+    const CFenceScene scene(2, 5, 20);
+    CRendering frame = renderOffscreen(camera, scene.tracer, 10, 8, 1, CPixelCounting::on);
+    const CRendering before = frame;
+    const CRendering otherWidth = renderBand(camera, scene.tracer, {11, 8, 0, 2}, 1, CPixelCounting::on);
+    const CRendering otherHeight = renderBand(camera, scene.tracer, {10, 9, 0, 2}, 1, CPixelCounting::on);
+    const CRendering uncounted = renderBand(camera, scene.tracer, {10, 8, 0, 2}, 1);
+    for (const CRendering* band : {&otherWidth, &otherHeight, &uncounted}) {
+        EXPECT_FALSE(addBand(frame, *band));
+        EXPECT_EQ(frame.image.rgb, before.image.rgb);
+        expectSameStatistics(frame.statistics, before.statistics);
+    }
+}
+
 // The figures the window reports for the default scene at its start-up size.
 TEST(OffscreenRendererTest, DefaultSceneStatistics)
 {

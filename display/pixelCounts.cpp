@@ -1,0 +1,16 @@
+#include "display/pixelCounts.h"
+
+CPixelCounts::CPixelCounts(int countsWidth, int countsHeight)
+    : width(countsWidth),
+      height(countsHeight),
+      leafsVisited(std::size_t(countsWidth) * std::size_t(countsHeight), 0),
+      intersectionTests(std::size_t(countsWidth) * std::size_t(countsHeight), 0)
+{
+}
+
+void CPixelCounts::set(int column, int row, long long leafs, long long tests)
+{
+    const std::size_t i = index(column, height - 1 - row);
+    leafsVisited[i] = leafs;
+    intersectionTests[i] = tests;
+}
