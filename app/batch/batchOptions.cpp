@@ -20,6 +20,7 @@ const char* batchUsage()
            "  --png FILE       write the image (of the last setting of a sweep) as a PNG\n"
            "  --csv FILE       write the sweep table as CSV\n"
            "  --plot FILE      plot leaf visits per primary ray and frame time with gnuplot (sweeps only)\n"
+           "  --plot-time-limit S  seconds gnuplot may take before it is ended (default 60)\n"
            "  -h, --help       show this text\n"
            "\n"
            "LIST is a value (5), a list (1,2,5), an inclusive range (1:10) or a mix (1:3,8).\n"
@@ -160,6 +161,8 @@ const std::pair<const char*, CValueReader> valueOptions[] = {
     {"--png", [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.pngPath); }},
     {"--csv", [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.csvPath); }},
     {"--plot", [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.plotPath); }},
+    {"--plot-time-limit",
+     [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxPlotTimeLimit, s.plotTimeLimit); }},
 };
 
 int defaultThreads()

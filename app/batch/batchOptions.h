@@ -15,6 +15,7 @@ struct CBatchSettings {
     std::string pngPath;
     std::string csvPath;
     std::string plotPath;
+    int plotTimeLimit = 60;  // seconds gnuplot may take before it is ended
     bool help = false;
 
     // More than one tree setting: the results become a table.
@@ -26,6 +27,7 @@ struct CBatchSettings {
 constexpr int maxBatchImageSide = 16384;
 constexpr int maxBatchThreads = 1024;
 constexpr int maxBatchFrames = 100000;
+constexpr int maxPlotTimeLimit = 86400;
 constexpr std::size_t maxListValues = 10000;
 constexpr std::size_t maxSweepSettings = 1000000;
 

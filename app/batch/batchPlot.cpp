@@ -5,13 +5,18 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sstream>
 
 #include "app/batch/atomicFile.h"
+#include "app/batch/interruptCleanup.h"
+#include "app/batch/pngCheck.h"
 
 extern char** environ;
 
@@ -60,12 +65,56 @@ std::string fixedValues(CSweptAxis axis, const CBatchSettings& settings)
 }
 
 struct CGnuplotRun {
-    int status = -1;     // its exit status, or -1 when it never ran or died of a signal
-    int startError = 0;  // why it never ran
+    int status = -1;      // its exit status, or -1 when it never ran or died of a signal
+    int startError = 0;   // why it never ran
+    bool timedOut = false;  // it was ended after the time limit
 };
 
-// Runs gnuplot, found on PATH, with the script on its standard input.
-CGnuplotRun runGnuplot(const std::string& script)
+using Clock = std::chrono::steady_clock;
+
+// Writes the script into gnuplot's standard input, giving up at the deadline
+// (a gnuplot that stops reading must not stop this process).
+void sendScript(int fd, const std::string& script, Clock::time_point deadline)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::size_t written = 0;
+    while (written < script.size()) {
+        const ssize_t n = write(fd, script.data() + written, script.size() - written);
+        if (n > 0) {
+            written += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return;  // it has gone; its exit status tells the rest
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return;
+        pollfd ready{fd, POLLOUT, 0};
+        poll(&ready, 1, int(std::min<long long>(left, 100)));
+    }
+}
+
+// Waits for the child until the deadline; false if it is still running then.
+bool waitUntil(pid_t child, int& status, Clock::time_point deadline)
+{
+    for (;;) {
+        const pid_t got = waitpid(child, &status, WNOHANG);
+        if (got == child)
+            return true;
+        if (got < 0 && errno != EINTR)
+            return true;  // already collected: nothing left to wait for
+        if (Clock::now() >= deadline)
+            return false;
+        usleep(10000);
+    }
+}
+
+// Runs gnuplot, found on PATH, with the script on its standard input, in a
+// process group of its own so that it and anything it starts can be ended
+// together, by its id, when it passes the time limit or this process is stopped.
+CGnuplotRun runGnuplot(const std::string& script, int timeLimitSeconds)
 {
     CGnuplotRun run;
     int pipeEnds[2];
@@ -77,10 +126,32 @@ CGnuplotRun runGnuplot(const std::string& script)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    // It starts with the signal handling a program expects, whatever this one ignores or holds.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&defaults, signal);
+    sigset_t noneHeld;
+    sigemptyset(&noneHeld);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &noneHeld);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
     char program[] = "gnuplot";
     char* const arguments[] = {program, nullptr};
     pid_t child = 0;
-    const int spawnError = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
+    int spawnError = 0;
+    {
+        // Registered before a stop signal could find it running unknown.
+        CInterruptBlock block;
+        spawnError = posix_spawnp(&child, program, &actions, &attributes, arguments, environ);
+        if (spawnError == 0)
+            registerHelperProcess(child);
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[0]);
     if (spawnError != 0) {
@@ -89,21 +160,22 @@ CGnuplotRun runGnuplot(const std::string& script)
         return run;
     }
 
-    // A gnuplot that stops reading early must not take this process with it.
-    struct sigaction ignore {};
-    struct sigaction saved {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &saved);
-    writeAll(pipeEnds[1], script.data(), script.size());
+    const auto deadline = Clock::now() + std::chrono::seconds(timeLimitSeconds);
+    sendScript(pipeEnds[1], script, deadline);
     close(pipeEnds[1]);
-    sigaction(SIGPIPE, &saved, nullptr);
 
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return run;
+    if (!waitUntil(child, status, deadline)) {
+        kill(-child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.timedOut = true;
     }
-    if (WIFEXITED(status))
+    {
+        CInterruptBlock block;
+        registerHelperProcess(0);
+    }
+    if (!run.timedOut && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
     return run;
 }
@@ -139,6 +211,8 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
     script.precision(9);
     for (std::size_t row = 0; row < results.size(); ++row) {
         const CSettingResult& result = results[row];
+        if (result.failed())
+            continue;  // nothing measured
         const double visitsPerRay =
             result.primaryRays > 0 ? double(result.statistics.leafsVisited) / double(result.primaryRays) : 0.0;
         script << sweptValue(axis, result, row) << ' ' << visitsPerRay << ' ' << result.frameMs << '\n';
@@ -153,36 +227,33 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
 CPlotResult plotSweep(const std::vector<CSettingResult>& results, const CBatchSettings& settings)
 {
     CPlotResult result;
-    std::string error;
-    const std::string temporary = createTemporaryBeside(settings.plotPath, error);
-    if (temporary.empty()) {
-        result.outcome = CPlotOutcome::failed;
-        result.message = error;
-        return result;
-    }
-
-    const CGnuplotRun run = runGnuplot(plotScript(results, settings, temporary));
-    struct stat written {};
-    if (run.status == 0 && stat(temporary.c_str(), &written) == 0 && written.st_size > 0) {
-        result.message = commitTemporary(temporary, settings.plotPath);
-        if (!result.message.empty())
-            result.outcome = CPlotOutcome::failed;
-        return result;
-    }
-
-    unlink(temporary.c_str());
-    if (run.startError == ENOENT) {
+    bool missing = false;
+    const std::string error = writeFileWith(settings.plotPath, [&](const std::string& temporary) -> std::string {
+        // The name goes into the script inside quotes; a symlink may lead anywhere.
+        for (const char c : temporary)
+            if (c == '\'' || c == '"' || static_cast<unsigned char>(c) < 0x20)
+                return "its folder's name holds quotes or control characters";
+        const CGnuplotRun run = runGnuplot(plotScript(results, settings, temporary), settings.plotTimeLimit);
+        if (run.startError == ENOENT) {
+            missing = true;
+            return "gnuplot not found";
+        }
+        if (run.startError != 0)
+            return "cannot start gnuplot: " + std::string(std::strerror(run.startError));
+        if (run.timedOut)
+            return "gnuplot did not finish within " + std::to_string(settings.plotTimeLimit) + " s and was ended";
+        if (run.status != 0)
+            return "gnuplot failed";
+        // gnuplot may end well after a short write (a full disk).
+        const std::string problem = pngFileProblem(temporary);
+        return problem.empty() ? problem : "gnuplot's image is not whole: " + problem;
+    });
+    if (missing) {
         result.outcome = CPlotOutcome::gnuplotMissing;
         result.message = "gnuplot not found; no plot written";
-    } else {
+    } else if (!error.empty()) {
         result.outcome = CPlotOutcome::failed;
-        if (run.startError != 0)
-            result.message =
-                "cannot start gnuplot: " + std::string(std::strerror(run.startError)) + "; no plot written";
-        else if (run.status == 0)
-            result.message = "gnuplot wrote nothing; no plot written";
-        else
-            result.message = "gnuplot failed; no plot written";
+        result.message = error + "; no plot written";
     }
     return result;
 }

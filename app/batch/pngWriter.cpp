@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include "app/batch/atomicFile.h"
 
@@ -17,7 +18,15 @@ struct CPngTarget {
 void appendBytes(png_structp png, png_bytep data, png_size_t length)
 {
     CPngTarget* target = static_cast<CPngTarget*>(png_get_io_ptr(png));
-    target->bytes->insert(target->bytes->end(), data, data + length);
+    // No exception may pass through libpng's C frames; its own error path unwinds them.
+    bool full = false;
+    try {
+        target->bytes->insert(target->bytes->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        full = true;
+    }
+    if (full)
+        png_error(png, "out of memory");
 }
 
 void flushNothing(png_structp) {}
