@@ -7,6 +7,7 @@
 namespace {
 // Shared by every call; a longer text is cut at the end of the buffer.
 char messageBuffer[1024];
+const char* fatalPrefix = nullptr;
 }  // namespace
 
 void displayMessage(int type, const char* format, ...)
@@ -19,7 +20,11 @@ void displayMessage(int type, const char* format, ...)
     switch (type) {
     case MSG_ERROR:
         std::fflush(stdout);
+        if (fatalPrefix != nullptr)
+            std::fputs(fatalPrefix, stderr);
         std::fputs(messageBuffer, stderr);
+        if (fatalPrefix != nullptr)
+            std::fputs("\n", stderr);
         std::exit(1);
     case MSG_INFO:
         std::fputs(messageBuffer, stdout);
@@ -28,3 +33,5 @@ void displayMessage(int type, const char* format, ...)
         displayMessage(MSG_ERROR, "displayMessage(): unknown message type");
     }
 }
+
+void setFatalMessagePrefix(const char* prefix) { fatalPrefix = prefix; }

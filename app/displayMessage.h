@@ -10,3 +10,8 @@ void displayMessage(int type, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+
+// For tools that share the error stream with other programs (RayTracerBatch):
+// from now on each MSG_ERROR text starts with prefix and ends with a newline.
+// RayTracer never calls it and keeps the bare text.
+void setFatalMessagePrefix(const char* prefix);

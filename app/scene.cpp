@@ -35,9 +35,12 @@ void checkFenceElements(int numFenceElements)
         displayMessage(MSG_ERROR, "%s", problem.c_str());
 }
 
-CObject* buildFence(int numFenceElements)
+namespace {
+
+// Chains the panels and the floor from head; on an allocation failure, head
+// still leads to everything made so far.
+void chainFence(int numFenceElements, CObject*& head)
 {
-    CObject* head = nullptr;
     CObject* last = nullptr;
     for (int k = 0; k < numFenceElements; ++k) {
         // A unit square stretched to 1 x 10, stood upright facing +x, moved to its place.
@@ -57,8 +60,22 @@ CObject* buildFence(int numFenceElements)
     const CMatrix4 m = product(product(translation(t), rotation(0, -90.0f)), scaling(20.0f, h, 1.0f));
     CObject* floor = new CSquare(m, floorMaterial);
     if (last == nullptr)
-        return floor;  // no panels: the floor alone
-    last->next = floor;
+        head = floor;  // no panels: the floor alone
+    else
+        last->next = floor;
+}
+
+}  // namespace
+
+CObject* buildFence(int numFenceElements)
+{
+    CObject* head = nullptr;
+    try {
+        chainFence(numFenceElements, head);
+    } catch (...) {
+        freeFence(head);
+        throw;
+    }
     return head;
 }
 
@@ -81,6 +98,14 @@ CLight* buildLights()
 CRayTracer* buildScene(int numFenceElements, int maxNumObjInLeaf, int maxTreeDepth)
 {
     CObject* head = buildFence(numFenceElements);
-    CLight* lights = buildLights();
-    return new CRayTracer(head, 1, lights, maxNumObjInLeaf, maxTreeDepth);
+    CLight* lights = nullptr;
+    try {
+        lights = buildLights();
+        return new CRayTracer(head, 1, lights, maxNumObjInLeaf, maxTreeDepth);
+    } catch (...) {
+        // A tree too large or out of memory: nothing of the scene stays.
+        freeFence(head);
+        delete[] lights;
+        throw;
+    }
 }

@@ -37,4 +37,5 @@ void freeFence(CObject* head);
 CLight* buildLights();
 
 // The whole scene and the tracer over it; the tree messages are printed here.
+// Throws CTreeTooLarge or std::bad_alloc with nothing of the scene left.
 CRayTracer* buildScene(int numFenceElements, int maxNumObjInLeaf, int maxTreeDepth);

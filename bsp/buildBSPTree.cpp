@@ -1,9 +1,12 @@
 #include "bsp/buildBSPTree.h"
 
-#include "app/displayMessage.h"
+#include <memory>
+#include <string>
+
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/treeLimits.h"
+#include "bsp/treeTooLarge.h"
 #include "geometry/object.h"
 
 namespace {
@@ -11,23 +14,28 @@ namespace {
 float CBoundingBox::*const axisMinimum[3] = {&CBoundingBox::xmin, &CBoundingBox::ymin, &CBoundingBox::zmin};
 float CBoundingBox::*const axisMaximum[3] = {&CBoundingBox::xmax, &CBoundingBox::ymax, &CBoundingBox::zmax};
 
-CBSPNode* makeLeaf(CObjectList* objects, const CBoundingBox& box)
+CBSPNode* makeLeaf(std::unique_ptr<CObjectList> objects, const CBoundingBox& box)
 {
-    CBSPNode* leaf = new CBSPLeaf(objects, box);
+    std::unique_ptr<CBSPNode> leaf(new CBSPLeaf(objects.get(), box));
+    objects.release();  // the leaf's now
     if (numLeafs > maxTreeLeaves)
-        displayMessage(MSG_ERROR, "BSP tree too large: more than %d leaves", maxTreeLeaves);
+        throw CTreeTooLarge("BSP tree too large: more than " + std::to_string(maxTreeLeaves) + " leaves");
     if (numObjInLeafs > maxTreeObjectRefs)
-        displayMessage(MSG_ERROR, "BSP tree too large: more than %d objects in its leaves", maxTreeObjectRefs);
-    return leaf;
+        throw CTreeTooLarge("BSP tree too large: more than " + std::to_string(maxTreeObjectRefs) +
+                            " objects in its leaves");
+    return leaf.release();
 }
 
 }  // namespace
 
-CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth)
+// Every list and node is owned by a unique_ptr until it has a parent, so that
+// a budget or allocation failure anywhere below frees what was built.
+CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth)
 {
+    std::unique_ptr<CObjectList> objects(objectList);
     const int n = int(objects->size());
     if (!(n > maxNumObjInLeaf && maxTreeDepth > 0))
-        return makeLeaf(objects, box);
+        return makeLeaf(std::move(objects), box);
 
     // Cut at the midpoint of the longest axis, with that axis's unit vector as normal.
     const int axis = box.longestAxis();
@@ -44,8 +52,8 @@ CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNum
     backBox.*maximum = mid;
     frontBox.*minimum = mid;
 
-    CObjectList* backList = new CObjectList;
-    CObjectList* frontList = new CObjectList;
+    std::unique_ptr<CObjectList> backList(new CObjectList);
+    std::unique_ptr<CObjectList> frontList(new CObjectList);
     for (CObject* object : *objects) {
         const int side = object->classify(plane);
         if (side > 0) {
@@ -57,9 +65,13 @@ CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNum
             frontList->push_back(object);
         }
     }
-    delete objects;
+    objects.reset();
 
-    CBSPNode* backNode = buildBSPTree(backList, backBox, maxNumObjInLeaf, maxTreeDepth - 1);
-    CBSPNode* frontNode = buildBSPTree(frontList, frontBox, maxNumObjInLeaf, maxTreeDepth - 1);
-    return new CBSPInternalNode(plane, backNode, frontNode, box);
+    std::unique_ptr<CBSPNode> backNode(buildBSPTree(backList.release(), backBox, maxNumObjInLeaf, maxTreeDepth - 1));
+    std::unique_ptr<CBSPNode> frontNode(
+        buildBSPTree(frontList.release(), frontBox, maxNumObjInLeaf, maxTreeDepth - 1));
+    CBSPNode* node = new CBSPInternalNode(plane, backNode.get(), frontNode.get(), box);
+    backNode.release();
+    frontNode.release();
+    return node;
 }

@@ -6,5 +6,6 @@
 
 // Builds the subtree over objects (which it takes over) in box: a node holding
 // more than maxNumObjInLeaf objects is cut at the midpoint of its longest axis
-// while depth budget remains.
+// while depth budget remains. Throws CTreeTooLarge past the tree's budget, and
+// std::bad_alloc, having freed whatever it built.
 CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -59,22 +60,40 @@ CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& re
         threads = 1;
 
     // Workers take rows one at a time; each row's pixels land in their own place.
+    // A worker that fails (out of memory) stops the others; its error is raised here.
     std::atomic<int> nextRow{band.firstRow};
     std::vector<CFrameStatistics> perWorker(static_cast<std::size_t>(threads));
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
     auto work = [&](int worker) {
-        resetFrameStatistics();
-        CBandSink sink(rendering, band.firstRow);
-        for (int row = nextRow++; row < band.endRow; row = nextRow++)
-            camera.traceRows(frame, tracer, row, row + 1, sink);
-        perWorker[std::size_t(worker)] = frameStatistics();
+        try {
+            resetFrameStatistics();
+            CBandSink sink(rendering, band.firstRow);
+            for (int row = nextRow++; row < band.endRow; row = nextRow++)
+                camera.traceRows(frame, tracer, row, row + 1, sink);
+            perWorker[std::size_t(worker)] = frameStatistics();
+        } catch (...) {
+            failures[std::size_t(worker)] = std::current_exception();
+            nextRow = band.endRow;
+        }
     };
 
+    // Threads the system will not give (a process limit) leave the rows to those
+    // that started; the result is the same for any number.
     std::vector<std::thread> helpers;
-    for (int worker = 1; worker < threads; ++worker)
-        helpers.emplace_back(work, worker);
+    helpers.reserve(std::size_t(threads - 1));
+    try {
+        for (int worker = 1; worker < threads; ++worker)
+            helpers.emplace_back(work, worker);
+    } catch (...) {
+        // std::system_error, or std::bad_alloc for a thread's state: go on with those running.
+    }
+    rendering.threads = int(helpers.size()) + 1;
     work(0);
     for (std::thread& helper : helpers)
         helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 
     for (const CFrameStatistics& statistics : perWorker)
         rendering.statistics += statistics;

@@ -29,12 +29,14 @@ struct CRendering {
     CImage image;
     CFrameStatistics statistics;
     CPixelCounts counts;  // empty unless counting was on
+    int threads = 1;      // the workers that ran: fewer than asked when the system refused more
 };
 
 // Traces a band through the same pixel loop as the window, into image buffers.
 // Rows are shared among `threads` workers; each keeps its own counters, and the
 // result is the same for any thread count. A band reaching outside the frame
-// is cut to it.
+// is cut to it. Throws std::bad_alloc when the buffers or a worker run out of
+// memory.
 CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& band, int threads,
                       CPixelCounting counting = CPixelCounting::off);
 

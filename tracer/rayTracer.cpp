@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 
 #include "bsp/buildBSPTree.h"
 #include "bsp/bspLeaf.h"
@@ -9,18 +10,20 @@
 
 CRayTracer::CRayTracer(CObject* head, int lightCount, CLight* lightArray, int maxNumObjInLeaf, int maxTreeDepth)
 {
-    CObjectList* objects = new CObjectList;
+    std::unique_ptr<CObjectList> objects(new CObjectList);
     CBoundingBox sceneBox;
     for (CObject* object = head; object != nullptr; object = object->next) {
         objects->push_back(object);
         sceneBox.merge(object->box);
     }
 
-    std::cout << "Building BSP tree with " << objects->size() << " objects\n";
-    root = buildBSPTree(objects, sceneBox, maxNumObjInLeaf, std::min(maxTreeDepth, maxBuildDepth));
+    // Each line is flushed as it is printed: a large build or a long first frame
+    // follows, and the line must not wait for it in a buffer.
+    std::cout << "Building BSP tree with " << objects->size() << " objects\n" << std::flush;
+    root = buildBSPTree(objects.release(), sceneBox, maxNumObjInLeaf, std::min(maxTreeDepth, maxBuildDepth));
 
     std::cout << "Done. Tree contains " << numLeafs << " leaves, with an average of " << averageObjectsPerLeaf()
-              << " objects per leaf.\n";
+              << " objects per leaf.\n" << std::flush;
 
     numLights = lightCount;
     lights = lightArray;

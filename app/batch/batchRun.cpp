@@ -10,6 +10,8 @@
 #include "app/batch/batchSweep.h"
 #include "app/batch/batchTable.h"
 #include "app/batch/pngWriter.h"
+#include "app/batch/standardOutput.h"
+#include "app/displayMessage.h"
 #include "app/scene.h"
 
 namespace {
@@ -45,6 +47,16 @@ private:
     bool terminal;
 };
 
+// Once per run: the system started fewer workers than asked for.
+void noteThreads(const CBatchSettings& settings, const CSettingResult& result, bool& noted)
+{
+    if (noted || result.failed() || result.threads >= settings.threads)
+        return;
+    noted = true;
+    std::cerr << program << "--threads: only " << result.threads << " of " << settings.threads
+              << " threads could be started; tracing with " << result.threads << std::endl;
+}
+
 // Writes the requested files; returns the exit status.
 int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResult>& results, const CImage& image)
 {
@@ -57,7 +69,7 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
             status = 1;
         }
     }
-    if (!settings.pngPath.empty()) {
+    if (!settings.pngPath.empty() && image.width > 0) {
         const std::string error = writePng(settings.pngPath, image);
         if (!error.empty()) {
             reportError("--png", error);
@@ -84,9 +96,15 @@ int runSingle(const CBatchSettings& settings)
     const CSettingResult result =
         traceSetting(fence, lights, setting, settings, CTreeMessages::toStandardOutput, &std::cout,
                      settings.pngPath.empty() ? nullptr : &image);
-    std::cout << timingLine(result) << std::endl;
     freeFence(fence);
     delete[] lights;
+    // One setting ends as RayTracer ends: with the message and exit status 1.
+    if (result.failed())
+        displayMessage(MSG_ERROR, "%s", result.failure.c_str());
+    bool noted = false;
+    noteThreads(settings, result, noted);
+    std::cout << timingLine(result) << std::endl;
+    noteStandardOutput();
     return writeOutputs(settings, {result}, image);
 }
 
@@ -99,13 +117,17 @@ int runSweep(const CBatchSettings& settings)
     CProgress progress;
     CLight* lights = buildLights();
     CObject* fence = nullptr;
+    bool noted = false;
+    bool anyFailed = false;
 
     printTableHeader(std::cout);
+    noteStandardOutput();
     for (std::size_t index = 0; index < all.size(); ++index) {
         const CTreeSetting& setting = all[index];
         // One fence serves every leaf and depth value of its size.
         if (index == 0 || setting.fenceSize != all[index - 1].fenceSize) {
             freeFence(fence);
+            fence = nullptr;
             fence = buildFence(setting.fenceSize);
         }
         progress.starting(index, all.size(), setting);
@@ -113,27 +135,30 @@ int runSweep(const CBatchSettings& settings)
         results.push_back(traceSetting(fence, lights, setting, settings, CTreeMessages::discarded, nullptr,
                                        last && !settings.pngPath.empty() ? &lastImage : nullptr));
         progress.clear();
+        noteThreads(settings, results.back(), noted);
+        anyFailed = anyFailed || results.back().failed();
         printTableRow(std::cout, results.back());
+        noteStandardOutput();
     }
     freeFence(fence);
     delete[] lights;
-    return writeOutputs(settings, results, lastImage);
+    const int status = writeOutputs(settings, results, lastImage);
+    // Every finished row is kept; a failed one still fails the run.
+    return anyFailed ? 1 : status;
 }
 
 }  // namespace
 
 std::string outputPathsProblem(const CBatchSettings& settings)
 {
-    const std::pair<const char*, const std::string*> outputs[] = {
+    std::vector<COutputRequest> outputs;
+    const std::pair<const char*, const std::string*> named[] = {
         {"--png", &settings.pngPath}, {"--csv", &settings.csvPath}, {"--plot", &settings.plotPath}};
-    for (const auto& output : outputs) {
-        if (output.second->empty())
-            continue;
-        const std::string problem = outputPathProblem(*output.second);
-        if (!problem.empty())
-            return program + std::string(output.first) + ": " + problem;
-    }
-    return {};
+    for (const auto& output : named)
+        if (!output.second->empty())
+            outputs.push_back({output.first, *output.second});
+    const std::string problem = outputsProblem(outputs);
+    return problem.empty() ? problem : program + problem;
 }
 
 int runBatch(const CBatchSettings& settings)

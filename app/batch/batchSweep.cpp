@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <new>
 #include <optional>
+#include <string>
 
 #include "app/silentStandardOutput.h"
 #include "bsp/bspLeaf.h"
+#include "bsp/treeTooLarge.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "tracer/rayTracer.h"
@@ -64,17 +68,24 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
     CSettingResult result;
     result.setting = setting;
     result.primaryRays = static_cast<long long>(settings.width) * settings.height;
+    result.threads = settings.threads;
 
     // The build totals are process-wide; each setting reports its own tree.
     numLeafs = 0;
     numObjInLeafs = 0;
     const auto buildStart = std::chrono::steady_clock::now();
-    CRayTracer* tracer = nullptr;
-    {
+    std::unique_ptr<CRayTracer> tracer;
+    try {
         std::optional<CSilentStandardOutput> silence;
         if (treeMessages == CTreeMessages::discarded)
             silence.emplace();
-        tracer = new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth);
+        tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
+    } catch (const CTreeTooLarge& tooLarge) {
+        result.failure = tooLarge.what();
+        return result;
+    } catch (const std::bad_alloc&) {
+        result.failure = "out of memory while building the BSP tree";
+        return result;
     }
     result.buildMs = millisecondsSince(buildStart);
     result.leaves = numLeafs;
@@ -83,16 +94,22 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
     std::vector<double> frameTimes;
     for (int frame = 0; frame < settings.frames; ++frame) {
         const auto frameStart = std::chrono::steady_clock::now();
-        CRendering rendering = renderOffscreen(camera, tracer, settings.width, settings.height, settings.threads);
+        CRendering rendering;
+        try {
+            rendering = renderOffscreen(camera, tracer.get(), settings.width, settings.height, settings.threads);
+        } catch (const std::bad_alloc&) {
+            result.failure = "out of memory for a " + std::to_string(settings.width) + "x" +
+                             std::to_string(settings.height) + " image";
+            return result;
+        }
         frameTimes.push_back(millisecondsSince(frameStart));
         result.statistics = rendering.statistics;
+        result.threads = std::min(result.threads, rendering.threads);
         if (frameReports != nullptr)
             printFrameReport(*frameReports, rendering.statistics);
         if (lastImage != nullptr && frame + 1 == settings.frames)
             *lastImage = std::move(rendering.image);
     }
     result.frameMs = median(frameTimes);
-
-    delete tracer;
     return result;
 }

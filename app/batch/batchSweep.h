@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "app/batch/batchOptions.h"
@@ -26,6 +27,10 @@ struct CSettingResult {
     long long primaryRays = 0;
     double buildMs = 0.0;
     double frameMs = 0.0;  // the median over the frames
+    int threads = 0;       // the fewest workers any frame ran on
+    std::string failure;   // why the setting has no results (a tree too large, out of memory), or ""
+
+    bool failed() const { return !failure.empty(); }
 
     // Shading calls and shadow rays per second of frame time, in millions.
     double megaRaysPerSecond() const;
@@ -44,7 +49,9 @@ enum class CTreeMessages { toStandardOutput, discarded };
 // Builds the tree of one setting over a fence chain made for setting.fenceSize,
 // traces settings.frames frames, and frees the tree again. Each frame's report
 // goes to frameReports when it is given; the last frame's image is kept in
-// lastImage when that is given.
+// lastImage when that is given. A tree past its budget, or memory running out
+// for the tree or an image, gives a result with its failure set and all it
+// built freed again.
 CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
                             const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
                             CImage* lastImage);

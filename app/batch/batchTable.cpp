@@ -43,8 +43,27 @@ std::string measure(double value)
     return fixed(value, value >= 100.0 ? 0 : value >= 10.0 ? 1 : 2);
 }
 
+// A CSV field, quoted when it holds a separator, a quote or a line break.
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\n\r") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// A failed setting has its three numbers and nothing measured.
 std::vector<std::string> cells(const CSettingResult& r, int timeDecimals)
 {
+    if (r.failed()) {
+        std::vector<std::string> row(columnCount);
+        row[0] = std::to_string(r.setting.fenceSize);
+        row[1] = std::to_string(r.setting.leafSize);
+        row[2] = std::to_string(r.setting.depth);
+        return row;
+    }
     return {std::to_string(r.setting.fenceSize),
             std::to_string(r.setting.leafSize),
             std::to_string(r.setting.depth),
@@ -71,8 +90,11 @@ void printTableHeader(std::ostream& out)
 void printTableRow(std::ostream& out, const CSettingResult& result)
 {
     const std::vector<std::string> row = cells(result, 2);
-    for (std::size_t c = 0; c < columnCount; ++c)
+    const std::size_t shown = result.failed() ? 3 : columnCount;
+    for (std::size_t c = 0; c < shown; ++c)
         out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << row[c];
+    if (result.failed())
+        out << "  failed: " << result.failure;
     out << std::endl;
 }
 
@@ -81,12 +103,12 @@ std::string csvText(const std::vector<CSettingResult>& results)
     std::ostringstream text;
     for (std::size_t c = 0; c < columnCount; ++c)
         text << (c == 0 ? "" : ",") << columns[c].csvHeader;
-    text << '\n';
+    text << ",failure\n";
     for (const CSettingResult& result : results) {
         const std::vector<std::string> row = cells(result, 3);
         for (std::size_t c = 0; c < columnCount; ++c)
             text << (c == 0 ? "" : ",") << row[c];
-        text << '\n';
+        text << ',' << csvField(result.failure) << '\n';
     }
     return text.str();
 }

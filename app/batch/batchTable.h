@@ -6,11 +6,13 @@
 
 #include "app/batch/batchSweep.h"
 
-// The sweep table: one right-aligned row per setting under one header line.
+// The sweep table: one right-aligned row per setting under one header line; a
+// failed setting shows its three numbers and why it failed. Rows are flushed.
 void printTableHeader(std::ostream& out);
 void printTableRow(std::ostream& out, const CSettingResult& result);
 
-// The same columns as comma-separated values, with a header line.
+// The same columns as comma-separated values, with a header line, and a last
+// column "failure" that is empty for the settings that ran.
 std::string csvText(const std::vector<CSettingResult>& results);
 
 // "Tree build 1.23 ms, frame 45.6 ms, 2.05 Mrays/s", without a newline.
