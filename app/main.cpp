@@ -1,13 +1,19 @@
 #include <GL/glut.h>
 
-#include <cstdlib>
+#include <climits>
 #include <iostream>
+#include <new>
 
+#include "app/commandLineNumber.h"
 #include "app/display.h"
+#include "app/displayMessage.h"
 #include "app/scene.h"
+#include "app/standardStreams.h"
+#include "bsp/treeTooLarge.h"
 
 int main(int argc, char** argv)
 {
+    reserveStandardStreams();
     if (argc != 4 && argc != 1) {
         std::cout << "Usage: RayTracer numFenceElements maxNumObjInLeaf maxTreeDepth\n";
         return -1;
@@ -17,13 +23,32 @@ int main(int argc, char** argv)
     int maxNumObjInLeaf = 5;
     int maxTreeDepth = 20;
     if (argc == 4) {
-        numFenceElements = std::atoi(argv[1]);
-        maxNumObjInLeaf = std::atoi(argv[2]);
-        maxTreeDepth = std::atoi(argv[3]);
+        const struct {
+            const char* name;
+            int lowest;
+            int highest;
+            int& value;
+        } numbers[] = {
+            {"numFenceElements", 1, maxFenceElements, numFenceElements},
+            {"maxNumObjInLeaf", INT_MIN, INT_MAX, maxNumObjInLeaf},
+            {"maxTreeDepth", INT_MIN, INT_MAX, maxTreeDepth},
+        };
+        for (int i = 0; i < 3; ++i) {
+            const std::string problem =
+                readCommandLineValue(numbers[i].name, argv[i + 1], numbers[i].lowest, numbers[i].highest, numbers[i].value);
+            if (!problem.empty())
+                displayMessage(MSG_ERROR, "%s", problem.c_str());
+        }
     }
 
     checkFenceElements(numFenceElements);
-    rayTracer = buildScene(numFenceElements, maxNumObjInLeaf, maxTreeDepth);
+    try {
+        rayTracer = buildScene(numFenceElements, maxNumObjInLeaf, maxTreeDepth);
+    } catch (const CTreeTooLarge& tooLarge) {
+        displayMessage(MSG_ERROR, "%s", tooLarge.what());
+    } catch (const std::bad_alloc&) {
+        displayMessage(MSG_ERROR, "out of memory while building the BSP tree");
+    }
 
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);

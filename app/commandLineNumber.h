@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Reads a number of RayTracer's command line as atoi reads it: leading white
+// space, one optional sign, then decimal digits up to the first other character;
+// text without digits reads as 0. Returns false, leaving value alone, when the
+// digits make a number outside the int range.
+bool readCommandLineNumber(const char* text, int& value);
+
+// Reads the number named name into value; for one outside the int range,
+// returns the fatal text ("maxTreeDepth is out of range: it must be at most
+// 2147483647"), naming the end it passed with that end's own bound (lowest or
+// highest, the limits of the value's consumer). Else returns "".
+std::string readCommandLineValue(const char* name, const char* text, int lowest, int highest, int& value);
