@@ -83,7 +83,7 @@ std::string resolveOutputTarget(const std::string& path, COutputTarget& target)
         }
         target.exists = true;
         target.mode = status.st_mode & 07777;
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && errno != ENOTDIR) {  // a missing folder is told apart later
         return std::strerror(errno);
     }
 

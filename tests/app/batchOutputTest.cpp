@@ -35,14 +35,14 @@ TEST_F(BatchOutputTest, WritesTheBytesOverAnOldFileAndLeavesNoTemporary)
 
 TEST_F(BatchOutputTest, AFailedWriteLeavesNothingBehind)
 {
-    // A directory where the file should go: the temporary is written, the rename fails.
+    // A directory where the file should go, and a missing folder: nothing is written.
     fs::create_directory(directory / "taken");
     std::ofstream(directory / "taken" / "inside") << "x";
     const struct {
         fs::path target;
         std::string error;
     } cases[] = {
-        {directory / "taken", "cannot write '" + (directory / "taken").string() + "': Is a directory"},
+        {directory / "taken", "cannot write '" + (directory / "taken").string() + "': it is a directory"},
         {directory / "missing" / "a.png",
          "cannot write '" + (directory / "missing" / "a.png").string() + "': No such file or directory"},
     };
@@ -133,9 +133,9 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
     row.frameMs = 43.711;
     EXPECT_EQ(csvText({row, row}),
               "panels,leaf_size,depth,leaves,avg_objects_per_leaf,shade_rays,shadow_rays,intersection_tests,"
-              "leaf_visits,build_ms,frame_ms,mrays_per_s\n"
-              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000\n"
-              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000\n");
+              "leaf_visits,build_ms,frame_ms,mrays_per_s,failure\n"
+              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,\n"
+              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,\n");
     EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
 }
 
