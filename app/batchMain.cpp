@@ -23,6 +23,10 @@ int run(int argc, char** argv)
         std::cout << batchUsage();
         return 0;
     }
+    if (error.empty() && settings.version) {
+        std::cout << batchVersion();
+        return 0;
+    }
     if (error.empty())
         error = outputPathsProblem(settings);
     if (!error.empty()) {
@@ -38,7 +42,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     reserveStandardStreams();
-    setFatalMessagePrefix(program);
+    useBatchMessages();
     // A closed pipe or a file size limit is a failed write to report, not an
     // end without a word (or with a core dump).
     signal(SIGPIPE, SIG_IGN);

@@ -6,6 +6,7 @@
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/treeLimits.h"
+#include "bsp/treeSettingNames.h"
 #include "bsp/treeTooLarge.h"
 #include "geometry/object.h"
 
@@ -19,10 +20,12 @@ CBSPNode* makeLeaf(std::unique_ptr<CObjectList> objects, const CBoundingBox& box
     std::unique_ptr<CBSPNode> leaf(new CBSPLeaf(objects.get(), box));
     objects.release();  // the leaf's now
     if (numLeafs > maxTreeLeaves)
-        throw CTreeTooLarge("BSP tree too large: more than " + std::to_string(maxTreeLeaves) + " leaves");
+        throw CTreeTooLarge("BSP tree too large: more than " + std::to_string(maxTreeLeaves) + " leaves; lower " +
+                            treeSettingNames.depth + " or raise " + treeSettingNames.leafSize);
     if (numObjInLeafs > maxTreeObjectRefs)
         throw CTreeTooLarge("BSP tree too large: more than " + std::to_string(maxTreeObjectRefs) +
-                            " objects in its leaves");
+                            " objects in its leaves; lower " + treeSettingNames.depth + " or " +
+                            treeSettingNames.sceneSize + ", or raise " + treeSettingNames.leafSize);
     return leaf.release();
 }
 

@@ -43,7 +43,7 @@ CBand cutToFrame(CBand band)
 }  // namespace
 
 CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& requested, int threads,
-                      CPixelCounting counting)
+                      CPixelCounting counting, std::atomic<int>* rowsDone)
 {
     CRendering rendering;
     rendering.band = cutToFrame(requested);
@@ -68,8 +68,11 @@ CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& re
         try {
             resetFrameStatistics();
             CBandSink sink(rendering, band.firstRow);
-            for (int row = nextRow++; row < band.endRow; row = nextRow++)
+            for (int row = nextRow++; row < band.endRow; row = nextRow++) {
                 camera.traceRows(frame, tracer, row, row + 1, sink);
+                if (rowsDone != nullptr)
+                    rowsDone->fetch_add(1, std::memory_order_relaxed);
+            }
             perWorker[std::size_t(worker)] = frameStatistics();
         } catch (...) {
             failures[std::size_t(worker)] = std::current_exception();
@@ -101,9 +104,9 @@ CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& re
 }
 
 CRendering renderOffscreen(const CCamera& camera, CRayTracer* tracer, int width, int height, int threads,
-                           CPixelCounting counting)
+                           CPixelCounting counting, std::atomic<int>* rowsDone)
 {
-    return renderBand(camera, tracer, CBand::wholeFrame(width, height), threads, counting);
+    return renderBand(camera, tracer, CBand::wholeFrame(width, height), threads, counting, rowsDone);
 }
 
 bool addBand(CRendering& frame, const CRendering& band)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "display/camera.h"
 #include "display/frameStatistics.h"
 #include "display/image.h"
@@ -36,13 +38,14 @@ struct CRendering {
 // Rows are shared among `threads` workers; each keeps its own counters, and the
 // result is the same for any thread count. A band reaching outside the frame
 // is cut to it. Throws std::bad_alloc when the buffers or a worker run out of
-// memory.
+// memory. Each finished row adds one to rowsDone when it is given, for a
+// progress display.
 CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& band, int threads,
-                      CPixelCounting counting = CPixelCounting::off);
+                      CPixelCounting counting = CPixelCounting::off, std::atomic<int>* rowsDone = nullptr);
 
 // The whole frame: renderBand over [0, height).
 CRendering renderOffscreen(const CCamera& camera, CRayTracer* tracer, int width, int height, int threads,
-                           CPixelCounting counting = CPixelCounting::off);
+                           CPixelCounting counting = CPixelCounting::off, std::atomic<int>* rowsDone = nullptr);
 
 // Copies a band's pixels (and counts, where both have them) into their place
 // in frame, which covers the whole frame, and adds the band's counters to the

@@ -1,35 +1,19 @@
 #include "app/batch/batchOptions.h"
 
+#include <algorithm>
 #include <climits>
-#include <cstring>
 #include <thread>
 
+#include "app/batch/imageFile.h"
 #include "app/scene.h"
 
-const char* batchUsage()
-{
-    return "Usage: RayTracerBatch [options]\n"
-           "Traces the fence scene without a window, for one tree setting or a sweep of them.\n"
-           "\n"
-           "  --size WxH       image size in pixels (default 300x200)\n"
-           "  --fence LIST     numFenceElements, 1 to 1000000 (default 500)\n"
-           "  --leaf LIST      maxNumObjInLeaf (default 5)\n"
-           "  --depth LIST     maxTreeDepth (default 20)\n"
-           "  --frames K       frames traced per setting; the median time is reported (default 1)\n"
-           "  --threads N      worker threads (default: the machine's hardware threads)\n"
-           "  --png FILE       write the image (of the last setting of a sweep) as a PNG\n"
-           "  --csv FILE       write the sweep table as CSV\n"
-           "  --plot FILE      plot leaf visits per primary ray and frame time with gnuplot (sweeps only)\n"
-           "  --plot-time-limit S  seconds gnuplot may take before it is ended (default 60)\n"
-           "  -h, --help       show this text\n"
-           "\n"
-           "LIST is a value (5), a list (1,2,5), an inclusive range (1:10) or a mix (1:3,8).\n"
-           "Every option also takes the form --option=value.\n"
-           "With one setting the output is RayTracer's followed by a timing line; with several,\n"
-           "one table row per setting, fence outermost, then leaf, then depth.\n";
-}
+#ifndef CORVEL_VERSION
+#define CORVEL_VERSION "unknown"
+#endif
 
-bool parseInteger(const std::string& text, int& value)
+// Values
+
+CIntegerText parseInteger(const std::string& text, int& value)
 {
     std::size_t i = 0;
     bool negative = false;
@@ -38,55 +22,126 @@ bool parseInteger(const std::string& text, int& value)
         ++i;
     }
     if (i == text.size())
-        return false;
+        return CIntegerText::invalid;
     long long magnitude = 0;
+    bool tooLarge = false;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9')
-            return false;
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > static_cast<long long>(INT_MAX) + 1)
-            return false;
+            return CIntegerText::invalid;
+        if (!tooLarge)
+            magnitude = magnitude * 10 + (text[i] - '0');
+        tooLarge = tooLarge || magnitude > static_cast<long long>(INT_MAX) + 1;
     }
     const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > INT_MAX || signedValue < INT_MIN)
-        return false;
+    if (tooLarge || signedValue > INT_MAX || signedValue < INT_MIN)
+        return CIntegerText::outOfRange;
     value = int(signedValue);
-    return true;
+    return CIntegerText::valid;
 }
+
+namespace {
+
+const std::string intRange = "(" + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) + ")";
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+}  // namespace
 
 std::string parseValueList(const std::string& text, std::vector<int>& values)
 {
-    const std::string expected = "expected an integer, a list like 1,2,5 or a range like 1:10, got '" + text + "'";
+    const std::string expected =
+        "expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got '" + text + "'";
     std::vector<int> parsed;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        // A range's colon follows its first number, so a leading sign is never taken for one.
-        const std::size_t colon = item.find(':', 1);
-        int first = 0;
-        int last = 0;
-        if (colon == std::string::npos) {
-            if (!parseInteger(item, first))
+    for (const std::string& item : split(text, ',')) {
+        // first[:last[:step]]; a sign belongs to its number, never to the colons.
+        const std::vector<std::string> parts = split(item, ':');
+        if (parts.size() > 3)
+            return expected;
+        int bounds[3] = {0, 0, 1};
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const CIntegerText read = parseInteger(parts[p], bounds[p]);
+            if (read == CIntegerText::invalid)
                 return expected;
-            last = first;
-        } else {
-            if (!parseInteger(item.substr(0, colon), first) || !parseInteger(item.substr(colon + 1), last))
-                return expected;
-            if (last < first)
-                return "range " + item + " runs backwards";
+            if (read == CIntegerText::outOfRange)
+                return parts[p] + " is out of range " + intRange;
         }
-        if (static_cast<long long>(last) - first >= static_cast<long long>(maxListValues - parsed.size()))
+        const long long first = bounds[0];
+        const long long last = parts.size() == 1 ? first : bounds[1];
+        const long long step = bounds[2];
+        if (step < 1)
+            return "range " + item + " needs a step of at least 1";
+        if (last < first)
+            return "range " + item + " runs backwards";
+        if ((last - first) / step + 1 > static_cast<long long>(maxListValues - parsed.size()))
             return "more than " + std::to_string(maxListValues) + " values in '" + text + "'";
-        for (long long v = first; v <= last; ++v)
+        for (long long v = first; v <= last; v += step)
             parsed.push_back(int(v));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
     }
     values = parsed;
     return {};
 }
+
+// Option names
+
+namespace {
+
+// Edits that turn a into b: insertions, deletions, substitutions and swaps of
+// neighbours, each counting one.
+std::size_t editDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+std::string withoutDashes(const std::string& name)
+{
+    const std::size_t start = name.find_first_not_of('-');
+    return start == std::string::npos ? std::string() : name.substr(start);
+}
+
+}  // namespace
+
+std::string nearestName(const std::string& typed, const std::vector<std::string>& names)
+{
+    // Dashes are compared apart from the word, so -fence finds --fence.
+    const std::string word = withoutDashes(typed);
+    const std::size_t allowed = word.size() <= 2 ? 0 : word.size() <= 5 ? 1 : 2;
+    std::string best;
+    std::size_t bestDistance = allowed + 1;
+    for (const std::string& name : names) {
+        const std::size_t distance = editDistance(word, withoutDashes(name));
+        if (distance < bestDistance && (distance > 0 || name != typed)) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The option table
 
 namespace {
 
@@ -99,9 +154,12 @@ std::string parseSize(const std::string& option, const std::string& text, int& w
     const std::size_t x = text.find('x');
     int w = 0;
     int h = 0;
-    if (x == std::string::npos || !parseInteger(text.substr(0, x), w) || !parseInteger(text.substr(x + 1), h))
+    const CIntegerText readWidth = x == std::string::npos ? CIntegerText::invalid : parseInteger(text.substr(0, x), w);
+    const CIntegerText readHeight = x == std::string::npos ? CIntegerText::invalid : parseInteger(text.substr(x + 1), h);
+    if (readWidth == CIntegerText::invalid || readHeight == CIntegerText::invalid)
         return optionError(option, "expected WxH, got '" + text + "'");
-    if (w < 1 || h < 1 || w > maxBatchImageSide || h > maxBatchImageSide)
+    if (readWidth == CIntegerText::outOfRange || readHeight == CIntegerText::outOfRange || w < 1 || h < 1 ||
+        w > maxBatchImageSide || h > maxBatchImageSide)
         return optionError(option, "width and height must be 1 to " + std::to_string(maxBatchImageSide) + ", got '" +
                                        text + "'");
     width = w;
@@ -112,8 +170,11 @@ std::string parseSize(const std::string& option, const std::string& text, int& w
 std::string parseCount(const std::string& option, const std::string& text, int maximum, int& count)
 {
     int value = 0;
-    if (!parseInteger(text, value) || value < 1 || value > maximum)
+    const CIntegerText read = parseInteger(text, value);
+    if (read == CIntegerText::invalid)
         return optionError(option, "expected an integer from 1 to " + std::to_string(maximum) + ", got '" + text + "'");
+    if (read == CIntegerText::outOfRange || value < 1 || value > maximum)
+        return optionError(option, text + " is out of range (1 to " + std::to_string(maximum) + ")");
     count = value;
     return {};
 }
@@ -137,33 +198,102 @@ std::string parsePath(const std::string& option, const std::string& text, std::s
     return {};
 }
 
+// The format follows the name's extension; --png, older, writes a PNG under any name.
+std::string parseImagePath(const std::string& option, const std::string& text, CBatchSettings& settings,
+                           bool alwaysPng)
+{
+    std::string path;
+    const std::string error = parsePath(option, text, path);
+    if (!error.empty())
+        return error;
+    const std::optional<CImageFormat> format = alwaysPng ? CImageFormat::png : imageFormatOf(text);
+    if (!format)
+        return optionError(option, "cannot tell the image format of '" + text + "': use a name ending in .png or .ppm");
+    settings.imagePath = path;
+    settings.imageFormat = *format;
+    settings.imageOption = option;
+    return {};
+}
+
+using CValueReader = std::string (*)(const std::string& option, const std::string& value, CBatchSettings& settings);
+using CText = const std::string&;
+
+// One command-line option: its names, the value it takes, its line in --help,
+// and what reads it into the settings.
+struct CBatchOption {
+    const char* name;       // "--fence"
+    const char* shortName;  // "-o", or nullptr
+    const char* valueName;  // "LIST", or nullptr for an option without a value
+    const char* help;
+    CValueReader read;  // given an empty value for an option without one
+};
+
+const CBatchOption options[] = {
+    {"--size", nullptr, "WxH", "image size in pixels (default 300x200)",
+     [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
+    {"--fence", nullptr, "LIST", "numFenceElements, 1 to 1000000 (default 500)",
+     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.fenceSizes); }},
+    {"--leaf", nullptr, "LIST", "maxNumObjInLeaf (default 5)",
+     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.leafSizes); }},
+    {"--depth", nullptr, "LIST", "maxTreeDepth (default 20)",
+     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.depths); }},
+    {"--frames", nullptr, "K", "trees built and frames traced per setting; medians are reported (default 1)",
+     [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
+    {"--threads", nullptr, "N", "worker threads (default: the machine's hardware threads)",
+     [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchThreads, s.threads); }},
+    {"--output", "-o", "FILE", "write the image (of the last setting of a sweep), .png or .ppm",
+     [](CText o, CText v, CBatchSettings& s) { return parseImagePath(o, v, s, false); }},
+    {"--png", nullptr, "FILE", "the same, always as PNG",
+     [](CText o, CText v, CBatchSettings& s) { return parseImagePath(o, v, s, true); }},
+    {"--csv", nullptr, "FILE", "write the sweep table as CSV",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.csvPath); }},
+    {"--plot", nullptr, "FILE", "plot leaf visits per primary ray and frame time with gnuplot (sweeps only)",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.plotPath); }},
+    {"--plot-time-limit", nullptr, "S", "seconds gnuplot may take before it is ended (default 60)",
+     [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxPlotTimeLimit, s.plotTimeLimit); }},
+    {"--version", nullptr, nullptr, "print the version",
+     [](CText, CText, CBatchSettings& s) {
+         s.version = true;
+         return std::string();
+     }},
+    {"--help", "-h", nullptr, "show this text",
+     [](CText, CText, CBatchSettings& s) {
+         s.help = true;
+         return std::string();
+     }},
+};
+
+const CBatchOption* findOption(const std::string& spelt)
+{
+    for (const CBatchOption& option : options)
+        if (spelt == option.name || (option.shortName != nullptr && spelt == option.shortName))
+            return &option;
+    return nullptr;
+}
+
+std::string unknownOption(const std::string& spelt)
+{
+    std::vector<std::string> names;
+    for (const CBatchOption& option : options) {
+        names.push_back(option.name);
+        if (option.shortName != nullptr)
+            names.push_back(option.shortName);
+    }
+    const std::string nearest = nearestName(spelt, names);
+    return program + std::string("unknown option '") + spelt + "'" +
+           (nearest.empty() ? std::string() : "; did you mean '" + nearest + "'?");
+}
+
 // Fence sizes outside the scene's limits, in the words RayTracer uses.
 std::string checkFenceSizes(const std::vector<int>& fenceSizes)
 {
     for (const int n : fenceSizes) {
         const std::string problem = fenceElementsProblem(n);
         if (!problem.empty())
-            return problem;
+            return optionError("--fence", problem + ", got " + std::to_string(n));
     }
     return {};
 }
-
-// Each option that takes a value, with what reads the value into the settings.
-using CValueReader = std::string (*)(const std::string& option, const std::string& value, CBatchSettings& settings);
-using CText = const std::string&;
-const std::pair<const char*, CValueReader> valueOptions[] = {
-    {"--size", [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
-    {"--fence", [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.fenceSizes); }},
-    {"--leaf", [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.leafSizes); }},
-    {"--depth", [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.depths); }},
-    {"--frames", [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
-    {"--threads", [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchThreads, s.threads); }},
-    {"--png", [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.pngPath); }},
-    {"--csv", [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.csvPath); }},
-    {"--plot", [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.plotPath); }},
-    {"--plot-time-limit",
-     [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxPlotTimeLimit, s.plotTimeLimit); }},
-};
 
 int defaultThreads()
 {
@@ -175,6 +305,34 @@ int defaultThreads()
 
 }  // namespace
 
+std::string batchUsage()
+{
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t width = 0;
+    for (const CBatchOption& option : options) {
+        std::string left = option.shortName != nullptr ? std::string("  ") + option.shortName + ", " : "      ";
+        left += option.name;
+        if (option.valueName != nullptr)
+            left += std::string(" ") + option.valueName;
+        width = std::max(width, left.size());
+        lines.emplace_back(left, option.help);
+    }
+    std::string text = "Usage: RayTracerBatch [options]\n"
+                       "Traces the fence scene without a window, for one tree setting or a sweep of them.\n"
+                       "\n";
+    for (const auto& [left, help] : lines)
+        text += left + std::string(width + 2 - left.size(), ' ') + help + "\n";
+    text += "\n"
+            "LIST is a value (5), a list (1,2,5), an inclusive range (1:10), a range with a\n"
+            "step (0:30:5) or a mix (1:3,8). Every long option also takes the form --option=value.\n"
+            "With one setting the output is RayTracer's followed by a timing line; with several,\n"
+            "one table row per setting, fence outermost, then leaf, then depth. On a terminal, a\n"
+            "line on the error stream shows how far each long frame has come.\n";
+    return text;
+}
+
+std::string batchVersion() { return std::string("RayTracerBatch ") + CORVEL_VERSION + "\n"; }
+
 std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings& settings)
 {
     CBatchSettings result;
@@ -182,51 +340,42 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
 
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument.compare(0, 2, "--") != 0 || argument.size() == 2) {
-            if (argument == "-h") {
-                result.help = true;
-                continue;
-            }
+        const bool isNumber = argument.size() >= 2 && argument[1] >= '0' && argument[1] <= '9';
+        if (argument.size() < 2 || argument[0] != '-' || argument == "--" || isNumber)
             return program + std::string("unexpected argument '") + argument + "'";
-        }
 
-        const std::size_t equals = argument.find('=');
-        const std::string option = argument.substr(0, equals);
-        if (option == "--help") {
-            if (equals != std::string::npos)
-                return optionError(option, "takes no value");
-            result.help = true;
-            continue;
-        }
-
-        CValueReader reader = nullptr;
-        for (const auto& [name, read] : valueOptions)
-            if (option == name)
-                reader = read;
-        if (reader == nullptr)
-            return program + std::string("unknown option '") + option + "'";
+        // --name=value, --name value, or a short name alone followed by its value.
+        const bool isLong = argument.compare(0, 2, "--") == 0;
+        const std::size_t equals = isLong ? argument.find('=') : std::string::npos;
+        const std::string spelt = argument.substr(0, equals);
+        const CBatchOption* option = findOption(spelt);
+        if (option == nullptr || (!isLong && spelt != option->shortName))
+            return unknownOption(spelt);
 
         std::string value;
-        if (equals != std::string::npos) {
+        if (option->valueName == nullptr) {
+            if (equals != std::string::npos)
+                return optionError(spelt, "takes no value");
+        } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
         } else {
             if (i + 1 >= argc)
-                return optionError(option, "missing value");
+                return optionError(spelt, "missing value");
             value = argv[++i];
         }
 
-        const std::string error = reader(option, value, result);
+        const std::string error = option->read(spelt, value, result);
         if (!error.empty())
             return error;
     }
 
-    if (!result.help) {
+    if (!result.help && !result.version) {
         const std::string fenceError = checkFenceSizes(result.fenceSizes);
         if (!fenceError.empty())
             return fenceError;
         if (result.settingCount() > maxSweepSettings)
-            return program + std::string("too many settings (") + std::to_string(result.settingCount()) +
-                   "); at most " + std::to_string(maxSweepSettings);
+            return program + std::string("--fence, --leaf, --depth: too many settings (") +
+                   std::to_string(result.settingCount()) + "); at most " + std::to_string(maxSweepSettings);
         if (!result.plotPath.empty() && !result.isSweep())
             return optionError("--plot", "needs a sweep: a list or range in --fence, --leaf or --depth");
     }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/imageFile.h"
+
 // Everything RayTracerBatch reads from its command line.
 struct CBatchSettings {
     int width = 300;
@@ -12,11 +14,14 @@ struct CBatchSettings {
     std::vector<int> depths{20};
     int frames = 1;
     int threads = 1;  // the parser starts from the machine's hardware threads
-    std::string pngPath;
+    std::string imagePath;
+    CImageFormat imageFormat = CImageFormat::png;  // from the name's extension, or PNG for --png
+    std::string imageOption;                       // as it was spelt (-o, --output or --png), for messages
     std::string csvPath;
     std::string plotPath;
     int plotTimeLimit = 60;  // seconds gnuplot may take before it is ended
     bool help = false;
+    bool version = false;
 
     // More than one tree setting: the results become a table.
     bool isSweep() const { return fenceSizes.size() > 1 || leafSizes.size() > 1 || depths.size() > 1; }
@@ -31,16 +36,27 @@ constexpr int maxPlotTimeLimit = 86400;
 constexpr std::size_t maxListValues = 10000;
 constexpr std::size_t maxSweepSettings = 1000000;
 
-// The usage text printed by --help.
-const char* batchUsage();
+// The usage text printed by --help, made from the option table.
+std::string batchUsage();
+
+// "RayTracerBatch 1.2.0" and a newline, printed by --version.
+std::string batchVersion();
 
 // Reads the arguments into settings. Returns the one-line error for a bad
 // option or value (without a newline), or an empty string when all is well.
 std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings& settings);
 
-// Reads a list like "1,2,5", a range "1:10" (inclusive) or a mix "1:3,8".
-// Returns an error text without the option's name, or an empty string.
+// Reads a list like "1,2,5", a range "1:10" (inclusive), a range with a step
+// "0:30:5" or a mix "1:3,8". Returns an error text without the option's name,
+// or an empty string.
 std::string parseValueList(const std::string& text, std::vector<int>& values);
 
-// Reads one decimal integer with an optional sign and nothing after it.
-bool parseInteger(const std::string& text, int& value);
+enum class CIntegerText { valid, invalid, outOfRange };
+
+// Reads one decimal integer with an optional sign and nothing after it;
+// outOfRange when it is one but lies beyond int.
+CIntegerText parseInteger(const std::string& text, int& value);
+
+// The name among `names` closest to `typed` in edits (insertions, deletions,
+// substitutions), when it is close enough to be a likely typo; else "".
+std::string nearestName(const std::string& typed, const std::vector<std::string>& names);

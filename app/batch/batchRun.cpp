@@ -9,43 +9,21 @@
 #include "app/batch/batchPlot.h"
 #include "app/batch/batchSweep.h"
 #include "app/batch/batchTable.h"
-#include "app/batch/pngWriter.h"
+#include "app/batch/imageFile.h"
+#include "app/batch/progressLine.h"
 #include "app/batch/standardOutput.h"
 #include "app/displayMessage.h"
 #include "app/scene.h"
+#include "bsp/treeSettingNames.h"
 
 namespace {
 
 const char* const program = "RayTracerBatch: ";
 
-void reportError(const char* option, const std::string& message)
+void reportError(const std::string& option, const std::string& message)
 {
     std::cerr << program << option << ": " << message << std::endl;
 }
-
-// Progress of a sweep on the error stream: one line rewritten in place on a
-// terminal, one line per setting elsewhere.
-class CProgress {
-public:
-    CProgress() : terminal(isatty(STDERR_FILENO) == 1) {}
-
-    void starting(std::size_t index, std::size_t count, const CTreeSetting& setting)
-    {
-        std::cerr << (terminal ? "\r" : "") << "[" << index + 1 << "/" << count << "] fence " << setting.fenceSize
-                  << " leaf " << setting.leafSize << " depth " << setting.depth << (terminal ? "\033[K" : "\n")
-                  << std::flush;
-    }
-
-    // Clears the line before anything else is written to the terminal.
-    void clear()
-    {
-        if (terminal)
-            std::cerr << "\r\033[K" << std::flush;
-    }
-
-private:
-    bool terminal;
-};
 
 // Once per run: the system started fewer workers than asked for.
 void noteThreads(const CBatchSettings& settings, const CSettingResult& result, bool& noted)
@@ -69,11 +47,14 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
             status = 1;
         }
     }
-    if (!settings.pngPath.empty() && image.width > 0) {
-        const std::string error = writePng(settings.pngPath, image);
+    if (!settings.imagePath.empty() && image.width > 0) {
+        const std::string error = writeImageFile(settings.imagePath, settings.imageFormat, image);
         if (!error.empty()) {
-            reportError("--png", error);
+            reportError(settings.imageOption, error);
             status = 1;
+        } else {
+            std::cerr << "wrote " << settings.imagePath << " (" << image.width << "x" << image.height << ")"
+                      << std::endl;
         }
     }
     if (!settings.plotPath.empty()) {
@@ -87,15 +68,19 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
     return status;
 }
 
+// The progress line goes to the error stream, and only when that is a terminal.
+bool errorsOnTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 int runSingle(const CBatchSettings& settings)
 {
     const CTreeSetting setting{settings.fenceSizes[0], settings.leafSizes[0], settings.depths[0]};
     CObject* fence = buildFence(setting.fenceSize);
     CLight* lights = buildLights();
     CImage image;
+    CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
     const CSettingResult result =
         traceSetting(fence, lights, setting, settings, CTreeMessages::toStandardOutput, &std::cout,
-                     settings.pngPath.empty() ? nullptr : &image);
+                     settings.imagePath.empty() ? nullptr : &image, &progress);
     freeFence(fence);
     delete[] lights;
     // One setting ends as RayTracer ends: with the message and exit status 1.
@@ -114,7 +99,7 @@ int runSweep(const CBatchSettings& settings)
     std::vector<CSettingResult> results;
     results.reserve(all.size());
     CImage lastImage;
-    CProgress progress;
+    CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
     CLight* lights = buildLights();
     CObject* fence = nullptr;
     bool noted = false;
@@ -130,11 +115,12 @@ int runSweep(const CBatchSettings& settings)
             fence = nullptr;
             fence = buildFence(setting.fenceSize);
         }
-        progress.starting(index, all.size(), setting);
+        progress.setLabel("[" + std::to_string(index + 1) + "/" + std::to_string(all.size()) + "] fence " +
+                          std::to_string(setting.fenceSize) + " leaf " + std::to_string(setting.leafSize) +
+                          " depth " + std::to_string(setting.depth));
         const bool last = index + 1 == all.size();
         results.push_back(traceSetting(fence, lights, setting, settings, CTreeMessages::discarded, nullptr,
-                                       last && !settings.pngPath.empty() ? &lastImage : nullptr));
-        progress.clear();
+                                       last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress));
         noteThreads(settings, results.back(), noted);
         anyFailed = anyFailed || results.back().failed();
         printTableRow(std::cout, results.back());
@@ -149,11 +135,17 @@ int runSweep(const CBatchSettings& settings)
 
 }  // namespace
 
+void useBatchMessages()
+{
+    setFatalMessagePrefix(program);
+    treeSettingNames = {"--fence", "--leaf", "--depth"};
+}
+
 std::string outputPathsProblem(const CBatchSettings& settings)
 {
     std::vector<COutputRequest> outputs;
-    const std::pair<const char*, const std::string*> named[] = {
-        {"--png", &settings.pngPath}, {"--csv", &settings.csvPath}, {"--plot", &settings.plotPath}};
+    const std::pair<std::string, const std::string*> named[] = {
+        {settings.imageOption, &settings.imagePath}, {"--csv", &settings.csvPath}, {"--plot", &settings.plotPath}};
     for (const auto& output : named)
         if (!output.second->empty())
             outputs.push_back({output.first, *output.second});

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/batch/progressLine.h"
 #include "app/silentStandardOutput.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/treeTooLarge.h"
@@ -63,46 +64,62 @@ CSweptAxis sweptAxis(const CBatchSettings& settings)
 
 CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
                             const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
-                            CImage* lastImage)
+                            CImage* lastImage, CProgressLine* progress)
 {
     CSettingResult result;
     result.setting = setting;
     result.primaryRays = static_cast<long long>(settings.width) * settings.height;
+    result.width = settings.width;
+    result.height = settings.height;
     result.threads = settings.threads;
+    result.frames = settings.frames;
 
-    // The build totals are process-wide; each setting reports its own tree.
-    numLeafs = 0;
-    numObjInLeafs = 0;
-    const auto buildStart = std::chrono::steady_clock::now();
+    // Each build starts from a fresh tree; the last one is traced.
     std::unique_ptr<CRayTracer> tracer;
-    try {
-        std::optional<CSilentStandardOutput> silence;
-        if (treeMessages == CTreeMessages::discarded)
-            silence.emplace();
-        tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
-    } catch (const CTreeTooLarge& tooLarge) {
-        result.failure = tooLarge.what();
-        return result;
-    } catch (const std::bad_alloc&) {
-        result.failure = "out of memory while building the BSP tree";
-        return result;
+    std::vector<double> buildTimes;
+    for (int build = 0; build < settings.frames; ++build) {
+        tracer.reset();
+        // The build totals are process-wide; each setting reports its own tree.
+        numLeafs = 0;
+        numObjInLeafs = 0;
+        const auto buildStart = std::chrono::steady_clock::now();
+        try {
+            std::optional<CSilentStandardOutput> silence;
+            if (treeMessages == CTreeMessages::discarded || build > 0)
+                silence.emplace();
+            tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
+        } catch (const CTreeTooLarge& tooLarge) {
+            result.failure = tooLarge.what();
+            return result;
+        } catch (const std::bad_alloc&) {
+            result.failure = "out of memory while building the BSP tree";
+            return result;
+        }
+        buildTimes.push_back(millisecondsSince(buildStart));
     }
-    result.buildMs = millisecondsSince(buildStart);
+    result.buildMs = median(buildTimes);
     result.leaves = numLeafs;
     result.averageObjectsPerLeaf = averageObjectsPerLeaf();
 
     std::vector<double> frameTimes;
     for (int frame = 0; frame < settings.frames; ++frame) {
+        if (progress != nullptr)
+            progress->beginFrame(frame + 1, settings.frames, settings.height);
         const auto frameStart = std::chrono::steady_clock::now();
         CRendering rendering;
         try {
-            rendering = renderOffscreen(camera, tracer.get(), settings.width, settings.height, settings.threads);
+            rendering = renderOffscreen(camera, tracer.get(), settings.width, settings.height, settings.threads,
+                                        CPixelCounting::off, progress != nullptr ? progress->rowsDone() : nullptr);
         } catch (const std::bad_alloc&) {
+            if (progress != nullptr)
+                progress->endFrame();
             result.failure = "out of memory for a " + std::to_string(settings.width) + "x" +
                              std::to_string(settings.height) + " image";
             return result;
         }
         frameTimes.push_back(millisecondsSince(frameStart));
+        if (progress != nullptr)
+            progress->endFrame();
         result.statistics = rendering.statistics;
         result.threads = std::min(result.threads, rendering.threads);
         if (frameReports != nullptr)

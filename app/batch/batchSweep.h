@@ -10,6 +10,7 @@
 
 class CObject;
 class CLight;
+class CProgressLine;
 
 // One combination of the three scene and tree numbers.
 struct CTreeSetting {
@@ -25,7 +26,10 @@ struct CSettingResult {
     float averageObjectsPerLeaf = 0.0f;  // as the tree message prints it
     CFrameStatistics statistics;         // of one frame; every frame has the same
     long long primaryRays = 0;
-    double buildMs = 0.0;
+    int width = 0;
+    int height = 0;
+    int frames = 0;        // trees built and frames traced
+    double buildMs = 0.0;  // the median over the builds
     double frameMs = 0.0;  // the median over the frames
     int threads = 0;       // the fewest workers any frame ran on
     std::string failure;   // why the setting has no results (a tree too large, out of memory), or ""
@@ -46,12 +50,14 @@ CSweptAxis sweptAxis(const CBatchSettings& settings);
 // Where a build's two tree messages go.
 enum class CTreeMessages { toStandardOutput, discarded };
 
-// Builds the tree of one setting over a fence chain made for setting.fenceSize,
-// traces settings.frames frames, and frees the tree again. Each frame's report
-// goes to frameReports when it is given; the last frame's image is kept in
-// lastImage when that is given. A tree past its budget, or memory running out
-// for the tree or an image, gives a result with its failure set and all it
-// built freed again.
+// Builds the tree of one setting over a fence chain made for setting.fenceSize
+// settings.frames times (the first build's messages go where treeMessages
+// says, the others' nowhere), traces settings.frames frames with the last
+// tree, and frees it again. Each frame's report goes to frameReports when it
+// is given; the last frame's image is kept in lastImage when that is given;
+// progress, when given, watches each frame. A tree past its budget, or memory
+// running out for the tree or an image, gives a result with its failure set
+// and all it built freed again.
 CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
                             const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
-                            CImage* lastImage);
+                            CImage* lastImage, CProgressLine* progress = nullptr);

@@ -22,6 +22,9 @@ const CColumn columns[] = {
 };
 constexpr std::size_t columnCount = sizeof columns / sizeof columns[0];
 
+// Only in the CSV, after the table's columns: how the run was made.
+const char* const runCsvHeaders[] = {"width", "height", "threads", "frames"};
+
 std::string fixed(double value, int decimals)
 {
     std::ostringstream text;
@@ -103,11 +106,14 @@ std::string csvText(const std::vector<CSettingResult>& results)
     std::ostringstream text;
     for (std::size_t c = 0; c < columnCount; ++c)
         text << (c == 0 ? "" : ",") << columns[c].csvHeader;
+    for (const char* header : runCsvHeaders)
+        text << ',' << header;
     text << ",failure\n";
     for (const CSettingResult& result : results) {
         const std::vector<std::string> row = cells(result, 3);
         for (std::size_t c = 0; c < columnCount; ++c)
             text << (c == 0 ? "" : ",") << row[c];
+        text << ',' << result.width << ',' << result.height << ',' << result.threads << ',' << result.frames;
         text << ',' << csvField(result.failure) << '\n';
     }
     return text.str();

@@ -110,6 +110,9 @@ TEST(BatchSweepTest, EachSettingReportsItsOwnTree)
     delete[] lights;
 
     EXPECT_GT(first.leaves, 1);
+    EXPECT_EQ(first.width, 30);
+    EXPECT_EQ(first.height, 20);
+    EXPECT_EQ(first.frames, 2);
     EXPECT_EQ(second.leaves, first.leaves);
     EXPECT_EQ(second.averageObjectsPerLeaf, first.averageObjectsPerLeaf);
     EXPECT_EQ(second.statistics.leafsVisited, first.statistics.leafsVisited);
@@ -131,11 +134,20 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
     row.statistics.leafsVisited = 257361;
     row.buildMs = 1.5;
     row.frameMs = 43.711;
-    EXPECT_EQ(csvText({row, row}),
+    row.width = 300;
+    row.height = 200;
+    row.threads = 15;
+    row.frames = 3;
+    CSettingResult other = row;
+    other.width = 1920;
+    other.height = 1080;
+    other.threads = 1;
+    other.frames = 1;
+    EXPECT_EQ(csvText({row, other}),
               "panels,leaf_size,depth,leaves,avg_objects_per_leaf,shade_rays,shadow_rays,intersection_tests,"
-              "leaf_visits,build_ms,frame_ms,mrays_per_s,failure\n"
-              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,\n"
-              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,\n");
+              "leaf_visits,build_ms,frame_ms,mrays_per_s,width,height,threads,frames,failure\n"
+              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,300,200,15,3,\n"
+              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,1920,1080,1,1,\n");
     EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
 }
 

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/batch/batchOptions.h"
@@ -22,6 +23,7 @@
 #include "support/childProcess.h"
 #include "support/scratchDirectoryTest.h"
 #include "support/pngRead.h"
+#include "support/ppmRead.h"
 
 namespace fs = std::filesystem;
 
@@ -107,22 +109,48 @@ TEST_F(BatchProcessTest, EachFrameIsReportedAsTheWindowReportsEachImage)
             EXPECT_EQ(out[std::size_t(2 + 4 * frame + line)], out[std::size_t(2 + line)]);
 }
 
-TEST_F(BatchProcessTest, TheImageFileHoldsTheOffscreenImage)
+TEST_F(BatchProcessTest, TheImageFileInEitherFormatHoldsTheOffscreenImage)
 {
-    const CRun defaults = run({"--png", file("defaults.png")});
-    ASSERT_EQ(defaults.status, 0) << defaults.err;
-    CImage decoded;
-    ASSERT_TRUE(readPng(file("defaults.png"), decoded));
-
     testing::internal::CaptureStdout();  // the tree messages
     const CFenceScene scene(500, 5, 20);
     testing::internal::GetCapturedStdout();
     const CRendering rendering = renderOffscreen(camera, scene.tracer, 300, 200, 1);
 
-    EXPECT_EQ(decoded.width, 300);
-    EXPECT_EQ(decoded.height, 200);
-    EXPECT_TRUE(decoded.rgb == rendering.image.rgb);
-    EXPECT_EQ(entries(), std::vector<std::string>{"defaults.png"});
+    const struct {
+        const char* option;
+        const char* name;
+        bool (*read)(const std::string&, CImage&);
+    } cases[] = {
+        {"--png", "defaults.png", readPng},
+        {"-o", "defaults.ppm", readPpm},
+        {"--output", "defaults.PNG", readPng},
+        {"--png", "always.ppm", readPng},  // --png writes a PNG under any name
+    };
+    std::vector<std::string> written;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRun defaults = run({c.option, file(c.name)});
+        ASSERT_EQ(defaults.status, 0) << defaults.err;
+        EXPECT_EQ(defaults.err, "wrote " + file(c.name) + " (300x200)\n");
+        ASSERT_EQ(defaults.out.compare(0, std::strlen(windowText), windowText), 0) << defaults.out;
+        CImage decoded;
+        ASSERT_TRUE(c.read(file(c.name), decoded));
+        EXPECT_EQ(decoded.width, 300);
+        EXPECT_EQ(decoded.height, 200);
+        EXPECT_TRUE(decoded.rgb == rendering.image.rgb);
+        written.push_back(c.name);
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(entries(), written);
+    EXPECT_EQ(contents(file("defaults.ppm")).compare(0, 15, "P6\n300 200\n255\n"), 0);
+}
+
+TEST_F(BatchProcessTest, VersionIsTheProjectsVersion)
+{
+    const CRun version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "RayTracerBatch " CORVEL_VERSION "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
@@ -146,7 +174,7 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
 {
     const CRun sweep = run({"--leaf", "2,5", "--csv", file("sweep.csv")});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
-    EXPECT_EQ(sweep.err, "[1/2] fence 500 leaf 2 depth 20\n[2/2] fence 500 leaf 5 depth 20\n");
+    EXPECT_EQ(sweep.err, "");  // no progress off a terminal
     const std::vector<std::string> table = lines(sweep.out);
     ASSERT_EQ(table.size(), 3u) << sweep.out;
     EXPECT_EQ(fields(table[0]), (std::vector<std::string>{"panels", "leaf", "depth", "leaves", "objs/leaf", "shadeRays",
@@ -170,7 +198,10 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
         std::vector<std::string> tableRow = fields(table[row + 1]);
         std::vector<std::string> csvRow = fields(csv[row + 1], ',');
         ASSERT_EQ(tableRow.size(), 12u);
-        ASSERT_EQ(csvRow.size(), 12u);
+        ASSERT_EQ(csvRow.size(), 16u);
+        const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+        EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.end()),
+                  (std::vector<std::string>{"300", "200", threads, "1"}));
         tableRow.resize(9);  // the timings differ from run to run
         csvRow.resize(9);
         EXPECT_EQ(tableRow, expected);
@@ -181,27 +212,46 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
 TEST_F(BatchProcessTest, RefusesBadOptionsBeforeRunningAnything)
 {
     fs::create_directory(directory / "taken");
+    fs::create_directory(directory / "taken.ppm");
     const std::string missing = file("missing/out.png");
     const std::string taken = file("taken");
+    const std::string takenImage = file("taken.ppm");
     const struct {
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
         {{"--frobnicate"}, "RayTracerBatch: unknown option '--frobnicate'"},
+        {{"--fenec", "10"}, "RayTracerBatch: unknown option '--fenec'; did you mean '--fence'?"},
+        {{"--thread=4"}, "RayTracerBatch: unknown option '--thread'; did you mean '--threads'?"},
+        {{"-size", "30x20"}, "RayTracerBatch: unknown option '-size'; did you mean '--size'?"},
+        {{"--outptu", "a.png"}, "RayTracerBatch: unknown option '--outptu'; did you mean '--output'?"},
         {{"10", "3", "8"}, "RayTracerBatch: unexpected argument '10'"},
         {{"--depth"}, "RayTracerBatch: --depth: missing value"},
         {{"--size", "300"}, "RayTracerBatch: --size: expected WxH, got '300'"},
         {{"--size=300x0"}, "RayTracerBatch: --size: width and height must be 1 to 16384, got '300x0'"},
-        {{"--threads", "0"}, "RayTracerBatch: --threads: expected an integer from 1 to 1024, got '0'"},
-        {{"--frames=-1"}, "RayTracerBatch: --frames: expected an integer from 1 to 100000, got '-1'"},
+        {{"--size=4294967297x1"}, "RayTracerBatch: --size: width and height must be 1 to 16384, got '4294967297x1'"},
+        {{"--threads", "0"}, "RayTracerBatch: --threads: 0 is out of range (1 to 1024)"},
+        {{"--threads", "4294967297"}, "RayTracerBatch: --threads: 4294967297 is out of range (1 to 1024)"},
+        {{"--frames=-1"}, "RayTracerBatch: --frames: -1 is out of range (1 to 100000)"},
+        {{"--frames=2x"}, "RayTracerBatch: --frames: expected an integer from 1 to 100000, got '2x'"},
         {{"--leaf", "12abc"},
-         "RayTracerBatch: --leaf: expected an integer, a list like 1,2,5 or a range like 1:10, got '12abc'"},
+         "RayTracerBatch: --leaf: expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got '12abc'"},
+        {{"--leaf", "2147483648"}, "RayTracerBatch: --leaf: 2147483648 is out of range (-2147483648 to 2147483647)"},
+        {{"--depth", "-2147483649:0"},
+         "RayTracerBatch: --depth: -2147483649 is out of range (-2147483648 to 2147483647)"},
         {{"--depth", "5:1"}, "RayTracerBatch: --depth: range 5:1 runs backwards"},
-        {{"--fence", "0"}, "numFenceElements must be at least 1"},
-        {{"--fence", "1000001"}, "numFenceElements must be at most 1000000"},
+        {{"--depth", "0:30:-5"}, "RayTracerBatch: --depth: range 0:30:-5 needs a step of at least 1"},
+        {{"--fence", "0"}, "RayTracerBatch: --fence: numFenceElements must be at least 1, got 0"},
+        {{"--fence", "10,1000001"}, "RayTracerBatch: --fence: numFenceElements must be at most 1000000, got 1000001"},
+        {{"--fence", "4294967297"},
+         "RayTracerBatch: --fence: 4294967297 is out of range (-2147483648 to 2147483647)"},
+        {{"-o", file("out.jpg")}, "RayTracerBatch: -o: cannot tell the image format of '" + file("out.jpg") +
+                                      "': use a name ending in .png or .ppm"},
+        {{"--output=" + file("out")}, "RayTracerBatch: --output: cannot tell the image format of '" + file("out") +
+                                          "': use a name ending in .png or .ppm"},
         {{"--png", missing},
          "RayTracerBatch: --png: cannot write '" + missing + "': no directory '" + file("missing") + "'"},
-        {{"--png", taken}, "RayTracerBatch: --png: cannot write '" + taken + "': it is a directory"},
+        {{"-o", takenImage}, "RayTracerBatch: -o: cannot write '" + takenImage + "': it is a directory"},
         {{"--leaf=1,2", "--csv=" + taken}, "RayTracerBatch: --csv: cannot write '" + taken + "': it is a directory"},
     };
     for (const auto& c : cases) {
@@ -212,7 +262,7 @@ TEST_F(BatchProcessTest, RefusesBadOptionsBeforeRunningAnything)
         EXPECT_EQ(refused.out, "");
     }
     // No partial file and no temporary, neither beside the paths nor in the directory in the way.
-    EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+    EXPECT_EQ(entries(), (std::vector<std::string>{"taken", "taken.ppm"}));
 }
 
 TEST_F(BatchProcessTest, HelpPrintsTheUsageText)
@@ -244,7 +294,7 @@ TEST_F(BatchProcessTest, PlotIsWrittenWithGnuplotAndSkippedWithoutIt)
             run({"--size", "30x20", "--fence", "10", "--depth", "0:2", "--plot", file(c.plot)}, c.path);
         EXPECT_EQ(plotted.status, 0);
         EXPECT_EQ(lines(plotted.out).size(), 4u) << plotted.out;
-        EXPECT_THAT(plotted.err, testing::EndsWith("[3/3] fence 10 leaf 5 depth 2\n" + c.err));
+        EXPECT_EQ(plotted.err, c.err);
     }
     EXPECT_EQ(entries(), (std::vector<std::string>{"empty", "with.png"}));
     EXPECT_EQ(contents(file("with.png")).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);

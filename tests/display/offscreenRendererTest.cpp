@@ -42,6 +42,21 @@ TEST(OffscreenRendererTest, ThreadCountChangesNeitherImageNorStatistics)
     }
 }
 
+// Counting finished rows for a progress display changes nothing else.
+TEST(OffscreenRendererTest, RowsDoneCountsEveryRowOnce)
+{
+    const CFenceScene scene(6, 2, 20);
+    const CRendering uncounted = renderOffscreen(camera, scene.tracer, 64, 48, 1);
+    for (const int threads : {1, 5}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        std::atomic<int> rowsDone{7};
+        const CRendering counted = renderOffscreen(camera, scene.tracer, 64, 48, threads, CPixelCounting::off, &rowsDone);
+        EXPECT_EQ(rowsDone.load(), 7 + 48);
+        EXPECT_EQ(counted.image.rgb, uncounted.image.rgb);
+        expectSameStatistics(counted.statistics, uncounted.statistics);
+    }
+}
+
 // The image holds the colours of the window's pixel loop, bottom row last.
 TEST(OffscreenRendererTest, ImageHoldsThePixelLoopColours)
 {

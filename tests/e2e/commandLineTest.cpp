@@ -190,7 +190,7 @@ const std::vector<CHostileCase> hostileCases = {
     // Splitting everything a thousand levels deep passes the leaf budget after
     // some seconds and gigabytes; too much for a sanitizer build.
     {"LeafBudget", {"1", "-1", "1000"}, "Building BSP tree with 2 objects\n",
-     "BSP tree too large: more than 16777216 leaves"},
+     "BSP tree too large: more than 16777216 leaves; lower maxTreeDepth or raise maxNumObjInLeaf"},
 #endif
 };
 

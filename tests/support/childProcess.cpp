@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -84,7 +85,8 @@ void closeIfOpen(int& fd)
     fd = -1;
 }
 
-// A pseudo-terminal in raw mode, so that the child's bytes arrive unchanged.
+// A pseudo-terminal in raw mode, so that the child's bytes arrive unchanged,
+// 80 columns wide.
 void openTerminal(int& master, int& slave)
 {
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -102,6 +104,11 @@ void openTerminal(int& master, int& slave)
     cfmakeraw(&mode);
     if (tcsetattr(slave, TCSANOW, &mode) != 0)
         throw systemError("tcsetattr");
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (ioctl(slave, TIOCSWINSZ, &size) != 0)
+        throw systemError("TIOCSWINSZ");
 }
 
 }  // namespace
@@ -142,7 +149,9 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
             throw systemError("pipe");
         outRead = ends[0], outWrite = ends[1];
     }
-    if (options.captureStderr) {
+    if (options.stderrIsTerminal) {
+        openTerminal(errRead, errWrite);
+    } else if (options.captureStderr) {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0)
             throw systemError("pipe");

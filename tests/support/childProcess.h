@@ -30,6 +30,9 @@ struct CChildOptions {
     // Standard output on a pseudo-terminal instead of a pipe, so that the C
     // library writes it line by line rather than in blocks.
     bool stdoutIsTerminal = false;
+    // Standard error on a pseudo-terminal (80 columns) instead of a pipe, for
+    // what a program shows only on a terminal.
+    bool stderrIsTerminal = false;
     // Whether standard error is captured; otherwise it is the test's own.
     bool captureStderr = true;
 };

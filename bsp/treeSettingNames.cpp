@@ -1,0 +1,3 @@
+#include "bsp/treeSettingNames.h"
+
+CTreeSettingNames treeSettingNames;
