@@ -1,0 +1,10 @@
+// The eight-ray kernel. This file alone is compiled with -mavx2 (and never
+// with -mfma); it is only called after the processor has been found to have
+// AVX2. It includes nothing but the traversal templates and the lane type, so
+// no inline function compiled here can stand in for a baseline one.
+
+#include "packet/avx2Kernel.h"
+#include "packet/avx2Lanes.h"
+#include "packet/packetTraversal.h"
+
+const CPacketKernel avx2PacketKernel = {"avx2", CAvx2Lanes::width, &packetTraversal::tracePacket<CAvx2Lanes>};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+// The flat form of a tracer's tree and squares that the packet kernels read:
+// plain records in arrays, no virtual calls, no heap-held vectors.
+
+// One tree node. An internal node has the split plane and two children; a leaf
+// lists objectCount squares from leafObjects[firstObject].
+struct CPacketNode {
+    float nx, ny, nz, d;
+    std::int32_t back, front;
+    std::int32_t firstObject;
+    std::int32_t objectCount;  // negative for an internal node
+};
+
+// One square: its inverse transform row by row, and the eye carried into its
+// object space the way the square's own test carries a ray's origin.
+struct CPacketSquare {
+    float inverse[16];
+    float localEye[3];
+    std::int32_t affine;  // bottom row exactly (0, 0, 0, 1): the divide by 1 is skipped
+};
+
+struct CPacketSceneView {
+    const CPacketNode* nodes;         // the root first
+    const std::int32_t* leafObjects;  // indices into squares
+    const CPacketSquare* squares;
+    float box[6];                     // the root's box: xmin, xmax, ymin, ymax, zmin, zmax
+};
+
+// Up to maxPacketWidth rays in lanes [0, count), component by component.
+constexpr int maxPacketWidth = 8;
+// (Plain data without initialisers: no constructor is compiled with a kernel.)
+struct CRayPacket {
+    int count;
+    bool fromEye;  // every origin is the eye of the squares' localEye
+    bool anyHit;   // only whether the ray meets something (shadow rays)
+    float ox[maxPacketWidth], oy[maxPacketWidth], oz[maxPacketWidth];
+    float dx[maxPacketWidth], dy[maxPacketWidth], dz[maxPacketWidth];
+};
+
+// Per ray: the hit square (-1 for none) and its t, and what finding it cost.
+// With anyHit only whether there was a hit is kept (object 0 stands for one).
+struct CPacketHits {
+    std::int32_t object[maxPacketWidth];
+    float t[maxPacketWidth];
+    long long leafsVisited[maxPacketWidth];
+    long long intersectionTests[maxPacketWidth];
+};

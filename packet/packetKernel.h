@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "packet/packetData.h"
+
+// One packet kernel: traces up to `width` rays through the flat tree at once
+// and gives each the hit and the counts of the reference traversal.
+struct CPacketKernel {
+    const char* name;
+    int width;
+    void (*trace)(const CPacketSceneView& scene, const CRayPacket& rays, CPacketHits& hits);
+};
+
+// The kernels this build has that the processor can run, narrowest first: the
+// scalar one always, SSE2 and AVX2 on x86-64.
+const std::vector<const CPacketKernel*>& availablePacketKernels();
+
+// The widest available kernel.
+const CPacketKernel& bestPacketKernel();
+
+// The available kernel of that width, or null.
+const CPacketKernel* packetKernelOfWidth(int width);

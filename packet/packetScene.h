@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "maths/vec3df.h"
+#include "packet/packetData.h"
+
+class CObject;
+class CRayTracer;
+
+// A tracer's tree and squares compiled into the flat arrays of the packet
+// kernels, for one eye point (the camera's). The tracer, its objects and its
+// lights must outlive it; it changes none of them.
+class CPacketScene {
+public:
+    // Null when the tree holds an object that is not a square, or is deeper
+    // than any build makes it: the packet kernels know only squares.
+    static std::unique_ptr<CPacketScene> compile(const CRayTracer& tracer, const CVec3df& eye);
+
+    CPacketSceneView view() const;
+
+    const CRayTracer& tracer;
+    std::vector<CPacketNode> nodes;
+    std::vector<std::int32_t> leafObjects;
+    std::vector<CPacketSquare> squares;
+    std::vector<CObject*> objects;  // per square: the object, for its material
+    std::vector<float> normals;     // per square: its unit world normal, x y z
+    float box[6];
+
+private:
+    explicit CPacketScene(const CRayTracer& owner) : tracer(owner) {}
+};

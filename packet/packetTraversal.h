@@ -1,0 +1,302 @@
+#pragma once
+
+// The packet traversal, written once over a lane type L (CScalarLanes,
+// CSse2Lanes, CAvx2Lanes) and compiled in one translation unit per instruction
+// set. Everything here is a template over L, so each unit's code keeps its own
+// symbols. No non-template inline function may be added here.
+//
+// Each lane follows exactly the walk that CRayTracer::intersect and the nodes'
+// traverse make for its ray: the same float operations in the same order, the
+// same leaves in the same order with the same intervals, the same objects, the
+// same nearest hit. Lanes are independent; the packet only shares the node
+// records and the object data it loads.
+
+#include <cstdint>
+
+#include "bsp/treeLimits.h"
+#include "packet/packetData.h"
+
+namespace packetTraversal {
+
+// |x| < 1e-6 with the bound in double, as the reference compares a float with
+// the double constant: for every float x the same as |x| < limit.
+template <class L>
+float parallelLimit()
+{
+    float limit = 1e-6f;
+    if (double(limit) < 1e-6) {
+        // The next float up: nothing lies between 1e-6 and it.
+        std::uint32_t bits;
+        __builtin_memcpy(&bits, &limit, sizeof bits);
+        ++bits;
+        __builtin_memcpy(&limit, &bits, sizeof bits);
+    }
+    return limit;
+}
+
+template <class L>
+struct CStackEntry {
+    typename L::F tmax;
+    std::int32_t node;
+    int lanes;
+};
+
+template <class L>
+struct CRays {
+    typename L::F ox, oy, oz, dx, dy, dz;
+};
+
+// The square's test of CSquare::intersect, for every lane: hit mask and t.
+template <class L>
+typename L::M squareHits(const CPacketSquare& square, const CRays<L>& r, bool fromEye, typename L::F parallel,
+                         typename L::F& t)
+{
+    using F = typename L::F;
+    const float* m = square.inverse;
+    F lx, ly, lz;
+    if (fromEye) {
+        lx = L::set1(square.localEye[0]);
+        ly = L::set1(square.localEye[1]);
+        lz = L::set1(square.localEye[2]);
+    } else {
+        const F w0 = L::add(L::add(L::add(L::mul(L::set1(m[0]), r.ox), L::mul(L::set1(m[1]), r.oy)),
+                                   L::mul(L::set1(m[2]), r.oz)),
+                            L::set1(m[3]));
+        const F w1 = L::add(L::add(L::add(L::mul(L::set1(m[4]), r.ox), L::mul(L::set1(m[5]), r.oy)),
+                                   L::mul(L::set1(m[6]), r.oz)),
+                            L::set1(m[7]));
+        const F w2 = L::add(L::add(L::add(L::mul(L::set1(m[8]), r.ox), L::mul(L::set1(m[9]), r.oy)),
+                                   L::mul(L::set1(m[10]), r.oz)),
+                            L::set1(m[11]));
+        if (square.affine) {
+            // The fourth row gives exactly 1 for a finite point, and w / 1 is w.
+            lx = w0;
+            ly = w1;
+            lz = w2;
+        } else {
+            const F w3 = L::add(L::add(L::add(L::mul(L::set1(m[12]), r.ox), L::mul(L::set1(m[13]), r.oy)),
+                                       L::mul(L::set1(m[14]), r.oz)),
+                                L::set1(m[15]));
+            const F q = L::div(L::set1(1.0f), w3);
+            lx = L::mul(w0, q);
+            ly = L::mul(w1, q);
+            lz = L::mul(w2, q);
+        }
+    }
+    const F ex =
+        L::add(L::add(L::mul(L::set1(m[0]), r.dx), L::mul(L::set1(m[1]), r.dy)), L::mul(L::set1(m[2]), r.dz));
+    const F ey =
+        L::add(L::add(L::mul(L::set1(m[4]), r.dx), L::mul(L::set1(m[5]), r.dy)), L::mul(L::set1(m[6]), r.dz));
+    const F ez =
+        L::add(L::add(L::mul(L::set1(m[8]), r.dx), L::mul(L::set1(m[9]), r.dy)), L::mul(L::set1(m[10]), r.dz));
+
+    const F zero = L::set1(0.0f);
+    const F half = L::set1(0.5f);
+    t = L::neg(L::div(lz, ez));
+    const F px = L::add(lx, L::mul(ex, t));
+    const F py = L::add(ly, L::mul(ey, t));
+    typename L::M miss = L::lt(L::abs(ez), parallel);
+    miss = L::either(miss, L::le(t, zero));
+    miss = L::either(miss, L::ge(L::abs(px), half));
+    miss = L::either(miss, L::ge(L::abs(py), half));
+    return L::notM(miss);
+}
+
+// CRay::clipToPlane for every lane.
+template <class L>
+void clipToPlane(const CRays<L>& r, float nx, float ny, float nz, float d, typename L::F parallel,
+                 typename L::F& tmin, typename L::F& tmax)
+{
+    using F = typename L::F;
+    using M = typename L::M;
+    const F x = L::set1(nx), y = L::set1(ny), z = L::set1(nz);
+    const F zero = L::set1(0.0f);
+    const F denom = L::add(L::add(L::mul(r.dx, x), L::mul(r.dy, y)), L::mul(r.dz, z));
+    const F num = L::sub(L::set1(d), L::add(L::add(L::mul(r.ox, x), L::mul(r.oy, y)), L::mul(r.oz, z)));
+    const M isParallel = L::lt(L::abs(denom), parallel);
+    const M outside = L::both(isParallel, L::lt(num, zero));
+    const F t = L::div(num, denom);
+    const M leaving = L::andNot(isParallel, L::gt(denom, zero));
+    const M entering = L::andNot(isParallel, L::notM(L::gt(denom, zero)));
+    tmax = L::select(L::both(leaving, L::lt(t, tmax)), t, tmax);
+    tmin = L::select(L::both(entering, L::gt(t, tmin)), t, tmin);
+    tmax = L::select(outside, zero, tmax);
+    tmin = L::select(outside, zero, tmin);
+}
+
+inline constexpr int maxStackEntries = 2 * maxBuildDepth + 2;
+
+template <class L>
+void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out)
+{
+    using F = typename L::F;
+    using M = typename L::M;
+    using I = typename L::I;
+    constexpr int W = L::width;
+
+    // Lanes past count repeat lane 0, so that they compute harmless values.
+    alignas(64) float lanes[6][W];
+    const float* sources[6] = {packet.ox, packet.oy, packet.oz, packet.dx, packet.dy, packet.dz};
+    for (int c = 0; c < 6; ++c)
+        for (int i = 0; i < W; ++i)
+            lanes[c][i] = sources[c][i < packet.count ? i : 0];
+    CRays<L> r;
+    r.ox = L::load(lanes[0]);
+    r.oy = L::load(lanes[1]);
+    r.oz = L::load(lanes[2]);
+    r.dx = L::load(lanes[3]);
+    r.dy = L::load(lanes[4]);
+    r.dz = L::load(lanes[5]);
+    for (int i = 0; i < packet.count; ++i) {
+        out.object[i] = -1;
+        out.t[i] = 0.0f;
+        out.leafsVisited[i] = 0;
+        out.intersectionTests[i] = 0;
+    }
+
+    const F parallel = L::set1(parallelLimit<L>());
+    const F zero = L::set1(0.0f);
+
+    // Clip to the scene box, then widen the interval so hits on the box faces
+    // survive rounding.
+    F tmin = zero;
+    F tmax = L::set1(1.0e9f);
+    const float* box = scene.box;
+    clipToPlane<L>(r, -1.0f, 0.0f, 0.0f, -box[0], parallel, tmin, tmax);
+    clipToPlane<L>(r, 1.0f, 0.0f, 0.0f, box[1], parallel, tmin, tmax);
+    clipToPlane<L>(r, 0.0f, -1.0f, 0.0f, -box[2], parallel, tmin, tmax);
+    clipToPlane<L>(r, 0.0f, 1.0f, 0.0f, box[3], parallel, tmin, tmax);
+    clipToPlane<L>(r, 0.0f, 0.0f, -1.0f, -box[4], parallel, tmin, tmax);
+    clipToPlane<L>(r, 0.0f, 0.0f, 1.0f, box[5], parallel, tmin, tmax);
+    tmin = L::sub(tmin, L::set1(1e-5f));
+    tmax = L::add(tmax, L::set1(1e-5f));
+    const F rayTmin = tmin;
+
+    const int valid = (1 << packet.count) - 1;
+    int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
+    int done = 0;  // lanes whose search has ended with a hit
+
+    CStackEntry<L> stack[maxStackEntries];
+    int depth = 0;
+    auto push = [&](std::int32_t node, int laneBits, F laneTmax) {
+        if (laneBits != 0)
+            stack[depth++] = CStackEntry<L>{laneTmax, node, laneBits};
+    };
+
+    std::int32_t node = 0;
+    while (true) {
+        lanesLeft &= ~done;
+        if (lanesLeft == 0) {
+            if (depth == 0)
+                break;
+            --depth;
+            node = stack[depth].node;
+            lanesLeft = stack[depth].lanes;
+            tmax = stack[depth].tmax;
+            continue;
+        }
+        const CPacketNode& n = scene.nodes[node];
+
+        if (n.objectCount >= 0) {
+            // Leaf: every listed object is tested; the strictly nearest hit wins,
+            // and it counts unless it lies beyond tmax.
+            for (int b = lanesLeft; b != 0; b &= b - 1) {
+                const int lane = __builtin_ctz(unsigned(b));
+                ++out.leafsVisited[lane];
+                out.intersectionTests[lane] += n.objectCount;
+            }
+            const std::int32_t* objects = scene.leafObjects + n.firstObject;
+            int accepted;
+            if (packet.anyHit) {
+                // Some hit within tmax exists exactly when the nearest one lies within it.
+                M found = L::lt(zero, zero);
+                for (std::int32_t k = 0; k < n.objectCount; ++k) {
+                    F t;
+                    const M hit = squareHits<L>(scene.squares[objects[k]], r, false, parallel, t);
+                    found = L::either(found, L::andNot(L::gt(t, tmax), hit));
+                    if ((L::bits(found) & lanesLeft) == lanesLeft)
+                        break;
+                }
+                accepted = L::bits(found) & lanesLeft;
+                for (int b = accepted; b != 0; b &= b - 1)
+                    out.object[__builtin_ctz(unsigned(b))] = 0;
+            } else {
+                M has = L::lt(zero, zero);
+                F best = zero;
+                I bestObject = L::set1I(-1);
+                for (std::int32_t k = 0; k < n.objectCount; ++k) {
+                    F t;
+                    const M hit = squareHits<L>(scene.squares[objects[k]], r, packet.fromEye, parallel, t);
+                    const M nearer = L::both(hit, L::either(L::notM(has), L::lt(t, best)));
+                    best = L::select(nearer, t, best);
+                    bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
+                    has = L::either(has, hit);
+                }
+                accepted = L::bits(L::andNot(L::gt(best, tmax), has)) & lanesLeft;
+                if (accepted != 0) {
+                    alignas(64) float bestT[W];
+                    alignas(64) std::int32_t bestIndex[W];
+                    L::store(bestT, best);
+                    L::storeI(bestIndex, bestObject);
+                    for (int b = accepted; b != 0; b &= b - 1) {
+                        const int lane = __builtin_ctz(unsigned(b));
+                        out.object[lane] = bestIndex[lane];
+                        out.t[lane] = bestT[lane];
+                    }
+                }
+            }
+            done |= accepted;
+            lanesLeft = 0;
+            continue;
+        }
+
+        // Internal node: the children in the order each ray passes through them.
+        const F nx = L::set1(n.nx), ny = L::set1(n.ny), nz = L::set1(n.nz);
+        const F denom = L::add(L::add(L::mul(r.dx, nx), L::mul(r.dy, ny)), L::mul(r.dz, nz));
+        const F s = L::sub(L::set1(n.d), L::add(L::add(L::mul(r.ox, nx), L::mul(r.oy, ny)), L::mul(r.oz, nz)));
+        const F t = L::div(s, denom);
+        const M nearIsFront = L::lt(s, zero);
+        const M onPlane = L::lt(L::abs(s), L::set1(1e-5f));
+        const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
+        const M behindStart = L::lt(t, rayTmin);
+        const M nearOnly = L::andNot(onPlane, beyond);
+        const M farOnly = L::andNot(L::either(onPlane, beyond), behindStart);
+        const M split = L::notM(L::either(L::either(onPlane, beyond), behindStart));
+        const M firstIsFront =
+            L::either(L::either(L::both(onPlane, L::gt(denom, zero)),
+                                L::both(L::either(nearOnly, split), nearIsFront)),
+                      L::andNot(nearIsFront, farOnly));
+        const F firstTmax = L::select(split, t, tmax);
+
+        const int toFront = L::bits(firstIsFront) & lanesLeft;
+        const int toBack = lanesLeft & ~toFront;
+        const int splitLanes = L::bits(split) & lanesLeft;
+        const int thenBack = splitLanes & toFront;
+        const int thenFront = splitLanes & toBack;
+
+        if (toBack == 0) {
+            push(n.back, thenBack, tmax);
+            node = n.front;
+            lanesLeft = toFront;
+        } else if (toFront == 0) {
+            push(n.front, thenFront, tmax);
+            node = n.back;
+            lanesLeft = toBack;
+        } else if (__builtin_popcount(unsigned(toFront)) >= __builtin_popcount(unsigned(toBack))) {
+            // The front first for its lanes; the back then serves the others'
+            // first visit and these lanes' second.
+            push(n.front, thenFront, tmax);
+            push(n.back, toBack | thenBack, L::select(L::fromBits(toBack), firstTmax, tmax));
+            node = n.front;
+            lanesLeft = toFront;
+        } else {
+            push(n.back, thenBack, tmax);
+            push(n.front, toFront | thenFront, L::select(L::fromBits(toFront), firstTmax, tmax));
+            node = n.back;
+            lanesLeft = toBack;
+        }
+        tmax = firstTmax;
+    }
+}
+
+}  // namespace packetTraversal

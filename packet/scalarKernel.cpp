@@ -1,0 +1,7 @@
+// The one-ray kernel, built for the baseline of any architecture.
+
+#include "packet/packetTraversal.h"
+#include "packet/scalarKernel.h"
+#include "packet/scalarLanes.h"
+
+const CPacketKernel scalarPacketKernel = {"scalar", CScalarLanes::width, &packetTraversal::tracePacket<CScalarLanes>};

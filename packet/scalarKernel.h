@@ -1,0 +1,6 @@
+#pragma once
+
+#include "packet/packetKernel.h"
+
+// The packet kernel of one ray in plain floats; every build has it.
+extern const CPacketKernel scalarPacketKernel;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// One ray per packet in plain floats: the packet kernel's fallback on every
+// architecture. The operations are the ones the wider lane types provide.
+struct CScalarLanes {
+    static constexpr int width = 1;
+    using F = float;
+    using M = bool;
+    using I = std::int32_t;
+
+    static F set1(float x) { return x; }
+    static F load(const float* p) { return *p; }
+    static void store(float* p, F x) { *p = x; }
+    static F add(F a, F b) { return a + b; }
+    static F sub(F a, F b) { return a - b; }
+    static F mul(F a, F b) { return a * b; }
+    static F div(F a, F b) { return a / b; }
+    static F neg(F a) { return -a; }
+    static F abs(F a) { return std::fabs(a); }
+
+    static M lt(F a, F b) { return a < b; }
+    static M le(F a, F b) { return a <= b; }
+    static M gt(F a, F b) { return a > b; }
+    static M ge(F a, F b) { return a >= b; }
+    static M both(M a, M b) { return a && b; }
+    static M either(M a, M b) { return a || b; }
+    static M andNot(M a, M b) { return !a && b; }  // b without a
+    static M notM(M a) { return !a; }
+    static F select(M m, F a, F b) { return m ? a : b; }
+
+    static int bits(M m) { return m ? 1 : 0; }
+    static M fromBits(int bits) { return (bits & 1) != 0; }
+
+    static I set1I(std::int32_t x) { return x; }
+    static I selectI(M m, I a, I b) { return m ? a : b; }
+    static void storeI(std::int32_t* p, I x) { *p = x; }
+};

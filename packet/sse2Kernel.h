@@ -1,0 +1,6 @@
+#pragma once
+
+#include "packet/packetKernel.h"
+
+// The packet kernel of four rays in SSE2 registers (x86-64 builds only).
+extern const CPacketKernel sse2PacketKernel;

@@ -1,0 +1,199 @@
+#include "packet/packetRows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/fenceScene.h"
+#include "app/silentStandardOutput.h"
+#include "display/frameStatistics.h"
+#include "geometry/object.h"
+#include "tracer/rayTracer.h"
+
+namespace {
+
+// Every colour as it arrives, with its place.
+class CCollectingSink : public CPixelSink {
+public:
+    struct CPixel {
+        int column, row;
+        CColour colour;
+    };
+    std::vector<CPixel> pixels;
+    std::vector<int> rowsBegun, rowsEnded;
+
+    void beginRow(int row) override { rowsBegun.push_back(row); }
+    void pixel(int column, int row, const CColour& colour) override { pixels.push_back({column, row, colour}); }
+    void endRow(int row) override { rowsEnded.push_back(row); }
+};
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct CTraced {
+    CCollectingSink sink;
+    CFrameStatistics statistics;
+};
+
+CTraced traceReference(CRayTracer* tracer, const CFrame& frame, int firstRow, int endRow)
+{
+    CTraced traced;
+    resetFrameStatistics();
+    camera.traceRows(frame, tracer, firstRow, endRow, traced.sink);
+    traced.statistics = frameStatistics();
+    return traced;
+}
+
+CTraced tracePackets(const CPacketScene& scene, const CPacketKernel& kernel, const CFrame& frame, int firstRow,
+                     int endRow)
+{
+    CTraced traced;
+    resetFrameStatistics();
+    tracePacketRows(scene, kernel, camera, frame, firstRow, endRow, traced.sink);
+    traced.statistics = frameStatistics();
+    return traced;
+}
+
+// Every pixel's three channels bit for bit, in the same order, and the four counts.
+void expectIdentical(const CTraced& packets, const CTraced& reference)
+{
+    EXPECT_EQ(packets.statistics.shadeRays, reference.statistics.shadeRays);
+    EXPECT_EQ(packets.statistics.shadowTestRays, reference.statistics.shadowTestRays);
+    EXPECT_EQ(packets.statistics.intersectionTests, reference.statistics.intersectionTests);
+    EXPECT_EQ(packets.statistics.leafsVisited, reference.statistics.leafsVisited);
+    EXPECT_EQ(packets.sink.rowsBegun, reference.sink.rowsBegun);
+    EXPECT_EQ(packets.sink.rowsEnded, reference.sink.rowsEnded);
+    ASSERT_EQ(packets.sink.pixels.size(), reference.sink.pixels.size());
+    int different = 0;
+    for (std::size_t p = 0; p < reference.sink.pixels.size(); ++p) {
+        const auto& a = packets.sink.pixels[p];
+        const auto& b = reference.sink.pixels[p];
+        const bool same = a.column == b.column && a.row == b.row && sameBits(a.colour.r, b.colour.r) &&
+                          sameBits(a.colour.g, b.colour.g) && sameBits(a.colour.b, b.colour.b);
+        if (!same && ++different <= 3)
+            ADD_FAILURE() << "pixel (" << b.column << ", " << b.row << "): " << a.colour.r << " " << a.colour.g << " "
+                          << a.colour.b << " instead of " << b.colour.r << " " << b.colour.g << " " << b.colour.b;
+    }
+    EXPECT_EQ(different, 0);
+}
+
+struct CFrameCase {
+    int fence, leaf, depth, width, height;
+    bool heavy;  // skipped by the sanitizer build
+};
+
+std::ostream& operator<<(std::ostream& out, const CFrameCase& c)
+{
+    return out << "fence " << c.fence << " leaf " << c.leaf << " depth " << c.depth << " at " << c.width << "x"
+               << c.height;
+}
+
+class PacketFrameTest : public testing::TestWithParam<CFrameCase> {};
+
+bool sanitizerBuild()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+TEST_P(PacketFrameTest, EveryKernelTracesTheReferenceFrame)
+{
+    const CFrameCase& c = GetParam();
+    if (c.heavy && sanitizerBuild())
+        GTEST_SKIP() << "frame too large for the sanitizer build; the normal builds compare it";
+    std::unique_ptr<CFenceScene> scene;
+    {
+        CSilentStandardOutput silence;
+        scene = std::make_unique<CFenceScene>(c.fence, c.leaf, c.depth);
+    }
+    const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
+    ASSERT_TRUE(packets);
+    const CFrame frame = makeFrame(camera.fov, c.width, c.height);
+    const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows);
+    EXPECT_GT(reference.statistics.leafsVisited, 0);
+    for (const CPacketKernel* kernel : availablePacketKernels()) {
+        SCOPED_TRACE(kernel->name);
+        expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows), reference);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PacketFrameTest,
+    testing::Values(
+        // The program's defaults at the window's size, and tiny images.
+        CFrameCase{500, 5, 20, 300, 200, false}, CFrameCase{500, 5, 20, 1, 1, false},
+        CFrameCase{500, 5, 20, 1, 7, false}, CFrameCase{500, 5, 20, 13, 1, false},
+        // Odd sizes, so the last packet of a row is partly filled.
+        CFrameCase{500, 5, 20, 37, 23, false}, CFrameCase{30, 3, 8, 101, 67, false},
+        // Tiny and huge fences; one leaf; leaf sizes from -1 (split while depth lasts) to 20.
+        CFrameCase{1, 5, 20, 64, 48, false}, CFrameCase{2, 0, 16, 64, 48, false},
+        CFrameCase{500, 5, 0, 40, 30, false}, CFrameCase{500, -1, 12, 80, 60, false},
+        CFrameCase{500, 0, 20, 80, 60, false}, CFrameCase{500, 1, 20, 80, 60, false},
+        CFrameCase{500, 2, 30, 80, 60, false}, CFrameCase{500, 20, 20, 80, 60, false},
+        CFrameCase{500, 10, 40, 80, 60, false}, CFrameCase{100000, 5, 20, 120, 80, true},
+        CFrameCase{100000, 5, 40, 60, 40, true}, CFrameCase{20, -1, 20, 64, 48, true},
+        // Full sizes.
+        CFrameCase{500, 5, 20, 1920, 1080, true}, CFrameCase{500, 1, 20, 641, 479, true}));
+
+// A band of rows gives the rows of the whole frame.
+TEST(PacketRowsTest, BandOfRowsIsTheReferenceBand)
+{
+    std::unique_ptr<CFenceScene> scene;
+    {
+        CSilentStandardOutput silence;
+        scene = std::make_unique<CFenceScene>(50, 3, 20);
+    }
+    const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
+    ASSERT_TRUE(packets);
+    const CFrame frame = makeFrame(camera.fov, 90, 60);
+    for (const CPacketKernel* kernel : availablePacketKernels()) {
+        SCOPED_TRACE(kernel->name);
+        expectIdentical(tracePackets(*packets, *kernel, frame, 17, 41), traceReference(scene->tracer, frame, 17, 41));
+        expectIdentical(tracePackets(*packets, *kernel, frame, 5, 5), traceReference(scene->tracer, frame, 5, 5));
+    }
+}
+
+// Mirrors: reflected rays are shaded to the depth limit in packets as well.
+TEST(PacketRowsTest, ReflectiveSceneIsTheReferenceFrame)
+{
+    std::unique_ptr<CFenceScene> scene;
+    {
+        CSilentStandardOutput silence;
+        scene = std::make_unique<CFenceScene>(40, 4, 20);
+    }
+    int k = 0;
+    for (CObject* object = scene->head; object != nullptr; object = object->next, ++k)
+        object->material.reflectivity = k % 3 == 0 ? 0.0f : 0.25f * float(k % 3) + 0.3f;
+    const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
+    ASSERT_TRUE(packets);
+    const CFrame frame = makeFrame(camera.fov, 120, 80);
+    const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows);
+    EXPECT_GT(reference.statistics.shadeRays, 120 * 80) << "some rays should be reflected";
+    for (const CPacketKernel* kernel : availablePacketKernels()) {
+        SCOPED_TRACE(kernel->name);
+        expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows), reference);
+    }
+}
+
+TEST(PacketKernelTest, ScalarAndBaselineKernelsAreAlwaysThere)
+{
+    const std::vector<const CPacketKernel*>& kernels = availablePacketKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(kernels.front()->width, 1);
+#if defined(__x86_64__)
+    ASSERT_NE(packetKernelOfWidth(4), nullptr);
+    EXPECT_STREQ(packetKernelOfWidth(4)->name, "sse2");
+    EXPECT_EQ(packetKernelOfWidth(8) != nullptr, __builtin_cpu_supports("avx2") != 0);
+#endif
+    EXPECT_EQ(&bestPacketKernel(), kernels.back());
+    EXPECT_EQ(packetKernelOfWidth(3), nullptr);
+}
+
+}  // namespace
