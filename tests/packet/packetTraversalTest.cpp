@@ -1,0 +1,262 @@
+// Packets of unrelated rays against the reference query, ray by ray: the hit
+// object, its t bit for bit, and the leaf visits and tests each ray makes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/fenceScene.h"
+#include "app/silentStandardOutput.h"
+#include "bsp/bspLeaf.h"
+#include "geometry/object.h"
+#include "packet/packetKernel.h"
+#include "packet/packetScene.h"
+#include "tracer/rayTracer.h"
+
+namespace {
+
+struct CTestRay {
+    float o[3], d[3];
+};
+
+struct CExpected {
+    const CObject* object;  // null for no hit
+    float t;
+    long long leafsVisited, intersectionTests;
+};
+
+CExpected referenceQuery(CRayTracer& tracer, const CTestRay& r)
+{
+    CRay ray(CVec3df(r.o[0], r.o[1], r.o[2]), CVec3df(r.d[0], r.d[1], r.d[2]));
+    CHitList hits;
+    numLeafsVisited = 0;
+    numIntersectionTests = 0;
+    tracer.intersect(ray, hits);
+    return {hits.count > 0 ? hits.hits[0].object : nullptr, hits.count > 0 ? hits.hits[0].t : 0.0f, numLeafsVisited,
+            numIntersectionTests};
+}
+
+// Rays that meet the tree's decisions at their edges.
+class CRayMaker {
+public:
+    CRayMaker(const CPacketScene& packetScene, unsigned seed) : scene(packetScene), random(seed) {}
+
+    CTestRay next()
+    {
+        CTestRay r{};
+        const int kind = pick(0, 6);
+        randomPoint(r.o);
+        float target[3];
+        randomPoint(target);
+        switch (kind) {
+        case 0: {  // origin on a split plane (or within its tolerance), any direction
+            const CPacketNode& node = internalNode();
+            r.o[axisOf(node)] = node.d + float(pick(0, 3) == 0 ? 0.0 : uniform(-2e-5, 2e-5));
+            break;
+        }
+        case 1: {  // parallel to a split plane, or nearly: the 1e-6 limit of the clip
+            const CPacketNode& node = internalNode();
+            towards(r, target);
+            const float tiny[] = {0.0f, -0.0f, 1e-7f, -9e-7f, 1e-6f, -1.1e-6f, 1e-5f};
+            r.d[axisOf(node)] = tiny[pick(0, 6)];
+            if (pick(0, 1) == 0)
+                r.o[axisOf(node)] = node.d;
+            return r;
+        }
+        case 2: {  // at a panel's edge or corner, exactly or one float off
+            const CObject* object = scene.objects[std::size_t(pick(0, int(scene.objects.size()) - 1))];
+            const float edge[] = {-0.5f, 0.5f, std::nextafter(0.5f, 0.0f), std::nextafter(0.5f, 1.0f)};
+            const float local[3] = {edge[pick(0, 3)], pick(0, 1) == 0 ? float(uniform(-0.5, 0.5)) : edge[pick(0, 3)],
+                                    0.0f};
+            transformPoint(object->transform, CVec3df(local[0], local[1], local[2]), target);
+            break;
+        }
+        case 3: {  // through a corner of the scene box, or along one of its faces
+            const int corner = pick(0, 7);
+            target[0] = scene.box[corner & 1];
+            target[1] = scene.box[2 + ((corner >> 1) & 1)];
+            target[2] = scene.box[4 + ((corner >> 2) & 1)];
+            if (pick(0, 1) == 0)
+                r.o[pick(0, 2)] = target[pick(0, 2)];
+            break;
+        }
+        case 4: {  // from the eye's side, normalised as camera rays are
+            towards(r, target);
+            const double length = std::sqrt(double(r.d[0]) * r.d[0] + double(r.d[1]) * r.d[1] + double(r.d[2]) * r.d[2]);
+            for (float& c : r.d)
+                c = float(c / length);
+            return r;
+        }
+        default:  // anywhere to anywhere
+            break;
+        }
+        towards(r, target);
+        return r;
+    }
+
+private:
+    double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+    // Inside the scene box or up to half its size beyond it.
+    void randomPoint(float p[3])
+    {
+        for (int a = 0; a < 3; ++a) {
+            const double low = scene.box[2 * a], high = scene.box[2 * a + 1];
+            const double margin = 0.5 * (high - low) + 1.0;
+            p[a] = float(uniform(low - margin, high + margin));
+        }
+    }
+
+    static void towards(CTestRay& r, const float target[3])
+    {
+        for (int a = 0; a < 3; ++a)
+            r.d[a] = target[a] - r.o[a];
+    }
+
+    const CPacketNode& internalNode()
+    {
+        const std::size_t count = scene.nodes.size();
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const CPacketNode& node = scene.nodes[std::size_t(pick(0, int(count) - 1))];
+            if (node.objectCount < 0)
+                return node;
+        }
+        return scene.nodes[0];
+    }
+
+    static int axisOf(const CPacketNode& node) { return node.nx != 0.0f ? 0 : node.ny != 0.0f ? 1 : 2; }
+
+    const CPacketScene& scene;
+    std::mt19937 random;
+};
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Full packets, and every third one a lane short.
+int packetCount(int width, std::size_t step) { return width > 1 && step % 3 == 2 ? width - 1 : width; }
+
+struct CTreeCase {
+    int fence, leaf, depth;
+};
+
+class PacketTraversalTest : public testing::TestWithParam<CTreeCase> {};
+
+TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
+{
+    const CTreeCase& c = GetParam();
+    std::unique_ptr<CFenceScene> fence;
+    {
+        CSilentStandardOutput silence;
+        fence = std::make_unique<CFenceScene>(c.fence, c.leaf, c.depth);
+    }
+    CRayTracer& tracer = *fence->tracer;
+    const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(tracer, CVec3df(4.0f, 8.0f, 12.0f));
+    ASSERT_TRUE(scene);
+
+    CRayMaker maker(*scene, 1234u + unsigned(c.fence) * 7u + unsigned(c.depth));
+    std::vector<CTestRay> rays(6000);
+    std::vector<CExpected> expected;
+    int hitsSeen = 0;
+    for (CTestRay& r : rays) {
+        r = maker.next();
+        expected.push_back(referenceQuery(tracer, r));
+        hitsSeen += expected.back().object != nullptr;
+    }
+    EXPECT_GT(hitsSeen, int(rays.size()) / 20) << "the rays should meet the fence now and then";
+
+    const CPacketSceneView view = scene->view();
+    for (const CPacketKernel* kernel : availablePacketKernels()) {
+        SCOPED_TRACE(kernel->name);
+        for (const bool anyHit : {false, true}) {
+            int wrong = 0;
+            std::size_t step = 0;
+            for (std::size_t first = 0; first < rays.size(); first += std::size_t(packetCount(kernel->width, step++))) {
+                CRayPacket packet;
+                packet.fromEye = false;
+                packet.anyHit = anyHit;
+                packet.count = int(std::min<std::size_t>(std::size_t(packetCount(kernel->width, step - 1)),
+                                                         rays.size() - first));
+                for (int k = 0; k < packet.count; ++k) {
+                    const CTestRay& r = rays[first + std::size_t(k)];
+                    packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
+                    packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
+                }
+                CPacketHits hits;
+                kernel->trace(view, packet, hits);
+                for (int k = 0; k < packet.count; ++k) {
+                    const CExpected& e = expected[first + std::size_t(k)];
+                    const bool hit = hits.object[k] >= 0;
+                    bool same = hit == (e.object != nullptr) && hits.leafsVisited[k] == e.leafsVisited &&
+                                hits.intersectionTests[k] == e.intersectionTests;
+                    if (same && hit && !anyHit)
+                        same = scene->objects[std::size_t(hits.object[k])] == e.object && sameBits(hits.t[k], e.t);
+                    if (!same && ++wrong <= 3) {
+                        const CTestRay& r = rays[first + std::size_t(k)];
+                        ADD_FAILURE() << (anyHit ? "any-hit" : "nearest") << " ray " << first + std::size_t(k)
+                                      << " from (" << r.o[0] << ", " << r.o[1] << ", " << r.o[2] << ") along ("
+                                      << r.d[0] << ", " << r.d[1] << ", " << r.d[2] << "): leafs "
+                                      << hits.leafsVisited[k] << "/" << e.leafsVisited << ", tests "
+                                      << hits.intersectionTests[k] << "/" << e.intersectionTests << ", t " << hits.t[k]
+                                      << "/" << e.t;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// Rays from the eye the scene was compiled for take the eye's precomputed
+// object-space position.
+TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
+{
+    const CTreeCase& c = GetParam();
+    std::unique_ptr<CFenceScene> fence;
+    {
+        CSilentStandardOutput silence;
+        fence = std::make_unique<CFenceScene>(c.fence, c.leaf, c.depth);
+    }
+    const float eye[3] = {3.0f, 6.5f, 2.0f};
+    const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, CVec3df(eye[0], eye[1], eye[2]));
+    ASSERT_TRUE(scene);
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+    for (const CPacketKernel* kernel : availablePacketKernels()) {
+        SCOPED_TRACE(kernel->name);
+        int wrong = 0;
+        for (int p = 0; p < 400; ++p) {
+            CRayPacket packet;
+            packet.count = kernel->width;
+            packet.fromEye = true;
+            packet.anyHit = false;
+            CExpected expected[maxPacketWidth];
+            for (int k = 0; k < packet.count; ++k) {
+                const CTestRay r{{eye[0], eye[1], eye[2]}, {spread(random), spread(random) - 0.5f, -std::fabs(spread(random))}};
+                packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
+                packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
+                expected[k] = referenceQuery(*fence->tracer, r);
+            }
+            CPacketHits hits;
+            kernel->trace(scene->view(), packet, hits);
+            for (int k = 0; k < packet.count; ++k) {
+                const CObject* object = hits.object[k] >= 0 ? scene->objects[std::size_t(hits.object[k])] : nullptr;
+                if ((object != expected[k].object || (object && !sameBits(hits.t[k], expected[k].t)) ||
+                     hits.leafsVisited[k] != expected[k].leafsVisited) &&
+                    ++wrong <= 3)
+                    ADD_FAILURE() << "packet " << p << " lane " << k;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, PacketTraversalTest,
+                         testing::Values(CTreeCase{30, 2, 12}, CTreeCase{500, 5, 20}, CTreeCase{12, -1, 10},
+                                         CTreeCase{200, 5, 0}, CTreeCase{3, 0, 14}));
+
+}  // namespace
