@@ -42,7 +42,16 @@ CBand cutToFrame(CBand band)
 
 }  // namespace
 
-CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& requested, int threads,
+CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& band, int threads,
+                      CPixelCounting counting, std::atomic<int>* rowsDone)
+{
+    const CRowTracer reference = [&camera, tracer](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
+        camera.traceRows(frame, tracer, firstRow, endRow, sink);
+    };
+    return renderBand(camera, reference, band, threads, counting, rowsDone);
+}
+
+CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const CBand& requested, int threads,
                       CPixelCounting counting, std::atomic<int>* rowsDone)
 {
     CRendering rendering;
@@ -69,7 +78,7 @@ CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& re
             resetFrameStatistics();
             CBandSink sink(rendering, band.firstRow);
             for (int row = nextRow++; row < band.endRow; row = nextRow++) {
-                camera.traceRows(frame, tracer, row, row + 1, sink);
+                traceRows(frame, row, row + 1, sink);
                 if (rowsDone != nullptr)
                     rowsDone->fetch_add(1, std::memory_order_relaxed);
             }

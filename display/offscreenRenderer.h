@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "display/camera.h"
 #include "display/frameStatistics.h"
@@ -41,6 +42,16 @@ struct CRendering {
 // memory. Each finished row adds one to rowsDone when it is given, for a
 // progress display.
 CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& band, int threads,
+                      CPixelCounting counting = CPixelCounting::off, std::atomic<int>* rowsDone = nullptr);
+
+// A pixel loop: traces rows [firstRow, endRow) of the frame into the sink and
+// raises the calling thread's four counters, as CCamera::traceRows does.
+using CRowTracer = std::function<void(const CFrame& frame, int firstRow, int endRow, CPixelSink& sink)>;
+
+// renderBand with another pixel loop than the camera's own: one that gives the
+// reference loop's pixels and counts (the packet tracer). The camera gives the
+// field of view.
+CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const CBand& band, int threads,
                       CPixelCounting counting = CPixelCounting::off, std::atomic<int>* rowsDone = nullptr);
 
 // The whole frame: renderBand over [0, height).

@@ -186,6 +186,7 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
     const float u[3] = {camera.u[0], camera.u[1], camera.u[2]};
     const float v[3] = {camera.v[0], camera.v[1], camera.v[2]};
     const int width = kernel.width;
+    const bool counting = sink.wantsPixelCounts();
 
     for (int i = firstRow; i < endRow; ++i) {
         sink.beginRow(i);
@@ -211,8 +212,11 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
             CColour colours[maxPacketWidth];
             CLaneCounts counts{};
             shader.shade(rays, 0, colours, counts);
-            for (int k = 0; k < rays.count; ++k)
+            for (int k = 0; k < rays.count; ++k) {
                 sink.pixel(first + k, i, colours[k]);
+                if (counting)
+                    sink.pixelCounts(first + k, i, counts.leafsVisited[k], counts.intersectionTests[k]);
+            }
         }
         sink.endRow(i);
     }

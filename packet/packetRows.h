@@ -8,7 +8,8 @@
 
 // The pixel loop of CCamera::traceRows done with packets of rays: rows
 // [firstRow, endRow) of the frame, each colour to sink, the four counters of
-// the calling thread raised, all exactly as the reference loop does them. The
-// scene must have been compiled for the camera's eye.
+// the calling thread raised, and each pixel's counts when the sink wants them,
+// all exactly as the reference loop does them. The scene must have been
+// compiled for the camera's eye.
 void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, const CCamera& camera,
                      const CFrame& frame, int firstRow, int endRow, CPixelSink& sink);

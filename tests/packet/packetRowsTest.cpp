@@ -1,4 +1,5 @@
 #include "packet/packetRows.h"
+#include "packet/packetRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,43 @@ TEST(PacketRowsTest, ReflectiveSceneIsTheReferenceFrame)
         SCOPED_TRACE(kernel->name);
         expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows), reference);
     }
+}
+
+// The band renderer: image, counts and per-pixel counts of the reference
+// renderer, for any thread count and any band.
+TEST(PacketRendererTest, BandsAndThreadsGiveTheReferenceRendering)
+{
+    std::unique_ptr<CFenceScene> scene;
+    {
+        CSilentStandardOutput silence;
+        scene = std::make_unique<CFenceScene>(60, 3, 20);
+    }
+    const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
+    ASSERT_TRUE(packets);
+    const CBand bands[] = {CBand::wholeFrame(77, 45), CBand{77, 45, 10, 31}, CBand{77, 45, 44, 45}, CBand{77, 45, 20, 20},
+                           CBand{77, 45, -5, 500}};
+    for (const CBand& band : bands) {
+        const CRendering reference = renderBand(camera, scene->tracer, band, 1, CPixelCounting::on);
+        for (const CPacketKernel* kernel : availablePacketKernels()) {
+            for (const int threads : {1, 5}) {
+                SCOPED_TRACE(testing::Message() << kernel->name << ", rows " << band.firstRow << " to " << band.endRow
+                                                << ", " << threads << " threads");
+                const CRendering packetRendering =
+                    renderBandInPackets(camera, *packets, *kernel, band, threads, CPixelCounting::on);
+                EXPECT_EQ(packetRendering.band.firstRow, reference.band.firstRow);
+                EXPECT_EQ(packetRendering.band.endRow, reference.band.endRow);
+                EXPECT_EQ(packetRendering.image.rgb, reference.image.rgb);
+                EXPECT_EQ(packetRendering.counts.leafsVisited, reference.counts.leafsVisited);
+                EXPECT_EQ(packetRendering.counts.intersectionTests, reference.counts.intersectionTests);
+                EXPECT_EQ(packetRendering.statistics.shadeRays, reference.statistics.shadeRays);
+                EXPECT_EQ(packetRendering.statistics.shadowTestRays, reference.statistics.shadowTestRays);
+                EXPECT_EQ(packetRendering.statistics.intersectionTests, reference.statistics.intersectionTests);
+                EXPECT_EQ(packetRendering.statistics.leafsVisited, reference.statistics.leafsVisited);
+            }
+        }
+    }
+    // Counting off keeps no counts, as the reference does.
+    EXPECT_TRUE(renderBandInPackets(camera, *packets, bestPacketKernel(), CBand::wholeFrame(8, 8), 2).counts.empty());
 }
 
 TEST(PacketKernelTest, ScalarAndBaselineKernelsAreAlwaysThere)

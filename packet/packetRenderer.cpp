@@ -1,0 +1,12 @@
+#include "packet/packetRenderer.h"
+
+#include "packet/packetRows.h"
+
+CRendering renderBandInPackets(const CCamera& camera, const CPacketScene& scene, const CPacketKernel& kernel,
+                               const CBand& band, int threads, CPixelCounting counting)
+{
+    const CRowTracer packets = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
+        tracePacketRows(scene, kernel, camera, frame, firstRow, endRow, sink);
+    };
+    return renderBand(camera, packets, band, threads, counting);
+}
