@@ -1,11 +1,9 @@
 #include "packet/packetScene.h"
 
 #include <algorithm>
-#include <new>
 #include <unordered_map>
 #include <utility>
 
-#include "app/displayMessage.h"
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/treeLimits.h"
@@ -106,19 +104,14 @@ private:
 
 std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, const CVec3df& eye)
 {
-    try {
-        std::unique_ptr<CPacketScene> scene(new CPacketScene(tracer));
-        const CBoundingBox& b = tracer.root->box;
-        const float box[6] = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
-        std::copy(box, box + 6, scene->box);
-        CCompiler compiler(*scene, eye);
-        if (!compiler.flatten(tracer.root))
-            return nullptr;
-        return scene;
-    } catch (const std::bad_alloc&) {
-        displayMessage(MSG_ERROR, "Not enough memory for the packet tracer's copy of the tree");
-    }
-    return nullptr;
+    std::unique_ptr<CPacketScene> scene(new CPacketScene(tracer));
+    const CBoundingBox& b = tracer.root->box;
+    const float box[6] = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
+    std::copy(box, box + 6, scene->box);
+    CCompiler compiler(*scene, eye);
+    if (!compiler.flatten(tracer.root))
+        return nullptr;
+    return scene;
 }
 
 CPacketSceneView CPacketScene::view() const

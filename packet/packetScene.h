@@ -16,7 +16,8 @@ class CRayTracer;
 class CPacketScene {
 public:
     // Null when the tree holds an object that is not a square, or is deeper
-    // than any build makes it: the packet kernels know only squares.
+    // than any build makes it: the packet kernels know only squares. Throws
+    // std::bad_alloc when memory runs out.
     static std::unique_ptr<CPacketScene> compile(const CRayTracer& tracer, const CVec3df& eye);
 
     CPacketSceneView view() const;

@@ -251,6 +251,11 @@ const CBatchOption options[] = {
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.plotPath); }},
     {"--plot-time-limit", nullptr, "S", "seconds gnuplot may take before it is ended (default 60)",
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxPlotTimeLimit, s.plotTimeLimit); }},
+    {"--reference", nullptr, nullptr, "trace with the reference pixel loop instead of the packet tracer",
+     [](CText, CText, CBatchSettings& s) {
+         s.reference = true;
+         return std::string();
+     }},
     {"--version", nullptr, nullptr, "print the version",
      [](CText, CText, CBatchSettings& s) {
          s.version = true;

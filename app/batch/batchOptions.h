@@ -20,6 +20,7 @@ struct CBatchSettings {
     std::string csvPath;
     std::string plotPath;
     int plotTimeLimit = 60;  // seconds gnuplot may take before it is ended
+    bool reference = false;  // the reference pixel loop instead of the packet tracer
     bool help = false;
     bool version = false;
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/batch/batchRenderer.h"
 #include "app/batch/progressLine.h"
 #include "app/silentStandardOutput.h"
 #include "bsp/bspLeaf.h"
@@ -76,8 +77,10 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
 
     // Each build starts from a fresh tree; the last one is traced.
     std::unique_ptr<CRayTracer> tracer;
+    std::unique_ptr<CBatchRenderer> renderer;
     std::vector<double> buildTimes;
     for (int build = 0; build < settings.frames; ++build) {
+        renderer.reset();
         tracer.reset();
         // The build totals are process-wide; each setting reports its own tree.
         numLeafs = 0;
@@ -88,6 +91,8 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
             if (treeMessages == CTreeMessages::discarded || build > 0)
                 silence.emplace();
             tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
+            // The packet tracer's flat copy of the tree is part of the build.
+            renderer = std::make_unique<CBatchRenderer>(tracer.get(), settings.reference);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
             return result;
@@ -108,8 +113,8 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
         const auto frameStart = std::chrono::steady_clock::now();
         CRendering rendering;
         try {
-            rendering = renderOffscreen(camera, tracer.get(), settings.width, settings.height, settings.threads,
-                                        CPixelCounting::off, progress != nullptr ? progress->rowsDone() : nullptr);
+            rendering = renderer->renderFrame(settings.width, settings.height, settings.threads, CPixelCounting::off,
+                                              progress != nullptr ? progress->rowsDone() : nullptr);
         } catch (const std::bad_alloc&) {
             if (progress != nullptr)
                 progress->endFrame();

@@ -30,6 +30,15 @@ TEST(BatchOptionsTest, NoArgumentsGiveRayTracersDefaultsOnAllHardwareThreads)
     EXPECT_EQ(settings.threads, int(std::max(1u, std::thread::hardware_concurrency())));
     EXPECT_FALSE(settings.isSweep());
     EXPECT_FALSE(settings.help);
+    EXPECT_FALSE(settings.reference);
+}
+
+TEST(BatchOptionsTest, ReferenceSelectsTheReferencePixelLoop)
+{
+    CBatchSettings settings;
+    ASSERT_EQ(parse({"--reference", "--size", "30x20"}, settings), "");
+    EXPECT_TRUE(settings.reference);
+    EXPECT_EQ(settings.width, 30);
 }
 
 struct CGoodCase {
@@ -112,7 +121,7 @@ TEST(BatchOptionsTest, UsageListsEveryOptionWithItsHelpInOneColumn)
         EXPECT_EQ(column, helpColumn);
     }
     for (const char* name : {"--size", "--fence", "--leaf", "--depth", "--frames", "--threads", "--output", "--png",
-                             "--csv", "--plot", "--version", "--help"})
+                             "--csv", "--plot", "--reference", "--version", "--help"})
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
     EXPECT_NE(batchUsage().find("\n  -o, --output FILE "), std::string::npos);
     EXPECT_NE(batchUsage().find("\n  -h, --help "), std::string::npos);
@@ -141,6 +150,7 @@ TEST(BatchOptionsTest, RefusesBadOptionsAndValuesWithOneLineAndLeavesTheSettings
         {{"-"}, "RayTracerBatch: unexpected argument '-'"},
         {{"--"}, "RayTracerBatch: unexpected argument '--'"},
         {{"--help=yes"}, "RayTracerBatch: --help: takes no value"},
+        {{"--reference=1"}, "RayTracerBatch: --reference: takes no value"},
         {{"--version=2"}, "RayTracerBatch: --version: takes no value"},
         {{"--leaf"}, "RayTracerBatch: --leaf: missing value"},
         {{"-o"}, "RayTracerBatch: -o: missing value"},

@@ -170,6 +170,41 @@ TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
     EXPECT_TRUE(image == contents(file("many.png")));
 }
 
+// The packet tracer (the default) and the reference loop print the same counts
+// and write the same image, for one setting and along a sweep.
+TEST_F(BatchProcessTest, ReferenceLoopGivesTheSameOutput)
+{
+    const std::vector<std::string> single = {"--size", "123x77", "--fence", "40", "--leaf", "3"};
+    std::vector<std::string> packetArguments = single, referenceArguments = single;
+    packetArguments.insert(packetArguments.end(), {"--png", file("packet.png")});
+    referenceArguments.insert(referenceArguments.end(), {"--reference", "--png", file("reference.png")});
+    const CRun packet = run(packetArguments);
+    const CRun reference = run(referenceArguments);
+    ASSERT_EQ(packet.status, 0) << packet.err;
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    std::vector<std::string> packetLines = lines(packet.out), referenceLines = lines(reference.out);
+    ASSERT_EQ(packetLines.size(), 7u) << packet.out;
+    packetLines.pop_back();  // the timing lines differ
+    referenceLines.pop_back();
+    EXPECT_EQ(packetLines, referenceLines);
+    EXPECT_TRUE(contents(file("packet.png")) == contents(file("reference.png")));
+
+    const std::vector<std::string> sweep = {"--size", "64x48", "--fence", "30", "--leaf", "-1,0,1,5,20", "--depth", "6"};
+    std::vector<std::string> sweepReference = sweep;
+    sweepReference.push_back("--reference");
+    const std::vector<std::string> packetRows = lines(run(sweep).out), referenceRows = lines(run(sweepReference).out);
+    ASSERT_EQ(packetRows.size(), 6u);
+    ASSERT_EQ(referenceRows.size(), 6u);
+    for (std::size_t row = 1; row < packetRows.size(); ++row) {
+        // Setting, tree and the four counts; not the times.
+        std::vector<std::string> a = fields(packetRows[row]), b = fields(referenceRows[row]);
+        ASSERT_GE(a.size(), 9u);
+        a.resize(9);
+        b.resize(9);
+        EXPECT_EQ(a, b);
+    }
+}
+
 TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
 {
     const CRun sweep = run({"--leaf", "2,5", "--csv", file("sweep.csv")});

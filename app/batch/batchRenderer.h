@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "display/offscreenRenderer.h"
+#include "packet/packetKernel.h"
+#include "packet/packetScene.h"
+
+class CRayTracer;
+
+// The pixel loop RayTracerBatch traces with, for whole frames or bands of
+// rows: the packet tracer with the widest kernel the processor runs, or the
+// reference loop when asked (--reference) or when the scene holds objects the
+// packet tracer does not know. Both give the same images and counts.
+class CBatchRenderer {
+public:
+    // Compiles the packet tracer's copy of the tree for the global camera
+    // unless the reference loop is asked for; throws std::bad_alloc.
+    CBatchRenderer(CRayTracer* tracer, bool reference);
+
+    // As ::renderBand: rowsDone, when given, counts finished rows for a progress line.
+    CRendering renderBand(const CBand& band, int threads, CPixelCounting counting = CPixelCounting::off,
+                          std::atomic<int>* rowsDone = nullptr) const;
+    CRendering renderFrame(int width, int height, int threads, CPixelCounting counting = CPixelCounting::off,
+                           std::atomic<int>* rowsDone = nullptr) const
+    {
+        return renderBand(CBand::wholeFrame(width, height), threads, counting, rowsDone);
+    }
+
+    // "packet avx2" (or sse2, scalar), or "reference".
+    const char* name() const;
+
+private:
+    CRayTracer* tracer;
+    std::unique_ptr<CPacketScene> packets;  // null for the reference loop
+    const CPacketKernel* kernel = nullptr;
+};
