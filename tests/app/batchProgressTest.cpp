@@ -84,10 +84,10 @@ const int slowRows = 400;
 #endif
 
 // A sweep whose second setting, a tree of one leaf, takes long enough per frame
-// for the line to be drawn.
+// for the line to be drawn: with the reference pixel loop, the slower one.
 std::vector<std::string> slowSweep(const std::string& image)
 {
-    return {"--depth", "20,0", "--threads", "1", "--size", slowSize, "-o", image};
+    return {"--depth", "20,0", "--threads", "1", "--size", slowSize, "--reference", "-o", image};
 }
 
 TEST_F(BatchProgressTest, OnATerminalTheLineIsDrawnOnTheErrorStreamAndErased)
