@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vector>
+
+#include "geometry/boundingBox.h"
+
+class CBSPNode;
+
+// One leaf of a tree as a picture of the tree needs it: its cell and how many
+// objects it lists.
+struct CTreeCell {
+    CBoundingBox box;
+    int objects = 0;
+};
+
+// Every leaf under root, back before front, as traversal order meets them
+// when it takes the back child first.
+std::vector<CTreeCell> treeCells(const CBSPNode* root);
