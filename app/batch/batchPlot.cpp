@@ -22,46 +22,97 @@ extern char** environ;
 
 namespace {
 
-const char* axisLabel(CSweptAxis axis)
+// The three options a sweep runs over, in table order.
+enum class COption { fence, leaf, depth };
+const COption allOptions[] = {COption::fence, COption::leaf, COption::depth};
+
+const char* optionName(COption option)
 {
-    switch (axis) {
-    case CSweptAxis::fence:
+    switch (option) {
+    case COption::fence:
         return "numFenceElements";
-    case CSweptAxis::leaf:
+    case COption::leaf:
         return "maxNumObjInLeaf";
-    case CSweptAxis::depth:
-        return "maxTreeDepth";
     default:
-        return "setting (table row)";
+        return "maxTreeDepth";
     }
 }
 
-double sweptValue(CSweptAxis axis, const CSettingResult& result, std::size_t row)
+const char* optionShortName(COption option)
 {
-    switch (axis) {
-    case CSweptAxis::fence:
-        return result.setting.fenceSize;
-    case CSweptAxis::leaf:
-        return result.setting.leafSize;
-    case CSweptAxis::depth:
-        return result.setting.depth;
+    switch (option) {
+    case COption::fence:
+        return "fence";
+    case COption::leaf:
+        return "leaf";
     default:
-        return double(row + 1);
+        return "depth";
     }
+}
+
+const std::vector<int>& optionValues(const CBatchSettings& settings, COption option)
+{
+    switch (option) {
+    case COption::fence:
+        return settings.fenceSizes;
+    case COption::leaf:
+        return settings.leafSizes;
+    default:
+        return settings.depths;
+    }
+}
+
+int settingValue(const CTreeSetting& setting, COption option)
+{
+    switch (option) {
+    case COption::fence:
+        return setting.fenceSize;
+    case COption::leaf:
+        return setting.leafSize;
+    default:
+        return setting.depth;
+    }
+}
+
+// The swept option with the most values runs along the x axis; the first in
+// table order among equals.
+COption xOption(const CBatchSettings& settings)
+{
+    COption best = COption::fence;
+    for (const COption option : allOptions)
+        if (optionValues(settings, option).size() > optionValues(settings, best).size())
+            best = option;
+    return best;
 }
 
 // The values that stay fixed along the plot, for its title.
-std::string fixedValues(CSweptAxis axis, const CBatchSettings& settings)
+std::string fixedValues(const CBatchSettings& settings)
 {
     std::ostringstream text;
     text << settings.width << "x" << settings.height;
-    if (axis != CSweptAxis::fence && settings.fenceSizes.size() == 1)
-        text << ", numFenceElements " << settings.fenceSizes[0];
-    if (axis != CSweptAxis::leaf && settings.leafSizes.size() == 1)
-        text << ", maxNumObjInLeaf " << settings.leafSizes[0];
-    if (axis != CSweptAxis::depth && settings.depths.size() == 1)
-        text << ", maxTreeDepth " << settings.depths[0];
+    for (const COption option : allOptions)
+        if (optionValues(settings, option).size() == 1)
+            text << ", " << optionName(option) << " " << optionValues(settings, option)[0];
     return text.str();
+}
+
+// "leaf 5, depth 20": the other swept options' values that make one series.
+std::string seriesName(const CBatchSettings& settings, COption along, const CTreeSetting& setting)
+{
+    std::string name;
+    for (const COption option : allOptions) {
+        if (option == along || optionValues(settings, option).size() < 2)
+            continue;
+        name += (name.empty() ? "" : ", ") + std::string(optionShortName(option)) + " " +
+                std::to_string(settingValue(setting, option));
+    }
+    return name;
+}
+
+double perRay(long long count, const CFrameStatistics& statistics)
+{
+    const long long rays = statistics.shadeRays + statistics.shadowTestRays;
+    return rays > 0 ? double(count) / double(rays) : 0.0;
 }
 
 struct CGnuplotRun {
@@ -185,41 +236,106 @@ CGnuplotRun runGnuplot(const std::string& script, int timeLimitSeconds)
 std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
                        const std::string& outputPath)
 {
-    const CSweptAxis axis = sweptAxis(settings);
-    std::ostringstream script;
-    script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-              "    set terminal pngcairo size 900,560 font 'sans,10'\n"
-              "} else {\n"
-              "    set terminal png size 900,560\n"
-              "}\n";
-    script << "set output '" << outputPath << "'\n";
-    script << "set title 'RayTracerBatch: " << fixedValues(axis, settings) << "'\n";
-    script << "set xlabel '" << axisLabel(axis) << "'\n"
-           << "set ylabel 'leaf visits per primary ray'\n"
-              "set y2label 'frame time (ms)'\n"
-              "set ytics nomirror\n"
-              "set y2tics\n"
-              "set yrange [0:*]\n"
-              "set y2range [0:*]\n"
-              "set grid\n"
-              "set key below\n"
-              "set offsets graph 0.02, graph 0.02, 0, 0\n";
-    if (axis == CSweptAxis::several)
-        script << "set xtics 1\n";
+    const COption along = xOption(settings);
 
-    script << "$rows << EOD\n";
-    script.precision(9);
-    for (std::size_t row = 0; row < results.size(); ++row) {
-        const CSettingResult& result = results[row];
+    // One series per combination of the other swept options, in table order,
+    // each ordered along x.
+    std::vector<std::string> names;
+    std::vector<std::vector<const CSettingResult*>> series;
+    for (const CSettingResult& result : results) {
         if (result.failed())
             continue;  // nothing measured
-        const double visitsPerRay =
-            result.primaryRays > 0 ? double(result.statistics.leafsVisited) / double(result.primaryRays) : 0.0;
-        script << sweptValue(axis, result, row) << ' ' << visitsPerRay << ' ' << result.frameMs << '\n';
+        const std::string name = seriesName(settings, along, result.setting);
+        const auto found = std::find(names.begin(), names.end(), name);
+        if (found == names.end()) {
+            names.push_back(name);
+            series.emplace_back();
+        }
+        series[std::size_t(std::find(names.begin(), names.end(), name) - names.begin())].push_back(&result);
     }
-    script << "EOD\n";
-    script << "plot $rows using 1:2 axes x1y1 with linespoints lw 2 pt 7 title 'leaf visits per primary ray', \\\n"
-              "     $rows using 1:3 axes x1y2 with linespoints lw 2 pt 5 title 'frame time (ms)'\n"
+    for (std::vector<const CSettingResult*>& points : series)
+        std::stable_sort(points.begin(), points.end(), [&](const CSettingResult* a, const CSettingResult* b) {
+            return settingValue(a->setting, along) < settingValue(b->setting, along);
+        });
+
+    // A positive swept value spanning more than a decade reads on a log axis.
+    int low = 0, high = 0;
+    bool first = true;
+    for (const CSettingResult& result : results) {
+        const int value = settingValue(result.setting, along);
+        low = first ? value : std::min(low, value);
+        high = first ? value : std::max(high, value);
+        first = false;
+    }
+    const bool logarithmic = low > 0 && double(high) > 10.0 * double(low);
+
+    std::ostringstream script;
+    script.precision(9);
+    script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+              "    set terminal pngcairo size 1500,560 font 'sans,10'\n"
+              "} else {\n"
+              "    set terminal png size 1500,560\n"
+              "}\n";
+    script << "set output '" << outputPath << "'\n";
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        script << "$series" << s << " << EOD\n";
+        for (const CSettingResult* r : series[s])
+            script << settingValue(r->setting, along) << ' ' << perRay(r->statistics.leafsVisited, r->statistics)
+                   << ' ' << perRay(r->statistics.intersectionTests, r->statistics) << ' ' << r->frameMs << '\n';
+        script << "EOD\n";
+    }
+
+    script << "set multiplot layout 1,3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
+    script << "set xlabel '" << optionName(along) << (logarithmic ? " (log scale)" : "") << "'\n"
+           << "set grid\n"
+              "set key below\n"
+              "set yrange [0:*]\n";
+    if (logarithmic) {
+        script << "set logscale x\n"
+               << "set xrange [" << low / 1.25 << ":" << high * 1.25 << "]\n";
+    } else {
+        // A little room at both ends, never below zero for values that are not.
+        const double pad = std::max(0.5, 0.03 * (high - low));
+        const double start = low >= 0 ? std::max(0.0, low - pad) : low - pad;
+        script << "set xrange [" << start << ":" << high + pad << "]\n";
+    }
+    // Few values: a tick at each of them.
+    std::vector<int> values;
+    for (const CSettingResult& result : results)
+        values.push_back(settingValue(result.setting, along));
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    if (values.size() <= 12) {
+        script << "set xtics (";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            script << (i == 0 ? "" : ", ") << values[i];
+        script << ")\n";
+    }
+    if (series.size() == 1)
+        script << "unset key\n";
+    else
+        script << "set bmargin 7\n";
+
+    const struct {
+        int column;
+        const char* title;
+        const char* unit;
+    } panels[] = {
+        {2, "leaf visits per ray (camera and shadow rays)", "leaf visits / ray"},
+        {3, "intersection tests per ray (camera and shadow rays)", "tests / ray"},
+        {4, "frame time (median of the frames)", "ms"},
+    };
+    for (const auto& panel : panels) {
+        script << "set title '" << panel.title << "'\n"
+               << "set ylabel '" << panel.unit << "'\n"
+               << "plot ";
+        for (std::size_t s = 0; s < series.size(); ++s) {
+            script << (s == 0 ? "" : ", \\\n     ") << "$series" << s << " using 1:" << panel.column
+                   << " with linespoints lw 2 pt 7 title '" << names[s] << "'";
+        }
+        script << "\n";
+    }
+    script << "unset multiplot\n"
               "unset output\n";
     return script.str();
 }

@@ -6,9 +6,12 @@
 #include "app/batch/batchOptions.h"
 #include "app/batch/batchSweep.h"
 
-// The gnuplot script that draws leaf visits per primary ray and frame time
-// against the swept value (or the table row, when several options are swept)
-// into outputPath, a PNG. The path must hold no quotes or control characters.
+// The gnuplot script that draws, side by side, leaf visits per ray,
+// intersection tests per ray (camera and shadow rays together) and frame time
+// against the swept option with the most values, on a log axis when it spans
+// more than a decade; with several options swept, one labelled series per
+// combination of the others. Into outputPath, a PNG; the path must hold no
+// quotes or control characters.
 std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
                        const std::string& outputPath);
 
