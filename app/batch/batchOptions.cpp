@@ -215,6 +215,28 @@ std::string parseImagePath(const std::string& option, const std::string& text, C
     return {};
 }
 
+std::string parseCostScale(const std::string& option, const std::string& text, CCountScale& scale)
+{
+    if (text == "linear")
+        scale = CCountScale::linear;
+    else if (text == "log" || text == "logarithmic")
+        scale = CCountScale::logarithmic;
+    else
+        return optionError(option, "expected linear or log, got '" + text + "'");
+    return {};
+}
+
+std::string parseTreeView(const std::string& option, const std::string& text, CTreeView& view)
+{
+    if (text == "camera")
+        view = CTreeView::camera;
+    else if (text == "all")
+        view = CTreeView::all;
+    else
+        return optionError(option, "expected camera or all, got '" + text + "'");
+    return {};
+}
+
 using CValueReader = std::string (*)(const std::string& option, const std::string& value, CBatchSettings& settings);
 using CText = const std::string&;
 
@@ -247,8 +269,20 @@ const CBatchOption options[] = {
      [](CText o, CText v, CBatchSettings& s) { return parseImagePath(o, v, s, true); }},
     {"--csv", nullptr, "FILE", "write the sweep table as CSV",
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.csvPath); }},
-    {"--plot", nullptr, "FILE", "plot leaf visits per primary ray and frame time with gnuplot (sweeps only)",
+    {"--plot", nullptr, "FILE", "plot leaf visits and tests per ray and frame time with gnuplot (sweeps only)",
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.plotPath); }},
+    {"--cost-image", nullptr, "PREFIX", "leaf visits and tests per pixel: PREFIX-leafs.png, PREFIX-tests.png, .csv",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.costImagePrefix); }},
+    {"--cost-scale", nullptr, "SCALE", "linear or log: colour scale of cost and difference pictures (default log)",
+     [](CText o, CText v, CBatchSettings& s) { return parseCostScale(o, v, s.costScale); }},
+    {"--diff-image", nullptr, "PREFIX", "the change per pixel from the first of two settings to the second",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.differencePrefix); }},
+    {"--tree-image", nullptr, "FILE", "the tree seen from above as a PNG, its cells in FILE-cells.csv",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.treeImagePath); }},
+    {"--tree-view", nullptr, "VIEW", "camera (what the camera sees, the default) or all: the tree picture's view",
+     [](CText o, CText v, CBatchSettings& s) { return parseTreeView(o, v, s.treeView); }},
+    {"--report", nullptr, "DIR", "a report page DIR/index.html: settings, table, plot, each setting's pictures",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.reportDirectory); }},
     {"--plot-time-limit", nullptr, "S", "seconds gnuplot may take before it is ended (default 60)",
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxPlotTimeLimit, s.plotTimeLimit); }},
     {"--reference", nullptr, nullptr, "trace with the reference pixel loop instead of the packet tracer",
@@ -383,6 +417,9 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
                    std::to_string(result.settingCount()) + "); at most " + std::to_string(maxSweepSettings);
         if (!result.plotPath.empty() && !result.isSweep())
             return optionError("--plot", "needs a sweep: a list or range in --fence, --leaf or --depth");
+        if (!result.differencePrefix.empty() && result.settingCount() != 2)
+            return optionError("--diff-image", "needs exactly two settings, got " +
+                                                   std::to_string(result.settingCount()));
     }
     settings = result;
     return {};

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/batch/imageFile.h"
+#include "app/batch/countScale.h"
+#include "app/batch/treeView.h"
 
 // Everything RayTracerBatch reads from its command line.
 struct CBatchSettings {
@@ -21,12 +23,23 @@ struct CBatchSettings {
     std::string plotPath;
     int plotTimeLimit = 60;  // seconds gnuplot may take before it is ended
     bool reference = false;  // the reference pixel loop instead of the packet tracer
+    std::string costImagePrefix;   // PREFIX-leafs.png, PREFIX-tests.png and their counts as CSV
+    std::string differencePrefix;  // the same for the change between two settings
+    CCountScale costScale = CCountScale::logarithmic;
+    std::string treeImagePath;
+    CTreeView treeView = CTreeView::camera;
+    std::string reportDirectory;
     bool help = false;
     bool version = false;
 
     // More than one tree setting: the results become a table.
     bool isSweep() const { return fenceSizes.size() > 1 || leafSizes.size() > 1 || depths.size() > 1; }
     std::size_t settingCount() const { return fenceSizes.size() * leafSizes.size() * depths.size(); }
+    // Some output needs each pixel's leaf visits and tests.
+    bool needsPixelCounts() const
+    {
+        return !costImagePrefix.empty() || !differencePrefix.empty() || !reportDirectory.empty();
+    }
 };
 
 // Limits that keep one run within memory and a sweep within reason.

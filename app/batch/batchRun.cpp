@@ -1,11 +1,13 @@
 #include "app/batch/batchRun.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <vector>
 
 #include "app/batch/atomicFile.h"
+#include "app/batch/batchPictures.h"
 #include "app/batch/batchPlot.h"
 #include "app/batch/batchSweep.h"
 #include "app/batch/batchTable.h"
@@ -71,7 +73,7 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
 // The progress line goes to the error stream, and only when that is a terminal.
 bool errorsOnTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-int runSingle(const CBatchSettings& settings)
+int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures)
 {
     const CTreeSetting setting{settings.fenceSizes[0], settings.leafSizes[0], settings.depths[0]};
     CObject* fence = buildFence(setting.fenceSize);
@@ -80,7 +82,7 @@ int runSingle(const CBatchSettings& settings)
     CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
     const CSettingResult result =
         traceSetting(fence, lights, setting, settings, CTreeMessages::toStandardOutput, &std::cout,
-                     settings.imagePath.empty() ? nullptr : &image, &progress);
+                     settings.imagePath.empty() ? nullptr : &image, &progress, pictures.visitor(setting, fence));
     freeFence(fence);
     delete[] lights;
     // One setting ends as RayTracer ends: with the message and exit status 1.
@@ -90,10 +92,11 @@ int runSingle(const CBatchSettings& settings)
     noteThreads(settings, result, noted);
     std::cout << timingLine(result) << std::endl;
     noteStandardOutput();
-    return writeOutputs(settings, {result}, image);
+    const int status = writeOutputs(settings, {result}, image);
+    return pictures.finish({result}) != 0 ? 1 : status;
 }
 
-int runSweep(const CBatchSettings& settings)
+int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures)
 {
     const std::vector<CTreeSetting> all = sweepSettings(settings);
     std::vector<CSettingResult> results;
@@ -120,7 +123,8 @@ int runSweep(const CBatchSettings& settings)
                           " depth " + std::to_string(setting.depth));
         const bool last = index + 1 == all.size();
         results.push_back(traceSetting(fence, lights, setting, settings, CTreeMessages::discarded, nullptr,
-                                       last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress));
+                                       last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress,
+                                       pictures.visitor(setting, fence)));
         noteThreads(settings, results.back(), noted);
         anyFailed = anyFailed || results.back().failed();
         printTableRow(std::cout, results.back());
@@ -128,7 +132,7 @@ int runSweep(const CBatchSettings& settings)
     }
     freeFence(fence);
     delete[] lights;
-    const int status = writeOutputs(settings, results, lastImage);
+    const int status = writeOutputs(settings, results, lastImage) != 0 || pictures.finish(results) != 0;
     // Every finished row is kept; a failed one still fails the run.
     return anyFailed ? 1 : status;
 }
@@ -149,11 +153,34 @@ std::string outputPathsProblem(const CBatchSettings& settings)
     for (const auto& output : named)
         if (!output.second->empty())
             outputs.push_back({output.first, *output.second});
+    // Prefixes are checked through the first file made from them; the report
+    // directory through its page, or as a new name when it is yet to be made.
+    if (!settings.costImagePrefix.empty())
+        outputs.push_back({"--cost-image", settings.costImagePrefix + "-leafs.png"});
+    if (!settings.differencePrefix.empty())
+        outputs.push_back({"--diff-image", settings.differencePrefix + "-leafs.png"});
+    if (!settings.treeImagePath.empty())
+        outputs.push_back({"--tree-image", settings.treeImagePath});
+    const std::string& report = settings.reportDirectory;
+    struct stat status {};
+    if (!report.empty() && stat(report.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+        return program + std::string("--report: '") + report + "' is not a directory";
+    if (!report.empty()) {
+        const bool exists = stat(report.c_str(), &status) == 0;
+        const std::string name = report.size() > 1 && report.back() == '/' ? report.substr(0, report.size() - 1) : report;
+        outputs.push_back({"--report", exists ? name + "/index.html" : name});
+    }
     const std::string problem = outputsProblem(outputs);
     return problem.empty() ? problem : program + problem;
 }
 
 int runBatch(const CBatchSettings& settings)
 {
-    return settings.isSweep() ? runSweep(settings) : runSingle(settings);
+    CPictureOutputs pictures(settings);
+    const std::string error = pictures.prepare();
+    if (!error.empty()) {
+        std::cerr << error << std::endl;
+        return 1;
+    }
+    return settings.isSweep() ? runSweep(settings, pictures) : runSingle(settings, pictures);
 }

@@ -65,7 +65,7 @@ CSweptAxis sweptAxis(const CBatchSettings& settings)
 
 CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
                             const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
-                            CImage* lastImage, CProgressLine* progress)
+                            CImage* lastImage, CProgressLine* progress, const CLastFrameVisitor& visitLastFrame)
 {
     CSettingResult result;
     result.setting = setting;
@@ -106,6 +106,8 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
     result.leaves = numLeafs;
     result.averageObjectsPerLeaf = averageObjectsPerLeaf();
 
+    // Every frame counts per pixel when one must, so that frame times compare.
+    const CPixelCounting counting = settings.needsPixelCounts() ? CPixelCounting::on : CPixelCounting::off;
     std::vector<double> frameTimes;
     for (int frame = 0; frame < settings.frames; ++frame) {
         if (progress != nullptr)
@@ -113,7 +115,7 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
         const auto frameStart = std::chrono::steady_clock::now();
         CRendering rendering;
         try {
-            rendering = renderer->renderFrame(settings.width, settings.height, settings.threads, CPixelCounting::off,
+            rendering = renderer->renderFrame(settings.width, settings.height, settings.threads, counting,
                                               progress != nullptr ? progress->rowsDone() : nullptr);
         } catch (const std::bad_alloc&) {
             if (progress != nullptr)
@@ -129,8 +131,12 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
         result.threads = std::min(result.threads, rendering.threads);
         if (frameReports != nullptr)
             printFrameReport(*frameReports, rendering.statistics);
-        if (lastImage != nullptr && frame + 1 == settings.frames)
-            *lastImage = std::move(rendering.image);
+        if (frame + 1 == settings.frames) {
+            if (visitLastFrame)
+                visitLastFrame(*tracer, rendering);
+            if (lastImage != nullptr)
+                *lastImage = std::move(rendering.image);
+        }
     }
     result.frameMs = median(frameTimes);
     return result;

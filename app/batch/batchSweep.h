@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -7,10 +8,12 @@
 #include "app/batch/batchOptions.h"
 #include "display/frameStatistics.h"
 #include "display/image.h"
+#include "display/offscreenRenderer.h"
 
 class CObject;
 class CLight;
 class CProgressLine;
+class CRayTracer;
 
 // One combination of the three scene and tree numbers.
 struct CTreeSetting {
@@ -50,14 +53,21 @@ CSweptAxis sweptAxis(const CBatchSettings& settings);
 // Where a build's two tree messages go.
 enum class CTreeMessages { toStandardOutput, discarded };
 
+// What a caller does with a setting's tree and last frame before the tree is
+// freed: draw its pictures.
+using CLastFrameVisitor = std::function<void(CRayTracer& tracer, const CRendering& lastFrame)>;
+
 // Builds the tree of one setting over a fence chain made for setting.fenceSize
 // settings.frames times (the first build's messages go where treeMessages
 // says, the others' nowhere), traces settings.frames frames with the last
 // tree, and frees it again. Each frame's report goes to frameReports when it
 // is given; the last frame's image is kept in lastImage when that is given;
-// progress, when given, watches each frame. A tree past its budget, or memory
-// running out for the tree or an image, gives a result with its failure set
-// and all it built freed again.
+// progress, when given, watches each frame. Frames keep each pixel's counts
+// when the settings' outputs need them; visitLastFrame, when given, sees the
+// last frame and its tree. A tree past its budget, or memory running out for
+// the tree or an image, gives a result with its failure set and all it built
+// freed again.
 CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
                             const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
-                            CImage* lastImage, CProgressLine* progress = nullptr);
+                            CImage* lastImage, CProgressLine* progress = nullptr,
+                            const CLastFrameVisitor& visitLastFrame = nullptr);

@@ -89,6 +89,33 @@ TEST(BatchOptionsTest, AcceptsBothFormsListsRangesAndSigns)
     }
 }
 
+// The picture options, and which of them make the frames count each pixel.
+TEST(BatchOptionsTest, PictureOptions)
+{
+    CBatchSettings settings;
+    ASSERT_EQ(parse({}, settings), "");
+    EXPECT_EQ(settings.costScale, CCountScale::logarithmic);
+    EXPECT_EQ(settings.treeView, CTreeView::camera);
+    EXPECT_FALSE(settings.needsPixelCounts());
+
+    ASSERT_EQ(parse({"--cost-image", "c", "--cost-scale=linear", "--tree-view", "all"}, settings), "");
+    EXPECT_EQ(settings.costImagePrefix, "c");
+    EXPECT_EQ(settings.costScale, CCountScale::linear);
+    EXPECT_EQ(settings.treeView, CTreeView::all);
+    EXPECT_TRUE(settings.needsPixelCounts());
+
+    ASSERT_EQ(parse({"--tree-image=t.png", "--cost-scale", "logarithmic"}, settings), "");
+    EXPECT_EQ(settings.treeImagePath, "t.png");
+    EXPECT_EQ(settings.costScale, CCountScale::logarithmic);
+    EXPECT_FALSE(settings.needsPixelCounts()) << "the tree picture needs no frame counts";
+
+    for (const std::vector<const char*>& arguments :
+         {std::vector<const char*>{"--report", "r"}, {"--leaf=1,2", "--diff-image", "d"}}) {
+        ASSERT_EQ(parse(arguments, settings), "");
+        EXPECT_TRUE(settings.needsPixelCounts()) << arguments[0];
+    }
+}
+
 TEST(BatchOptionsTest, HelpInEitherSpellingAndVersionSkipTheValueChecks)
 {
     for (const char* flag : {"--help", "-h", "--version"}) {
@@ -191,6 +218,12 @@ TEST(BatchOptionsTest, RefusesBadOptionsAndValuesWithOneLineAndLeavesTheSettings
          "RayTracerBatch: --plot: file name must not contain quotes or control characters"},
         {{"--csv", "a\nb.csv"}, "RayTracerBatch: --csv: file name must not contain quotes or control characters"},
         {{"--plot", "p.png"}, "RayTracerBatch: --plot: needs a sweep: a list or range in --fence, --leaf or --depth"},
+        {{"--cost-scale", "sqrt"}, "RayTracerBatch: --cost-scale: expected linear or log, got 'sqrt'"},
+        {{"--tree-view=near"}, "RayTracerBatch: --tree-view: expected camera or all, got 'near'"},
+        {{"--cost-image="}, "RayTracerBatch: --cost-image: expected a file name"},
+        {{"--report", "r\x01"}, "RayTracerBatch: --report: file name must not contain quotes or control characters"},
+        {{"--diff-image", "d"}, "RayTracerBatch: --diff-image: needs exactly two settings, got 1"},
+        {{"--leaf=1:3", "--diff-image", "d"}, "RayTracerBatch: --diff-image: needs exactly two settings, got 3"},
         {{"--fence=1:100", "--leaf=1:100", "--depth=1:101"},
          "RayTracerBatch: --fence, --leaf, --depth: too many settings (1010000); at most 1000000"},
     };
