@@ -9,6 +9,7 @@
 #include "app/batch/interruptCleanup.h"
 #include "app/batch/standardOutput.h"
 #include "app/displayMessage.h"
+#include "app/stackReserve.h"
 #include "app/standardStreams.h"
 
 namespace {
@@ -42,6 +43,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     reserveStandardStreams();
+    reserveStack();
     useBatchMessages();
     // A closed pipe or a file size limit is a failed write to report, not an
     // end without a word (or with a core dump).

@@ -8,12 +8,14 @@
 #include "app/display.h"
 #include "app/displayMessage.h"
 #include "app/scene.h"
+#include "app/stackReserve.h"
 #include "app/standardStreams.h"
 #include "bsp/treeTooLarge.h"
 
 int main(int argc, char** argv)
 {
     reserveStandardStreams();
+    reserveStack();
     if (argc != 4 && argc != 1) {
         std::cout << "Usage: RayTracer numFenceElements maxNumObjInLeaf maxTreeDepth\n";
         return -1;

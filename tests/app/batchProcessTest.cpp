@@ -300,6 +300,37 @@ TEST_F(BatchProcessTest, RefusesBadOptionsBeforeRunningAnything)
     EXPECT_EQ(entries(), (std::vector<std::string>{"taken", "taken.ppm"}));
 }
 
+// Standard output is a pipe here, which the C library fills in blocks: each tree
+// line and each table row must still arrive as soon as it is printed, while a
+// long frame (every ray testing 20001 objects) is still being traced.
+TEST_F(BatchProcessTest, LinesArriveAsPrintedWhileALongFrameRuns)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string expected;  // everything printed before the long frame ends
+    } cases[] = {
+        {{"--fence", "20000", "--depth", "0", "--threads", "1"},
+         "Building BSP tree with 20001 objects\n"
+         "Done. Tree contains 1 leaves, with an average of 20001 objects per leaf.\n"},
+        {{"--fence", "20000", "--depth", "20,0", "--threads", "1"}, "  20000     5    20 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CChildOptions options;
+        options.captureStderr = false;
+        CChildProcess tool(RAYTRACERBATCH_PATH, c.arguments, options);
+        const bool arrived = tool.waitForOutput(
+            [&](const std::string& out) {
+                return out.find(c.expected) != std::string::npos && out.back() == '\n';
+            },
+            CTimeout(60000));
+        EXPECT_TRUE(arrived) << "output so far: " << tool.output();
+        EXPECT_TRUE(tool.running()) << "the long frame ended first; output: " << tool.output();
+        EXPECT_EQ(tool.output().find("Rendering complete"), std::string::npos);
+        EXPECT_EQ(lines(tool.output()).size(), 2u) << tool.output();  // the tree lines, or header and first row
+    }
+}
+
 TEST_F(BatchProcessTest, HelpPrintsTheUsageText)
 {
     const CRun help = run({"--help"});

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -141,13 +142,32 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
     std::vector<char*> envp = pointers(environmentTexts);
 
     int outRead = -1, outWrite = -1, errRead = -1, errWrite = -1, failRead = -1, failWrite = -1;
-    if (options.stdoutIsTerminal) {
-        openTerminal(outRead, outWrite);
-    } else {
+    switch (options.stdoutMode) {
+    case CChildOutput::captured:
+        if (options.stdoutIsTerminal) {
+            openTerminal(outRead, outWrite);
+        } else {
+            int ends[2];
+            if (pipe2(ends, O_CLOEXEC) != 0)
+                throw systemError("pipe");
+            outRead = ends[0], outWrite = ends[1];
+        }
+        break;
+    case CChildOutput::closed:
+        break;
+    case CChildOutput::file:
+        outWrite = open(options.stdoutFile.c_str(), O_WRONLY | O_CLOEXEC);
+        if (outWrite < 0)
+            throw systemError("open " + options.stdoutFile);
+        break;
+    case CChildOutput::readerGone: {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0)
             throw systemError("pipe");
-        outRead = ends[0], outWrite = ends[1];
+        close(ends[0]);
+        outWrite = ends[1];
+        break;
+    }
     }
     if (options.stderrIsTerminal) {
         openTerminal(errRead, errWrite);
@@ -176,9 +196,19 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
         if (getppid() != parent)
             _exit(127);
         dup2(nullInput, 0);
-        dup2(outWrite, 1);
+        if (outWrite >= 0)
+            dup2(outWrite, 1);
+        else
+            close(1);
         if (errWrite >= 0)
             dup2(errWrite, 2);
+        for (const CResourceLimit& limit : options.limits) {
+            const rlimit value{rlim_t(limit.value), rlim_t(limit.value)};
+            if (setrlimit(limit.resource, &value) != 0)
+                _exit(126);
+        }
+        if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
+            _exit(126);
         execve(path.c_str(), argv.data(), envp.data());
         const int error = errno;
         (void)!write(failWrite, &error, sizeof error);
@@ -186,7 +216,7 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
     }
 
     close(nullInput);
-    close(outWrite);
+    closeIfOpen(outWrite);
     closeIfOpen(errWrite);
     close(failWrite);
     int error = 0;
@@ -331,6 +361,12 @@ void CChildProcess::stop()
         }
     }
     closeStreams();
+}
+
+void CChildProcess::sendSignal(int signal)
+{
+    if (processId > 0 && !collected)
+        kill(processId, signal);
 }
 
 void CChildProcess::closeStreams()

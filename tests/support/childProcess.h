@@ -22,6 +22,20 @@ struct CExitStatus {
 
 std::ostream& operator<<(std::ostream& out, const CExitStatus& status);
 
+// A resource limit the child starts under (setrlimit: RLIMIT_AS, RLIMIT_FSIZE, ...).
+struct CResourceLimit {
+    int resource = 0;
+    unsigned long long value = 0;
+};
+
+// Where the child's standard output goes, when it is not captured.
+enum class CChildOutput {
+    captured,    // a pipe (or a pseudo-terminal) that the test reads
+    closed,      // descriptor 1 not open at all
+    file,        // the file stdoutFile, opened for writing (/dev/full, a regular file)
+    readerGone,  // a pipe whose reading end is already closed
+};
+
 struct CChildOptions {
     // Set in, or replaced in, the environment the child inherits from the test.
     std::map<std::string, std::string> environment;
@@ -35,6 +49,12 @@ struct CChildOptions {
     bool stderrIsTerminal = false;
     // Whether standard error is captured; otherwise it is the test's own.
     bool captureStderr = true;
+    CChildOutput stdoutMode = CChildOutput::captured;
+    std::string stdoutFile;  // for CChildOutput::file
+    // Limits set in the child before it starts the program.
+    std::vector<CResourceLimit> limits;
+    // The child's working directory, when not the test's own.
+    std::string workingDirectory;
 };
 
 // A program started by the test with its arguments, its standard output and
@@ -73,6 +93,9 @@ public:
 
     // Ends the process: SIGTERM, then SIGKILL if it outlives a grace period.
     void stop();
+
+    // Sends the process a signal, by its pid, unless it has already been collected.
+    void sendSignal(int signal);
 
 private:
     void pump(int timeoutMs);

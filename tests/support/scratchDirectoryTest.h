@@ -29,7 +29,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
-            names.push_back(std::filesystem::relative(entry.path(), directory).string());
+            names.push_back(entry.path().lexically_relative(directory).string());  // symlinks as themselves
         std::sort(names.begin(), names.end());
         return names;
     }
