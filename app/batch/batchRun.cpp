@@ -55,7 +55,7 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
             reportError(settings.imageOption, error);
             status = 1;
         } else {
-            std::cerr << "wrote " << settings.imagePath << " (" << image.width << "x" << image.height << ")"
+            std::cerr << program << "wrote " << settings.imagePath << " (" << image.width << "x" << image.height << ")"
                       << std::endl;
         }
     }

@@ -131,7 +131,7 @@ TEST_F(BatchProcessTest, TheImageFileInEitherFormatHoldsTheOffscreenImage)
         SCOPED_TRACE(c.name);
         const CRun defaults = run({c.option, file(c.name)});
         ASSERT_EQ(defaults.status, 0) << defaults.err;
-        EXPECT_EQ(defaults.err, "wrote " + file(c.name) + " (300x200)\n");
+        EXPECT_EQ(defaults.err, "RayTracerBatch: wrote " + file(c.name) + " (300x200)\n");
         ASSERT_EQ(defaults.out.compare(0, std::strlen(windowText), windowText), 0) << defaults.out;
         CImage decoded;
         ASSERT_TRUE(c.read(file(c.name), decoded));

@@ -102,7 +102,7 @@ TEST_F(BatchProgressTest, OnATerminalTheLineIsDrawnOnTheErrorStreamAndErased)
     EXPECT_EQ(countOccurrences(batch->output(), "\n"), 3);
 
     // Every drawing starts at the line's start and clears what an earlier one left.
-    const std::string wrote = "wrote " + image + " (" + slowSize + ")\n";
+    const std::string wrote = "RayTracerBatch: wrote " + image + " (" + slowSize + ")\n";
     const std::string& err = batch->errors();
     ASSERT_THAT(err, testing::EndsWith("\r\033[K" + wrote));
     const std::string drawings = err.substr(0, err.size() - wrote.size());
@@ -132,7 +132,7 @@ TEST_F(BatchProgressTest, OffATerminalThereIsNoLine)
     CChildProcess* batch = start(slowSweep(image), false);
     ASSERT_TRUE(batch->waitForExit(CTimeout(300000)));
     ASSERT_TRUE(batch->status().exited && batch->status().code == 0) << batch->status() << batch->errors();
-    EXPECT_EQ(batch->errors(), "wrote " + image + " (" + slowSize + ")\n");
+    EXPECT_EQ(batch->errors(), "RayTracerBatch: wrote " + image + " (" + slowSize + ")\n");
     EXPECT_EQ(batch->output().find_first_of("\r\033"), std::string::npos);
 }
 

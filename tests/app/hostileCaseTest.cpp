@@ -624,15 +624,14 @@ std::vector<CHostileCase> hostileCases()
         c.exitCode = 1;
         c.entries = {"t.csv"};
         c.check = [](CHostileCaseTest& t, const CChildProcess& p) {
-            // Memory the failed tree held may leave room for fewer threads afterwards, with a note.
-            EXPECT_THAT(p.errors(), HasSubstr("[3/3] fence 10 leaf 3 depth 1000\n"));
             const std::vector<std::string> table = lines(p.output());
             ASSERT_EQ(table.size(), 4u) << p.output();
             EXPECT_THAT(table[2], EndsWith("failed: out of memory while building the BSP tree"));
             const std::vector<std::string> csv = lines(t.contents(t.file("t.csv")));
             ASSERT_EQ(csv.size(), 4u);
             EXPECT_THAT(csv[1], EndsWith(","));
-            EXPECT_THAT(csv[2], EndsWith(",,,,,,,,,out of memory while building the BSP tree"));
+            EXPECT_THAT(csv[2], StartsWith("10,-1,1000,,,,,,,,,,"));
+            EXPECT_THAT(csv[2], EndsWith(",out of memory while building the BSP tree"));
             EXPECT_THAT(csv[3], EndsWith(","));
         };
         cases.push_back(c);
@@ -655,7 +654,7 @@ std::vector<CHostileCase> hostileCases()
         CHostileCase c{"TreeTooLargeAlone", CProgram::batch,
                        {"--size", "30x20", "--fence", "1", "--leaf", "-1", "--depth", "1000"}, heavy};
         c.exitCode = 1;
-        c.errors = "RayTracerBatch: BSP tree too large: more than 16777216 leaves\n";
+        c.errors = "RayTracerBatch: BSP tree too large: more than 16777216 leaves; lower --depth or raise --leaf\n";
         c.check = [](CHostileCaseTest&, const CChildProcess& p) {
             EXPECT_EQ(p.output(), "Building BSP tree with 2 objects\n");
         };
@@ -666,18 +665,19 @@ std::vector<CHostileCase> hostileCases()
                        {"--size", "30x20", "--fence", "1", "--leaf", "5,-1,2", "--depth", "1000", "--csv", "t.csv"},
                        heavy};
         c.exitCode = 1;
-        c.errors = "[3/3] fence 1 leaf 2 depth 1000\n";
         c.entries = {"t.csv"};
         c.check = [](CHostileCaseTest& t, const CChildProcess& p) {
             const std::vector<std::string> table = lines(p.output());
             ASSERT_EQ(table.size(), 4u) << p.output();
             EXPECT_THAT(table[1], StartsWith("      1     5  1000         1"));
-            EXPECT_EQ(table[2], "      1    -1  1000  failed: BSP tree too large: more than 16777216 leaves");
+            EXPECT_EQ(table[2], "      1    -1  1000  failed: BSP tree too large: more than 16777216 leaves; "
+                                "lower --depth or raise --leaf");
             EXPECT_THAT(table[3], StartsWith("      1     2  1000         1"));
             const std::vector<std::string> csv = lines(t.contents(t.file("t.csv")));
             ASSERT_EQ(csv.size(), 4u);
             EXPECT_THAT(csv[1], StartsWith("1,5,1000,1,2,600,"));
-            EXPECT_EQ(csv[2], "1,-1,1000,,,,,,,,,,BSP tree too large: more than 16777216 leaves");
+            EXPECT_THAT(csv[2], StartsWith("1,-1,1000,,,,,,,,,,"));
+            EXPECT_THAT(csv[2], EndsWith(",BSP tree too large: more than 16777216 leaves; lower --depth or raise --leaf"));
             EXPECT_THAT(csv[3], StartsWith("1,2,1000,1,2,600,"));
         };
         cases.push_back(c);
@@ -722,9 +722,9 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
         EXPECT_EQ(child.errors(), c.errors);
     } else {
         EXPECT_THAT(child.errors(), EndsWith(c.errors));
-        // Every line is a progress line or a message with the program's name.
+        // Every line is a message with the program's name (the progress line is only drawn on a terminal).
         for (const std::string& line : lines(child.errors()))
-            EXPECT_THAT(line, ::testing::AnyOf(StartsWith("RayTracerBatch: "), StartsWith("[")));
+            EXPECT_THAT(line, StartsWith("RayTracerBatch: "));
     }
     EXPECT_EQ(entries(), c.entries);
     for (const std::string& name : c.intact)
