@@ -1,0 +1,134 @@
+// The packet tracer against the reference pixel loop and, where Embree 3 is
+// installed, against Embree tracing the same squares one ray at a time.
+//
+//   RayTracerCompareBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// Arguments: width, height, panels, threads (0: all hardware threads). Times
+// are wall-clock per frame.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "bench/benchScene.h"
+#include "display/camera.h"
+#include "display/offscreenRenderer.h"
+#include "packet/packetRenderer.h"
+#include "tracer/rayTracer.h"
+#if defined(CORVEL_HAVE_EMBREE)
+#include "bench/embreeFrame.h"
+#endif
+
+namespace {
+
+struct CPreparedScene {
+    std::unique_ptr<CFenceScene> fence;
+    std::unique_ptr<CPacketScene> packets;
+#if defined(CORVEL_HAVE_EMBREE)
+    std::unique_ptr<CEmbreeFrame> embree;
+#endif
+};
+
+CPreparedScene& prepared(int panels)
+{
+    static std::map<int, CPreparedScene> scenes;
+    CPreparedScene& scene = scenes[panels];
+    if (!scene.fence) {
+        scene.fence = quietFenceScene(panels);
+        scene.packets = CPacketScene::compile(*scene.fence->tracer, camera.eye);
+#if defined(CORVEL_HAVE_EMBREE)
+        scene.embree = std::make_unique<CEmbreeFrame>(*scene.fence->tracer, scene.fence->head);
+#endif
+    }
+    return scene;
+}
+
+int threadsOf(const benchmark::State& state)
+{
+    const int threads = int(state.range(3));
+    return threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+template <class Render>
+void frames(benchmark::State& state, Render render)
+{
+    long long rays = 0;
+    for (auto _ : state) {
+        const CRendering rendering = render(int(state.range(0)), int(state.range(1)), threadsOf(state));
+        benchmark::DoNotOptimize(rendering.image.rgb.data());
+        rays += rendering.statistics.shadeRays + rendering.statistics.shadowTestRays;
+    }
+    if (rays > 0)
+        state.counters["Mrays/s"] = benchmark::Counter(double(rays) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["threads"] = threadsOf(state);
+}
+
+void BM_Reference(benchmark::State& state)
+{
+    CPreparedScene& scene = prepared(int(state.range(2)));
+    frames(state, [&](int w, int h, int threads) { return renderOffscreen(camera, scene.fence->tracer, w, h, threads); });
+}
+
+void BM_Packet(benchmark::State& state)
+{
+    CPreparedScene& scene = prepared(int(state.range(2)));
+    frames(state, [&](int w, int h, int threads) {
+        return renderBandInPackets(camera, *scene.packets, bestPacketKernel(), CBand::wholeFrame(w, h), threads);
+    });
+}
+
+// The packet tracer with its baseline kernel (four rays in SSE2).
+void BM_PacketSse2(benchmark::State& state)
+{
+    CPreparedScene& scene = prepared(int(state.range(2)));
+    const CPacketKernel* kernel = packetKernelOfWidth(4);
+    if (kernel == nullptr) {
+        state.SkipWithError("no SSE2 kernel in this build");
+        return;
+    }
+    frames(state, [&](int w, int h, int threads) {
+        return renderBandInPackets(camera, *scene.packets, *kernel, CBand::wholeFrame(w, h), threads);
+    });
+}
+
+#if defined(CORVEL_HAVE_EMBREE)
+void BM_Embree(benchmark::State& state)
+{
+    CPreparedScene& scene = prepared(int(state.range(2)));
+    const int width = int(state.range(0)), height = int(state.range(1));
+    frames(state, [&](int w, int h, int threads) { return scene.embree->render(camera, w, h, threads); });
+    // How far the yardstick's image is from the tracer's (a different intersection test).
+    const int all = int(std::max(1u, std::thread::hardware_concurrency()));
+    const CRendering ours = renderBandInPackets(camera, *scene.packets, bestPacketKernel(),
+                                                CBand::wholeFrame(width, height), all);
+    const CRendering theirs = scene.embree->render(camera, width, height, all);
+    long long different = 0;
+    for (std::size_t p = 0; p + 2 < ours.image.rgb.size(); p += 3)
+        different += ours.image.rgb[p] != theirs.image.rgb[p] || ours.image.rgb[p + 1] != theirs.image.rgb[p + 1] ||
+                     ours.image.rgb[p + 2] != theirs.image.rgb[p + 2];
+    state.counters["pixelsDiffering%"] = 100.0 * double(different) / double(width * height);
+}
+#endif
+
+void frameArguments(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"width", "height", "panels", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (const int panels : {500, 100000})
+        for (const int threads : {1, 0}) {
+            b->Args({300, 200, panels, threads});
+            b->Args({1920, 1080, panels, threads});
+        }
+}
+
+BENCHMARK(BM_Reference)->Apply(frameArguments);
+BENCHMARK(BM_Packet)->Apply(frameArguments);
+BENCHMARK(BM_PacketSse2)->Apply(frameArguments);
+#if defined(CORVEL_HAVE_EMBREE)
+BENCHMARK(BM_Embree)->Apply(frameArguments);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
