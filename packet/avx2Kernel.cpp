@@ -5,6 +5,8 @@
 
 #include "packet/avx2Kernel.h"
 #include "packet/avx2Lanes.h"
+#include "packet/packetCameraRays.h"
 #include "packet/packetTraversal.h"
 
-const CPacketKernel avx2PacketKernel = {"avx2", CAvx2Lanes::width, &packetTraversal::tracePacket<CAvx2Lanes>};
+const CPacketKernel avx2PacketKernel = {"avx2", CAvx2Lanes::width, &packetTraversal::tracePacket<CAvx2Lanes>,
+                                        &packetTraversal::cameraRays<CAvx2Lanes>};

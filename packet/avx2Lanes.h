@@ -42,6 +42,35 @@ struct CAvx2Lanes {
         return _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(bits), lane), lane));
     }
 
+    // float(2 * (first + lane)) for each lane.
+    static F evenColumns(int first)
+    {
+        return _mm256_cvtepi32_ps(
+            _mm256_add_epi32(_mm256_set1_epi32(2 * first), _mm256_set_epi32(14, 12, 10, 8, 6, 4, 2, 0)));
+    }
+
+    // CVec3df::normalise: the length in double precision, four lanes at a time.
+    // zero is set when a lane's length is 0.
+    static void normalise(F x, F y, F z, F& nx, F& ny, F& nz, bool& zero)
+    {
+        __m128 halves[3][2];
+        const __m256 in[3] = {x, y, z};
+        for (int h = 0; h < 2; ++h) {
+            __m256d c[3];
+            for (int a = 0; a < 3; ++a)
+                c[a] = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(in[a]) : _mm256_extractf128_ps(in[a], 1));
+            const __m256d length = _mm256_sqrt_pd(
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c[0], c[0]), _mm256_mul_pd(c[1], c[1])), _mm256_mul_pd(c[2], c[2])));
+            zero = zero || _mm256_movemask_pd(_mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_EQ_OQ)) != 0;
+            const __m256d k = _mm256_div_pd(_mm256_set1_pd(1.0), length);
+            for (int a = 0; a < 3; ++a)
+                halves[a][h] = _mm256_cvtpd_ps(_mm256_mul_pd(c[a], k));
+        }
+        nx = _mm256_insertf128_ps(_mm256_castps128_ps256(halves[0][0]), halves[0][1], 1);
+        ny = _mm256_insertf128_ps(_mm256_castps128_ps256(halves[1][0]), halves[1][1], 1);
+        nz = _mm256_insertf128_ps(_mm256_castps128_ps256(halves[2][0]), halves[2][1], 1);
+    }
+
     static I set1I(std::int32_t x) { return _mm256_set1_epi32(x); }
     static I selectI(M m, I a, I b) { return _mm256_blendv_epi8(b, a, _mm256_castps_si256(m)); }
     static void storeI(std::int32_t* p, I x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); }

@@ -40,6 +40,14 @@ struct CRayPacket {
     float dx[maxPacketWidth], dy[maxPacketWidth], dz[maxPacketWidth];
 };
 
+// What a row's camera rays are made from: the camera's basis, the frame's
+// constants and the row's ys.
+struct CCameraRowSetup {
+    float eye[3];
+    float minusW[3], u[3], v[3];
+    float invW, A, ys;
+};
+
 // Per ray: the hit square (-1 for none) and its t, and what finding it cost.
 // With anyHit only whether there was a hit is kept (object 0 stands for one).
 struct CPacketHits {

@@ -10,6 +10,9 @@ struct CPacketKernel {
     const char* name;
     int width;
     void (*trace)(const CPacketSceneView& scene, const CRayPacket& rays, CPacketHits& hits);
+    // The camera rays of rays.count pixels from firstColumn on, as the
+    // reference pixel loop makes them; false if a direction had length 0.
+    bool (*cameraRays)(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays);
 };
 
 // The kernels this build has that the processor can run, narrowest first: the

@@ -181,34 +181,28 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
                      const CFrame& frame, int firstRow, int endRow, CPixelSink& sink)
 {
     const CPacketShader shader(scene, kernel);
-    const float eye[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
-    const float minusW[3] = {-camera.w[0], -camera.w[1], -camera.w[2]};
-    const float u[3] = {camera.u[0], camera.u[1], camera.u[2]};
-    const float v[3] = {camera.v[0], camera.v[1], camera.v[2]};
+    CCameraRowSetup setup;
+    for (int a = 0; a < 3; ++a) {
+        setup.eye[a] = camera.eye[a];
+        setup.minusW[a] = -camera.w[a];
+        setup.u[a] = camera.u[a];
+        setup.v[a] = camera.v[a];
+    }
+    setup.invW = frame.invW;
+    setup.A = frame.A;
     const int width = kernel.width;
     const bool counting = sink.wantsPixelCounts();
 
     for (int i = firstRow; i < endRow; ++i) {
         sink.beginRow(i);
-        const float ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
+        setup.ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
         for (int first = 0; first < frame.cols; first += width) {
             CRayPacket rays;
             rays.count = frame.cols - first < width ? frame.cols - first : width;
             rays.fromEye = true;
             rays.anyHit = false;
-            for (int k = 0; k < rays.count; ++k) {
-                const int j = first + k;
-                const float xs = (float(2 * j) * frame.invW - 1.0f) * frame.A;
-                float d[3];
-                normalise((minusW[0] + u[0] * xs) + v[0] * ys, (minusW[1] + u[1] * xs) + v[1] * ys,
-                          (minusW[2] + u[2] * xs) + v[2] * ys, d);
-                rays.ox[k] = eye[0];
-                rays.oy[k] = eye[1];
-                rays.oz[k] = eye[2];
-                rays.dx[k] = d[0];
-                rays.dy[k] = d[1];
-                rays.dz[k] = d[2];
-            }
+            if (!kernel.cameraRays(setup, first, rays))
+                displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
             CColour colours[maxPacketWidth];
             CLaneCounts counts{};
             shader.shade(rays, 0, colours, counts);

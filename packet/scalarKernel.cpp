@@ -1,7 +1,9 @@
 // The one-ray kernel, built for the baseline of any architecture.
 
+#include "packet/packetCameraRays.h"
 #include "packet/packetTraversal.h"
 #include "packet/scalarKernel.h"
 #include "packet/scalarLanes.h"
 
-const CPacketKernel scalarPacketKernel = {"scalar", CScalarLanes::width, &packetTraversal::tracePacket<CScalarLanes>};
+const CPacketKernel scalarPacketKernel = {"scalar", CScalarLanes::width, &packetTraversal::tracePacket<CScalarLanes>,
+                                          &packetTraversal::cameraRays<CScalarLanes>};

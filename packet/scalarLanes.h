@@ -35,6 +35,22 @@ struct CScalarLanes {
     static int bits(M m) { return m ? 1 : 0; }
     static M fromBits(int bits) { return (bits & 1) != 0; }
 
+    // float(2 * (first + lane)) for each lane.
+    static F evenColumns(int first) { return float(2 * first); }
+
+    // CVec3df::normalise: the length in double precision. zero is set when a
+    // lane's length is 0.
+    static void normalise(F x, F y, F z, F& nx, F& ny, F& nz, bool& zero)
+    {
+        const double dx = x, dy = y, dz = z;
+        const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+        zero = zero || length == 0.0;
+        const double k = 1.0 / length;
+        nx = float(dx * k);
+        ny = float(dy * k);
+        nz = float(dz * k);
+    }
+
     static I set1I(std::int32_t x) { return x; }
     static I selectI(M m, I a, I b) { return m ? a : b; }
     static void storeI(std::int32_t* p, I x) { *p = x; }

@@ -40,6 +40,34 @@ struct CSse2Lanes {
         return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), lane), lane));
     }
 
+    // float(2 * (first + lane)) for each lane.
+    static F evenColumns(int first)
+    {
+        return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(2 * first), _mm_set_epi32(6, 4, 2, 0)));
+    }
+
+    // CVec3df::normalise: the length in double precision, two lanes at a time.
+    // zero is set when a lane's length is 0.
+    static void normalise(F x, F y, F z, F& nx, F& ny, F& nz, bool& zero)
+    {
+        __m128 halves[3][2];
+        const __m128 in[3] = {x, y, z};
+        for (int h = 0; h < 2; ++h) {
+            __m128d c[3];
+            for (int a = 0; a < 3; ++a)
+                c[a] = _mm_cvtps_pd(h == 0 ? in[a] : _mm_movehl_ps(in[a], in[a]));
+            const __m128d length =
+                _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(c[0], c[0]), _mm_mul_pd(c[1], c[1])), _mm_mul_pd(c[2], c[2])));
+            zero = zero || _mm_movemask_pd(_mm_cmpeq_pd(length, _mm_setzero_pd())) != 0;
+            const __m128d k = _mm_div_pd(_mm_set1_pd(1.0), length);
+            for (int a = 0; a < 3; ++a)
+                halves[a][h] = _mm_cvtpd_ps(_mm_mul_pd(c[a], k));
+        }
+        nx = _mm_movelh_ps(halves[0][0], halves[0][1]);
+        ny = _mm_movelh_ps(halves[1][0], halves[1][1]);
+        nz = _mm_movelh_ps(halves[2][0], halves[2][1]);
+    }
+
     static I set1I(std::int32_t x) { return _mm_set1_epi32(x); }
     static I selectI(M m, I a, I b)
     {

@@ -1,0 +1,41 @@
+#pragma once
+
+// The camera rays of the pixel loop, a packet at a time, written over a lane
+// type as packetTraversal.h is (and under the same rule: templates only). Each
+// lane gets the direction the reference loop computes for its pixel:
+// normalise(((-w) + u.xs) + v.ys), with xs = (float(2j).(1/W) - 1).A.
+
+#include "packet/packetData.h"
+
+namespace packetTraversal {
+
+template <class L>
+bool cameraRays(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays)
+{
+    using F = typename L::F;
+    constexpr int W = L::width;
+    const F xs = L::mul(L::sub(L::mul(L::evenColumns(firstColumn), L::set1(row.invW)), L::set1(1.0f)), L::set1(row.A));
+    const F ys = L::set1(row.ys);
+    F d[3];
+    for (int a = 0; a < 3; ++a)
+        d[a] = L::add(L::add(L::set1(row.minusW[a]), L::mul(L::set1(row.u[a]), xs)), L::mul(L::set1(row.v[a]), ys));
+    bool zero = false;
+    F n[3];
+    L::normalise(d[0], d[1], d[2], n[0], n[1], n[2], zero);
+    alignas(64) float lanes[3][W];
+    for (int a = 0; a < 3; ++a)
+        L::store(lanes[a], n[a]);
+    for (int k = 0; k < rays.count; ++k) {
+        rays.ox[k] = row.eye[0];
+        rays.oy[k] = row.eye[1];
+        rays.oz[k] = row.eye[2];
+        rays.dx[k] = lanes[0][k];
+        rays.dy[k] = lanes[1][k];
+        rays.dz[k] = lanes[2][k];
+    }
+    // Lanes past count continue the row beyond its end; -w is a unit vector
+    // at right angles to u and v, so no lane's length is near 0 there either.
+    return !zero;
+}
+
+}  // namespace packetTraversal
