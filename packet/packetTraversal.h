@@ -150,8 +150,6 @@ void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacke
     for (int i = 0; i < packet.count; ++i) {
         out.object[i] = -1;
         out.t[i] = 0.0f;
-        out.leafsVisited[i] = 0;
-        out.intersectionTests[i] = 0;
     }
 
     const F parallel = L::set1(parallelLimit<L>());
@@ -171,6 +169,11 @@ void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacke
     tmin = L::sub(tmin, L::set1(1e-5f));
     tmax = L::add(tmax, L::set1(1e-5f));
     const F rayTmin = tmin;
+
+    // Per ray, 32 bits suffice: a ray visits every node at most once, and a tree
+    // holds at most 2^24 leaves and 2^28 object references.
+    I leafVisits = L::set1I(0);
+    I tests = L::set1I(0);
 
     const int valid = (1 << packet.count) - 1;
     int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
@@ -200,11 +203,9 @@ void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacke
         if (n.objectCount >= 0) {
             // Leaf: every listed object is tested; the strictly nearest hit wins,
             // and it counts unless it lies beyond tmax.
-            for (int b = lanesLeft; b != 0; b &= b - 1) {
-                const int lane = __builtin_ctz(unsigned(b));
-                ++out.leafsVisited[lane];
-                out.intersectionTests[lane] += n.objectCount;
-            }
+            const I visiting = L::maskI(L::fromBits(lanesLeft));
+            leafVisits = L::addI(leafVisits, L::andI(visiting, L::set1I(1)));
+            tests = L::addI(tests, L::andI(visiting, L::set1I(n.objectCount)));
             const std::int32_t* objects = scene.leafObjects + n.firstObject;
             int accepted;
             if (packet.anyHit) {
@@ -296,6 +297,14 @@ void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacke
             lanesLeft = toBack;
         }
         tmax = firstTmax;
+    }
+
+    alignas(64) std::int32_t visitsOut[W], testsOut[W];
+    L::storeI(visitsOut, leafVisits);
+    L::storeI(testsOut, tests);
+    for (int i = 0; i < packet.count; ++i) {
+        out.leafsVisited[i] = visitsOut[i];
+        out.intersectionTests[i] = testsOut[i];
     }
 }
 

@@ -69,6 +69,9 @@ struct CSse2Lanes {
     }
 
     static I set1I(std::int32_t x) { return _mm_set1_epi32(x); }
+    static I addI(I a, I b) { return _mm_add_epi32(a, b); }
+    static I andI(I a, I b) { return _mm_and_si128(a, b); }
+    static I maskI(M m) { return _mm_castps_si128(m); }  // all bits set in a true lane
     static I selectI(M m, I a, I b)
     {
         const __m128i mi = _mm_castps_si128(m);
