@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds RayTracer and runs it with its defaults (or the three numbers given).
-# Without a display it runs under a virtual X server; end it with Ctrl-C.
+# Builds RayTracer and RayTracerBatch (both land in build/clang/) and runs
+# RayTracer with its defaults (or the three numbers given). Without a display
+# it runs under a virtual X server; end it with Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake --preset clang >/dev/null
-cmake --build --preset clang --target RayTracer
+cmake --build --preset clang --target RayTracer RayTracerBatch
 
 if [ -n "${DISPLAY:-}" ]; then
   exec build/clang/RayTracer "$@"

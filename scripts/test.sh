@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the clang build, the g++ build, and a g++ build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Pass preset names (clang, gcc, sanitize) to run only those.
+# Builds and runs every test, of both labels (unit: no display needed; e2e:
+# the window under Xvfb): the clang build, the g++ build, and a g++ build with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Each is one workflow preset
+# (configure, build, test). Pass preset names (clang, gcc, sanitize) to run
+# only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +14,6 @@ presets=("$@")
 
 for preset in "${presets[@]}"; do
   echo "=== $preset ===" >&2
-  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  # The presets configure with BUILD_TESTING=ON.
+  cmake --workflow --preset "$preset"
 done

@@ -47,7 +47,8 @@ void CDesktopTest::TearDown()
 }
 
 std::unique_ptr<CChildProcess> CDesktopTest::startRayTracer(const std::vector<std::string>& arguments,
-                                                            const std::string& driver, bool stdoutIsTerminal)
+                                                            const std::string& driver, bool stdoutIsTerminal,
+                                                            const std::string& program)
 {
     CChildOptions options;
     options.environment["DISPLAY"] = server->name();
@@ -58,5 +59,5 @@ std::unique_ptr<CChildProcess> CDesktopTest::startRayTracer(const std::vector<st
     // The window must show the exact conversion every time.
     options.environment["LP_PERF"] = "no_rast_linear";
     options.stdoutIsTerminal = stdoutIsTerminal;
-    return std::make_unique<CChildProcess>(RAYTRACER_PATH, arguments, options);
+    return std::make_unique<CChildProcess>(program, arguments, options);
 }

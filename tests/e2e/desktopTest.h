@@ -32,11 +32,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts RayTracer on this test's display with the GL driver `driver`
-    // (llvmpipe or softpipe).
+    // Starts RayTracer (the built one, or `program`) on this test's display
+    // with the GL driver `driver` (llvmpipe or softpipe).
     std::unique_ptr<CChildProcess> startRayTracer(const std::vector<std::string>& arguments,
                                                   const std::string& driver = "llvmpipe",
-                                                  bool stdoutIsTerminal = false);
+                                                  bool stdoutIsTerminal = false,
+                                                  const std::string& program = RAYTRACER_PATH);
 
     std::unique_ptr<CVirtualDisplay> server;
     std::unique_ptr<CXConnection> x;

@@ -1,6 +1,7 @@
 // What a person sees in the program's window, under each software GL driver.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/batch/pngWriter.h"
 #include "app/fenceScene.h"
@@ -10,6 +11,7 @@
 #include "imageDifference.h"
 #include "pngFile.h"
 #include "support/pngRead.h"
+#include "support/ppmRead.h"
 
 namespace {
 
@@ -168,6 +170,33 @@ TEST_P(CScreenshot, EqualsTheOffscreenRenderingOfTheSameScene)
     ASSERT_TRUE(readPng(path, fromFile));
     EXPECT_EQ(imageDifference(fromFile, window), "");
     EXPECT_EQ(report, describe(rendering.statistics));
+}
+
+// What RayTracerBatch writes with -o, in either format, is what the window shows.
+TEST_P(CScreenshot, EqualsTheBatchToolsImageFilesInBothFormats)
+{
+    std::string report;
+    const CImage window = firstImage(report);
+    ASSERT_EQ(window.width, 300);
+
+    const struct {
+        const char* extension;
+        bool (*read)(const std::string&, CImage&);
+    } formats[] = {{".png", readPng}, {".ppm", readPpm}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.extension);
+        const std::string path = artefactPath("batch-" + GetParam() + format.extension);
+        std::filesystem::remove(path);
+        CChildOptions options;
+        options.unset = {"DISPLAY"};
+        CChildProcess batch(RAYTRACERBATCH_PATH, {"-o", path}, options);
+        ASSERT_TRUE(batch.waitForExit(longWait));
+        ASSERT_TRUE(batch.status().exited && batch.status().code == 0) << batch.status() << batch.errors();
+        EXPECT_EQ(batch.errors(), "wrote " + path + " (300x200)\n");
+        CImage fromFile;
+        ASSERT_TRUE(format.read(path, fromFile));
+        EXPECT_EQ(imageDifference(fromFile, window), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CScreenshot, ::testing::Values("llvmpipe", "softpipe"),
