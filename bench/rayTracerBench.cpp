@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "app/batch/batchRenderer.h"
 #include "app/batch/progressLine.h"
 #include "app/scene.h"
 #include "bench/benchScene.h"
@@ -93,35 +94,37 @@ void BM_FrameThreads(benchmark::State& state)
     traceFrames(state, int(state.range(0)), int(state.range(1)), 500, int(state.range(2)));
 }
 
-// RayTracerBatch's frames with its progress line drawn (progress 1) or not
-// (progress 0), side by side: rows counted by the workers and the line redrawn
-// five times a second from the first moment of the frame, to /dev/null as if
-// it were a terminal. Wall-clock time, since the drawing has a thread of its own.
+// RayTracerBatch's frames, through its pixel loop (the packet tracer, or the
+// reference loop with reference 1), with its progress line drawn (progress 1)
+// or not (progress 0), side by side: rows counted by the workers and the line
+// redrawn five times a second from the first moment of the frame, to
+// /dev/null as if it were a terminal. Wall-clock time, since the drawing has
+// a thread of its own.
 void BM_FrameProgress(benchmark::State& state)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     const int threads = int(state.range(2));
-    const bool shown = state.range(3) != 0;
-    CRayTracer* tracer = sceneTracer(500);
+    const CBatchRenderer renderer(sceneTracer(500), state.range(3) != 0);
     const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    CProgressLine progress(sink, shown, std::chrono::milliseconds(0));
+    CProgressLine progress(sink, state.range(4) != 0, std::chrono::milliseconds(0));
     progress.setLabel("[1/1] fence 500 leaf 5 depth 20");
     for (auto _ : state) {
         progress.beginFrame(1, 1, height);
-        CRendering rendering =
-            renderOffscreen(camera, tracer, width, height, threads, CPixelCounting::off, progress.rowsDone());
+        CRendering rendering = renderer.renderFrame(width, height, threads, CPixelCounting::off, progress.rowsDone());
         progress.endFrame();
         benchmark::DoNotOptimize(rendering.image.rgb.data());
     }
     close(sink);
 }
 BENCHMARK(BM_FrameProgress)
-    ->ArgNames({"width", "height", "threads", "progress"})
-    ->Args({1920, 1080, 1, 0})
-    ->Args({1920, 1080, 1, 1})
-    ->Args({1920, 1080, 8, 0})
-    ->Args({1920, 1080, 8, 1})
+    ->ArgNames({"width", "height", "threads", "reference", "progress"})
+    ->Args({1920, 1080, 1, 0, 0})
+    ->Args({1920, 1080, 1, 0, 1})
+    ->Args({1920, 1080, 8, 0, 0})
+    ->Args({1920, 1080, 8, 0, 1})
+    ->Args({1920, 1080, 1, 1, 0})
+    ->Args({1920, 1080, 1, 1, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/regexMatch.h"
 
 namespace {
 
@@ -134,15 +135,15 @@ TEST(BatchOptionsTest, UsageListsEveryOptionWithItsHelpInOneColumn)
     for (std::string line; std::getline(usage, line);)
         if (line.rfind("  -", 0) == 0 || line.rfind("      --", 0) == 0)
             optionLines.push_back(line);
-    const std::regex optionLine(R"((  -., |      )(--[a-z-]+)( [A-Za-z]+)? +\S.*)");
+    const std::string optionLine = "(  -., |      )(--[a-z-]+)( [A-Za-z]+)? +[^ ].*";
     std::size_t helpColumn = 0;
     std::vector<std::string> names;
     for (const std::string& line : optionLines) {
         SCOPED_TRACE(line);
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, optionLine));
+        std::vector<std::string> match;
+        ASSERT_TRUE(regexMatch(optionLine, line, match));
         names.push_back(match[2]);
-        const std::size_t column = line.find_first_not_of(' ', std::size_t(match.length(1) + match.length(2) + match.length(3)));
+        const std::size_t column = line.find_first_not_of(' ', match[1].size() + match[2].size() + match[3].size());
         if (helpColumn == 0)
             helpColumn = column;
         EXPECT_EQ(column, helpColumn);

@@ -4,13 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/batch/progressLine.h"
 #include "support/childProcess.h"
+#include "support/regexMatch.h"
 #include "support/scratchDirectoryTest.h"
 
 namespace {
@@ -106,23 +106,35 @@ TEST_F(BatchProgressTest, OnATerminalTheLineIsDrawnOnTheErrorStreamAndErased)
     const std::string& err = batch->errors();
     ASSERT_THAT(err, testing::EndsWith("\r\033[K" + wrote));
     const std::string drawings = err.substr(0, err.size() - wrote.size());
-    const std::regex line(R"(\[2/2\] fence 500 leaf 5 depth 0  row (\d+)/)" + std::to_string(slowRows) +
-                          R"(  (\d+)%  elapsed \d+\.\ds  left (\d+\.\ds|\d+:\d\d|\?)\x1b\[K)");
+    // The first setting's frames may be long enough too (a sanitizer build); the second's always are.
+    const std::string line = R"(\[(1/2\] fence 500 leaf 5 depth 20|2/2\] fence 500 leaf 5 depth 0)  row ([0-9]+)/)" +
+                             std::to_string(slowRows) +
+                             R"(  ([0-9]+)%  elapsed [0-9]+\.[0-9]s  left ([0-9]+\.[0-9]s|[0-9]+:[0-9][0-9]|\?))" +
+                             "\033\\[K";
     std::istringstream segments(drawings.substr(1));
-    int drawn = 0;
+    int drawnForSecond = 0;
+    std::string lastSetting;
     int lastRow = -1;
     for (std::string segment; std::getline(segments, segment, '\r');) {
-        if (segment == "\033[K")
-            continue;  // erased at the end of the frame
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(segment, match, line)) << testing::PrintToString(segment);
-        const int row = std::stoi(match[1]);
+        if (segment == "\033[K") {
+            lastRow = -1;  // erased at the end of a frame
+            continue;
+        }
+        std::vector<std::string> match;
+        ASSERT_TRUE(regexMatch(line, segment, match)) << testing::PrintToString(segment);
+        const int row = std::stoi(match[2]);
         EXPECT_GE(row, lastRow);
-        EXPECT_EQ(std::stoi(match[2]), 100 * row / slowRows);
+        EXPECT_EQ(std::stoi(match[3]), 100 * row / slowRows);
+        // The settings come in order, each erased before the next is drawn.
+        EXPECT_GE(match[1], lastSetting);
+        if (!lastSetting.empty() && match[1] != lastSetting) {
+            EXPECT_EQ(lastRow, -1) << "not erased before " << segment;
+        }
+        lastSetting = match[1];
         lastRow = row;
-        ++drawn;
+        drawnForSecond += lastSetting[0] == '2';
     }
-    EXPECT_GE(drawn, 1) << testing::PrintToString(err);
+    EXPECT_GE(drawnForSecond, 1) << testing::PrintToString(err);
     EXPECT_EQ(drawings.front(), '\r');
 }
 
