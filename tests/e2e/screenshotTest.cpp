@@ -192,7 +192,7 @@ TEST_P(CScreenshot, EqualsTheBatchToolsImageFilesInBothFormats)
         CChildProcess batch(RAYTRACERBATCH_PATH, {"-o", path}, options);
         ASSERT_TRUE(batch.waitForExit(longWait));
         ASSERT_TRUE(batch.status().exited && batch.status().code == 0) << batch.status() << batch.errors();
-        EXPECT_EQ(batch.errors(), "wrote " + path + " (300x200)\n");
+        EXPECT_EQ(batch.errors(), "RayTracerBatch: wrote " + path + " (300x200)\n");
         CImage fromFile;
         ASSERT_TRUE(format.read(path, fromFile));
         EXPECT_EQ(imageDifference(fromFile, window), "");
