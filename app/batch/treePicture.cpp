@@ -193,15 +193,20 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const CObject* objects,
         const double y0 = map.py(cell->box.xmin), y1 = map.py(cell->box.xmax);
         cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     };
+    // Sharp edges: a whole fence's cells are far more than the picture has pixels.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     for (const CTreeCell* cell : shown) {
         cellRectangle(cell);
         canvas->setColour(sequentialColour(maxObjects > 0 ? double(cell->objects) / maxObjects : 0.0));
         cairo_fill(cr);
     }
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    // Outlines only where a cell is wide enough to show its fill inside them.
     cairo_set_line_width(cr, 0.6);
     canvas->setColour({40, 40, 40});
     for (const CTreeCell* cell : shown)
-        cellRectangle(cell);
+        if ((cell->box.zmax - cell->box.zmin) * map.zScale >= 4.0 && (cell->box.xmax - cell->box.xmin) * map.xScale >= 4.0)
+            cellRectangle(cell);
     cairo_stroke(cr);
 
     // The objects' outlines: panels seen edge-on are thin bars.
