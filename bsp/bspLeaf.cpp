@@ -7,6 +7,10 @@ int numObjInLeafs = 0;
 thread_local long long numLeafsVisited = 0;
 thread_local long long numIntersectionTests = 0;
 
+// Read here, beside their definition, the counters need no thread-local
+// wrapper call (and give the sanitizer's null checks nothing to trip on).
+CTraversalCounts traversalCounts() { return {numLeafsVisited, numIntersectionTests}; }
+
 float averageObjectsPerLeaf() { return float(double(numObjInLeafs) / double(numLeafs)); }
 
 CBSPLeaf::CBSPLeaf(CObjectList* objectList, CBoundingBox nodeBox) : CBSPNode(nodeBox), objects(objectList)

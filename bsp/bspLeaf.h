@@ -15,6 +15,13 @@ float averageObjectsPerLeaf();
 extern thread_local long long numLeafsVisited;
 extern thread_local long long numIntersectionTests;
 
+// The calling thread's two counters read together, for the cost of one pixel.
+struct CTraversalCounts {
+    long long leafsVisited;
+    long long intersectionTests;
+};
+CTraversalCounts traversalCounts();
+
 // A node that lists the objects reaching into its part of space.
 class CBSPLeaf : public CBSPNode {
 public:

@@ -28,10 +28,11 @@ void CCamera::traceRows(const CFrame& frame, CRayTracer* tracer, int firstRow, i
                 continue;
             }
             // Every count of a pixel is made inside its shading call, on this thread.
-            const long long leafsBefore = numLeafsVisited;
-            const long long testsBefore = numIntersectionTests;
+            const CTraversalCounts before = traversalCounts();
             sink.pixel(j, i, tracer->shade(ray));
-            sink.pixelCounts(j, i, numLeafsVisited - leafsBefore, numIntersectionTests - testsBefore);
+            const CTraversalCounts after = traversalCounts();
+            sink.pixelCounts(j, i, after.leafsVisited - before.leafsVisited,
+                             after.intersectionTests - before.intersectionTests);
         }
         sink.endRow(i);
     }

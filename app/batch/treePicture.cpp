@@ -6,7 +6,6 @@
 
 #include "app/batch/colourBar.h"
 #include "app/batch/colourMap.h"
-#include "bsp/bspLeaf.h"
 #include "display/camera.h"
 #include "display/frame.h"
 #include "geometry/object.h"
@@ -37,12 +36,10 @@ CVec3df cameraDirection(const CCamera& camera, float xs, float ys)
     return ((-camera.w + camera.u * xs) + camera.v * ys).normalise();
 }
 
-// The camera and where a grid of its rays first meets the scene. The counters
-// of the calling thread are left as they were.
+// The camera and where a grid of its rays first meets the scene. The rays
+// count on the calling thread's counters, which every frame resets first.
 CArea cameraArea(CRayTracer& tracer, const CCamera& camera, const CFrame& frame)
 {
-    const long long leafs = numLeafsVisited;
-    const long long tests = numIntersectionTests;
     CArea area{camera.eye[2], camera.eye[2], camera.eye[0], camera.eye[0]};
     const int steps = 48;
     for (int i = 0; i <= steps; ++i) {
@@ -59,8 +56,6 @@ CArea cameraArea(CRayTracer& tracer, const CCamera& camera, const CFrame& frame)
             }
         }
     }
-    numLeafsVisited = leafs;
-    numIntersectionTests = tests;
     return area;
 }
 
