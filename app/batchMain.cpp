@@ -2,15 +2,20 @@
 
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "app/batch/batchOptions.h"
 #include "app/batch/batchRun.h"
 #include "app/batch/interruptCleanup.h"
+#include "app/batch/mpiLauncher.h"
 #include "app/batch/standardOutput.h"
 #include "app/displayMessage.h"
 #include "app/stackReserve.h"
 #include "app/standardStreams.h"
+#if CORVEL_WITH_MPI
+#include "app/batch/distributedRun.h"
+#endif
 
 namespace {
 
@@ -18,23 +23,47 @@ const char* const program = "RayTracerBatch: ";
 
 int run(int argc, char** argv)
 {
-    CBatchSettings settings;
-    std::string error = parseBatchOptions(argc, argv, settings);
-    if (error.empty() && settings.help) {
-        std::cout << batchUsage();
-        return 0;
-    }
-    if (error.empty() && settings.version) {
-        std::cout << batchVersion();
-        return 0;
-    }
-    if (error.empty())
-        error = outputPathsProblem(settings);
-    if (!error.empty()) {
-        std::cerr << error << std::endl;
+    // Started by an MPI launcher, the process is one rank of a job; otherwise MPI is never touched.
+#if CORVEL_WITH_MPI
+    std::optional<CRankJob> job;
+    if (startedByMpiLauncher())
+        job.emplace(argc, argv);
+    const bool speaks = !job || job->coordinates();
+#else
+    if (startedByMpiLauncher()) {
+        std::cerr << program << "this build has no MPI; run it without mpirun" << std::endl;
         return 2;
     }
-    return runBatch(settings);
+    const bool speaks = true;
+#endif
+
+    CBatchSettings settings;
+    std::string error = parseBatchOptions(argc, argv, settings);
+    int start = 0;  // 0 to run; otherwise the exit status, -1 for 0
+    if (speaks) {
+        if (error.empty() && settings.help) {
+            std::cout << batchUsage();
+            start = -1;
+        } else if (error.empty() && settings.version) {
+            std::cout << batchVersion();
+            start = -1;
+        } else {
+            if (error.empty())
+                error = outputPathsProblem(settings);
+            if (!error.empty()) {
+                std::cerr << error << std::endl;
+                start = 2;
+            }
+        }
+    }
+#if CORVEL_WITH_MPI
+    if (job) {
+        start = job->agree(start);
+        if (start == 0)
+            return job->run(settings);
+    }
+#endif
+    return start < 0 ? 0 : start == 0 ? runBatch(settings) : start;
 }
 
 }  // namespace

@@ -17,8 +17,9 @@ extern CColour fenceDiffuse, fenceAmbient, fenceSpecular;
 extern CColour floorDiffuse, floorAmbient, floorSpecular;
 extern CMaterial fenceMaterial, floorMaterial;
 
-// The largest fence start-up accepts: its objects take some 300 MB.
-constexpr int maxFenceElements = 1000000;
+// The largest fence start-up accepts: panel k is centred at z = -2k - 0.5, and a
+// float holds such a half exactly only below 2^23, so n may reach 2^22.
+constexpr int maxFenceElements = 1 << 22;
 
 // Why a fence size lies outside 1 to maxFenceElements, or an empty string.
 std::string fenceElementsProblem(int numFenceElements);

@@ -253,7 +253,7 @@ struct CBatchOption {
 const CBatchOption options[] = {
     {"--size", nullptr, "WxH", "image size in pixels (default 300x200)",
      [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
-    {"--fence", nullptr, "LIST", "numFenceElements, 1 to 1000000 (default 500)",
+    {"--fence", nullptr, "LIST", "numFenceElements, 1 to 4194304 (default 500)",
      [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.fenceSizes); }},
     {"--leaf", nullptr, "LIST", "maxNumObjInLeaf (default 5)",
      [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.leafSizes); }},

@@ -73,18 +73,50 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
 // The progress line goes to the error stream, and only when that is a terminal.
 bool errorsOnTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures)
+// Traces every setting in this process; one fence serves consecutive settings of its size.
+class CLocalTracer : public CSettingTracer {
+public:
+    explicit CLocalTracer(const CBatchSettings& runSettings) : settings(runSettings), lights(buildLights()) {}
+    ~CLocalTracer() override { finish(); }
+    CLocalTracer(const CLocalTracer&) = delete;
+    CLocalTracer& operator=(const CLocalTracer&) = delete;
+
+    CSettingResult trace(const CTreeSetting& setting, CTreeMessages treeMessages, std::ostream* frameReports,
+                         CImage* lastImage, CProgressLine* progress, CPictureOutputs& pictures) override
+    {
+        if (fence == nullptr || setting.fenceSize != fenceSize) {
+            freeFence(fence);
+            fence = nullptr;
+            fence = buildFence(setting.fenceSize);
+            fenceSize = setting.fenceSize;
+        }
+        return traceSetting(fence, lights, setting, settings, treeMessages, frameReports, lastImage, progress,
+                            pictures.visitor(setting, fence));
+    }
+
+    void finish() override
+    {
+        freeFence(fence);
+        fence = nullptr;
+        delete[] lights;
+        lights = nullptr;
+    }
+
+private:
+    const CBatchSettings& settings;
+    CLight* lights;
+    CObject* fence = nullptr;
+    int fenceSize = 0;
+};
+
+int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingTracer& tracer)
 {
     const CTreeSetting setting{settings.fenceSizes[0], settings.leafSizes[0], settings.depths[0]};
-    CObject* fence = buildFence(setting.fenceSize);
-    CLight* lights = buildLights();
     CImage image;
     CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
-    const CSettingResult result =
-        traceSetting(fence, lights, setting, settings, CTreeMessages::toStandardOutput, &std::cout,
-                     settings.imagePath.empty() ? nullptr : &image, &progress, pictures.visitor(setting, fence));
-    freeFence(fence);
-    delete[] lights;
+    const CSettingResult result = tracer.trace(setting, CTreeMessages::toStandardOutput, &std::cout,
+                                               settings.imagePath.empty() ? nullptr : &image, &progress, pictures);
+    tracer.finish();
     // One setting ends as RayTracer ends: with the message and exit status 1.
     if (result.failed())
         displayMessage(MSG_ERROR, "%s", result.failure.c_str());
@@ -96,42 +128,33 @@ int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures)
     return pictures.finish({result}) != 0 ? 1 : status;
 }
 
-int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures)
+int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingTracer& tracer)
 {
     const std::vector<CTreeSetting> all = sweepSettings(settings);
     std::vector<CSettingResult> results;
     results.reserve(all.size());
     CImage lastImage;
     CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
-    CLight* lights = buildLights();
-    CObject* fence = nullptr;
     bool noted = false;
     bool anyFailed = false;
 
-    printTableHeader(std::cout);
+    printTableHeader(std::cout, tracer.ranked());
     noteStandardOutput();
     for (std::size_t index = 0; index < all.size(); ++index) {
         const CTreeSetting& setting = all[index];
-        // One fence serves every leaf and depth value of its size.
-        if (index == 0 || setting.fenceSize != all[index - 1].fenceSize) {
-            freeFence(fence);
-            fence = nullptr;
-            fence = buildFence(setting.fenceSize);
-        }
         progress.setLabel("[" + std::to_string(index + 1) + "/" + std::to_string(all.size()) + "] fence " +
                           std::to_string(setting.fenceSize) + " leaf " + std::to_string(setting.leafSize) +
                           " depth " + std::to_string(setting.depth));
         const bool last = index + 1 == all.size();
-        results.push_back(traceSetting(fence, lights, setting, settings, CTreeMessages::discarded, nullptr,
+        results.push_back(tracer.trace(setting, CTreeMessages::discarded, nullptr,
                                        last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress,
-                                       pictures.visitor(setting, fence)));
+                                       pictures));
         noteThreads(settings, results.back(), noted);
         anyFailed = anyFailed || results.back().failed();
         printTableRow(std::cout, results.back());
         noteStandardOutput();
     }
-    freeFence(fence);
-    delete[] lights;
+    tracer.finish();
     const int status = writeOutputs(settings, results, lastImage) != 0 || pictures.finish(results) != 0;
     // Every finished row is kept; a failed one still fails the run.
     return anyFailed ? 1 : status;
@@ -176,11 +199,17 @@ std::string outputPathsProblem(const CBatchSettings& settings)
 
 int runBatch(const CBatchSettings& settings)
 {
+    CLocalTracer tracer(settings);
+    return runBatch(settings, tracer);
+}
+
+int runBatch(const CBatchSettings& settings, CSettingTracer& tracer)
+{
     CPictureOutputs pictures(settings);
     const std::string error = pictures.prepare();
     if (!error.empty()) {
         std::cerr << error << std::endl;
         return 1;
     }
-    return settings.isSweep() ? runSweep(settings, pictures) : runSingle(settings, pictures);
+    return settings.isSweep() ? runSweep(settings, pictures, tracer) : runSingle(settings, pictures, tracer);
 }

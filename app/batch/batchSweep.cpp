@@ -23,14 +23,16 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
+}  // namespace
+
+double medianMs(std::vector<double> values)
 {
+    if (values.empty())
+        return 0.0;
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
-
-}  // namespace
 
 double CSettingResult::megaRaysPerSecond() const
 {
@@ -102,7 +104,7 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
         }
         buildTimes.push_back(millisecondsSince(buildStart));
     }
-    result.buildMs = median(buildTimes);
+    result.buildMs = medianMs(buildTimes);
     result.leaves = numLeafs;
     result.averageObjectsPerLeaf = averageObjectsPerLeaf();
 
@@ -138,6 +140,6 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
                 *lastImage = std::move(rendering.image);
         }
     }
-    result.frameMs = median(frameTimes);
+    result.frameMs = medianMs(frameTimes);
     return result;
 }

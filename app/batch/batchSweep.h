@@ -35,6 +35,7 @@ struct CSettingResult {
     double buildMs = 0.0;  // the median over the builds
     double frameMs = 0.0;  // the median over the frames
     int threads = 0;       // the fewest workers any frame ran on
+    int ranks = 0;         // MPI ranks that traced it; 0 when traced in this process alone
     std::string failure;   // why the setting has no results (a tree too large, out of memory), or ""
 
     bool failed() const { return !failure.empty(); }
@@ -42,6 +43,9 @@ struct CSettingResult {
     // Shading calls and shadow rays per second of frame time, in millions.
     double megaRaysPerSecond() const;
 };
+
+// The median of some times: the middle one, or the mean of the middle two.
+double medianMs(std::vector<double> values);
 
 // Every setting of a sweep in the order it runs: fence outermost, then leaf, then depth.
 std::vector<CTreeSetting> sweepSettings(const CBatchSettings& settings);

@@ -22,6 +22,9 @@ const CColumn columns[] = {
 };
 constexpr std::size_t columnCount = sizeof columns / sizeof columns[0];
 
+// Only in a table of MPI ranks, after the other columns.
+const CColumn rankColumns[] = {{"ranks", "ranks", 5}, {"threads", "threads", 7}};
+
 // Only in the CSV, after the table's columns: how the run was made.
 const char* const runCsvHeaders[] = {"width", "height", "threads", "frames"};
 
@@ -83,10 +86,13 @@ std::vector<std::string> cells(const CSettingResult& r, int timeDecimals)
 
 }  // namespace
 
-void printTableHeader(std::ostream& out)
+void printTableHeader(std::ostream& out, bool ranked)
 {
     for (std::size_t c = 0; c < columnCount; ++c)
         out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << columns[c].tableHeader;
+    if (ranked)
+        for (const CColumn& column : rankColumns)
+            out << ' ' << std::setw(column.width) << column.tableHeader;
     out << std::endl;
 }
 
@@ -98,6 +104,9 @@ void printTableRow(std::ostream& out, const CSettingResult& result)
         out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << row[c];
     if (result.failed())
         out << "  failed: " << result.failure;
+    else if (result.ranks > 0)
+        out << ' ' << std::setw(rankColumns[0].width) << result.ranks << ' ' << std::setw(rankColumns[1].width)
+            << result.threads;
     out << std::endl;
 }
 
@@ -108,12 +117,19 @@ std::string csvText(const std::vector<CSettingResult>& results)
         text << (c == 0 ? "" : ",") << columns[c].csvHeader;
     for (const char* header : runCsvHeaders)
         text << ',' << header;
+    bool ranked = false;
+    for (const CSettingResult& result : results)
+        ranked = ranked || result.ranks > 0;
+    if (ranked)
+        text << ',' << rankColumns[0].csvHeader;
     text << ",failure\n";
     for (const CSettingResult& result : results) {
         const std::vector<std::string> row = cells(result, 3);
         for (std::size_t c = 0; c < columnCount; ++c)
             text << (c == 0 ? "" : ",") << row[c];
         text << ',' << result.width << ',' << result.height << ',' << result.threads << ',' << result.frames;
+        if (ranked)
+            text << ',' << result.ranks;
         text << ',' << csvField(result.failure) << '\n';
     }
     return text.str();
@@ -121,6 +137,10 @@ std::string csvText(const std::vector<CSettingResult>& results)
 
 std::string timingLine(const CSettingResult& result)
 {
-    return "Tree build " + measure(result.buildMs) + " ms, frame " + measure(result.frameMs) + " ms, " +
-           measure(result.megaRaysPerSecond()) + " Mrays/s";
+    std::string line = "Tree build " + measure(result.buildMs) + " ms, frame " + measure(result.frameMs) + " ms, " +
+                       measure(result.megaRaysPerSecond()) + " Mrays/s";
+    if (result.ranks > 0)
+        line += " on " + std::to_string(result.ranks) + (result.ranks == 1 ? " rank" : " ranks") + " x " +
+                std::to_string(result.threads) + (result.threads == 1 ? " thread" : " threads");
+    return line;
 }

@@ -70,7 +70,7 @@ TEST(BatchOptionsTest, AcceptsBothFormsListsRangesAndSigns)
         {{"-o", "a.ppm", "--png", "/dev/stdout", "--threads=1"}, 300, 200, {500}, {5}, {20}, 1, 1, "/dev/stdout",
          false, "--png"},
         {{"--depth", "0:30:10", "--threads", "1"}, 300, 200, {500}, {5}, {0, 10, 20, 30}, 1, 1, "", true},
-        {{"--fence", "1000000", "--fence", "1", "--threads=1"}, 300, 200, {1}, {5}, {20}, 1, 1, "", false},
+        {{"--fence", "4194304", "--fence", "1", "--threads=1"}, 300, 200, {1}, {5}, {20}, 1, 1, "", false},
     };
     for (const CGoodCase& c : cases) {
         SCOPED_TRACE(std::string(c.arguments[0]) + " " + c.arguments[1]);
@@ -205,7 +205,7 @@ TEST(BatchOptionsTest, RefusesBadOptionsAndValuesWithOneLineAndLeavesTheSettings
          "RayTracerBatch: --depth: expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got '2,x'"},
         {{"--fence", "0"}, "RayTracerBatch: --fence: numFenceElements must be at least 1, got 0"},
         {{"--fence", "-5:3"}, "RayTracerBatch: --fence: numFenceElements must be at least 1, got -5"},
-        {{"--fence", "1,1000001"}, "RayTracerBatch: --fence: numFenceElements must be at most 1000000, got 1000001"},
+        {{"--fence", "1,4194305"}, "RayTracerBatch: --fence: numFenceElements must be at most 4194304, got 4194305"},
         {{"--fence", "99999999999"},
          "RayTracerBatch: --fence: 99999999999 is out of range (-2147483648 to 2147483647)"},
         {{"--png="}, "RayTracerBatch: --png: expected a file name"},

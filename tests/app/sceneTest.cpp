@@ -88,7 +88,37 @@ TEST(SceneTest, PanelThreeStandsAtItsPlace)
     EXPECT_NEAR((box.zmin + box.zmax) / 2, -6.5f, 1e-5);
 }
 
+// Panel k's place, -2k - 0.5, is a half: a float holds it only below 2^23.
+TEST(SceneTest, EveryPanelOfTheLargestFenceStandsExactlyAtItsPlace)
+{
+#ifdef CORVEL_SANITIZE
+    GTEST_SKIP() << "4194304 panels take 1.2 GB and seconds; several times that under the sanitizers";
+#else
+    CFence fence(maxFenceElements);
+    int k = 0;
+    float previousZmin = 1.0f;
+    CObject* object = fence.head;
+    for (; object != nullptr && object->next != nullptr; object = object->next, ++k) {
+        // The translation of the panel's transform is its centre.
+        const double centre = -2.0 * k - 0.5;
+        if (double(object->transform.m[11]) != centre || !(object->box.zmax < previousZmin)) {
+            ADD_FAILURE() << "panel " << k << " stands at " << object->transform.m[11] << ", not " << centre
+                          << ", or reaches into its neighbour";
+            break;
+        }
+        previousZmin = object->box.zmin;
+    }
+    EXPECT_EQ(k, maxFenceElements);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(double(object->transform.m[11]), -0.5 * (2.0 * maxFenceElements - 1.0));  // the floor's centre
+    // One panel more would stand half a unit away from its place.
+    const double beyond = -2.0 * maxFenceElements - 0.5;
+    EXPECT_NE(double(float(beyond)), beyond);
+#endif
+}
+
 TEST(SceneTest, GlobalsHoldTheSceneValues)
+
 {
     const struct {
         const char* name;
@@ -143,8 +173,8 @@ TEST(SceneTest, FenceSizesOutsideTheRangeAreFatal)
         {0, "^numFenceElements must be at least 1$"},
         {-5, "^numFenceElements must be at least 1$"},
         {INT_MIN, "^numFenceElements must be at least 1$"},
-        {1000001, "^numFenceElements must be at most 1000000$"},
-        {INT_MAX, "^numFenceElements must be at most 1000000$"},
+        {4194305, "^numFenceElements must be at most 4194304$"},
+        {INT_MAX, "^numFenceElements must be at most 4194304$"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);

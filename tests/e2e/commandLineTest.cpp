@@ -124,7 +124,7 @@ struct CHostileCase {
 };
 
 const char* const atLeastOne = "numFenceElements must be at least 1";
-const char* const atMostAMillion = "numFenceElements must be at most 1000000";
+const char* const atMostTheLimit = "numFenceElements must be at most 4194304";
 
 const char* const tree10x3x8 =
     "Building BSP tree with 11 objects\nDone. Tree contains 48 leaves, with an average of 2.16667 objects per leaf.\n";
@@ -155,8 +155,8 @@ const std::vector<CHostileCase> hostileCases = {
      {"12abc", "3", "8"},
      "Building BSP tree with 13 objects\nDone. Tree contains 32 leaves, with an average of 2.5 objects per leaf.\n",
      nullptr},
-    {"FenceOverAMillion", {"1000001", "3", "8"}, "", atMostAMillion},
-    {"FenceLargest", {"2147483647", "3", "8"}, "", atMostAMillion},
+    {"FenceOverTheLimit", {"4194305", "3", "8"}, "", atMostTheLimit},
+    {"FenceLargest", {"2147483647", "3", "8"}, "", atMostTheLimit},
     // maxNumObjInLeaf
     {"LeafZero", {"10", "0", "8"}, treeLeaf0, nullptr},
     {"LeafNegative", {"10", "-3", "8"}, treeFull8, nullptr},

@@ -1,0 +1,340 @@
+#include "app/batch/rankCoordinator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "app/batch/bandPlan.h"
+#include "app/batch/batchPictures.h"
+#include "app/batch/batchRenderer.h"
+#include "app/batch/localBandWorker.h"
+#include "app/batch/progressLine.h"
+#include "app/batch/rankProtocol.h"
+#include "app/scene.h"
+#include "app/silentStandardOutput.h"
+#include "bsp/bspLeaf.h"
+#include "bsp/treeTooLarge.h"
+#include "display/frameStatistics.h"
+#include "tracer/rayTracer.h"
+
+namespace {
+
+using namespace rankProtocol;
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+int countOf(const MPI_Status& status, MPI_Datatype type)
+{
+    int count = 0;
+    MPI_Get_count(&status, type, &count);
+    return count;
+}
+
+std::string receiveText(const MPI_Status& probed)
+{
+    std::string text(std::size_t(std::max(countOf(probed, MPI_CHAR), 1)), '\0');
+    MPI_Recv(text.data(), int(text.size()), MPI_CHAR, probed.MPI_SOURCE, failed, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    text.resize(text.find('\0'));
+    return text;
+}
+
+// Receives whatever message was probed, to drop it.
+void discard(const MPI_Status& probed)
+{
+    if (probed.MPI_TAG == bandPixels) {
+        std::vector<unsigned char> bytes(std::size_t(std::max(countOf(probed, MPI_UNSIGNED_CHAR), 1)));
+        MPI_Recv(bytes.data(), int(bytes.size()), MPI_UNSIGNED_CHAR, probed.MPI_SOURCE, bandPixels, MPI_COMM_WORLD,
+                 MPI_STATUS_IGNORE);
+    } else if (probed.MPI_TAG == failed) {
+        receiveText(probed);
+    } else {
+        std::vector<long long> numbers(std::size_t(std::max(countOf(probed, MPI_LONG_LONG), 1)));
+        MPI_Recv(numbers.data(), int(numbers.size()), MPI_LONG_LONG, probed.MPI_SOURCE, probed.MPI_TAG,
+                 MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    }
+}
+
+std::string imageOutOfMemory(const CBatchSettings& settings)
+{
+    return "out of memory for a " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
+           " image";
+}
+
+}  // namespace
+
+CRankCoordinator::CRankCoordinator(const CBatchSettings& runSettings, int worldRanks)
+    : settings(runSettings),
+      ranks(worldRanks),
+      bands(frameBands(runSettings.width, runSettings.height, worldRanks, runSettings.threads)),
+      participants(std::max(1, std::min(worldRanks, int(bands.size())))),
+      lights(buildLights()),
+      local(std::make_unique<CLocalBandWorker>(runSettings.threads))
+{
+}
+
+CRankCoordinator::~CRankCoordinator()
+{
+    stopRanks();
+    renderer.reset();
+    tracer.reset();
+    freeFence(fence);
+    delete[] lights;
+}
+
+CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessages treeMessages,
+                                       std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
+                                       CPictureOutputs& pictures)
+{
+    CSettingResult result;
+    result.setting = setting;
+    result.primaryRays = static_cast<long long>(settings.width) * settings.height;
+    result.width = settings.width;
+    result.height = settings.height;
+    result.threads = settings.threads;
+    result.frames = settings.frames;
+    result.ranks = participants;
+
+    renderer.reset();
+    tracer.reset();
+    if (fence == nullptr || setting.fenceSize != fenceSize) {
+        freeFence(fence);
+        fence = nullptr;
+        fence = buildFence(setting.fenceSize);
+        fenceSize = setting.fenceSize;
+    }
+
+    // The other ranks build their trees while this one builds its own.
+    const long long order[buildLength] = {setting.fenceSize, setting.leafSize, setting.depth};
+    for (int rank = 1; rank < participants; ++rank)
+        MPI_Send(order, buildLength, MPI_LONG_LONG, rank, build, MPI_COMM_WORLD);
+    std::vector<double> buildTimes;
+    std::string failure = buildHere(setting, treeMessages, buildTimes);
+    const std::string elsewhere = awaitBuilt(participants - 1);
+    if (failure.empty())
+        failure = elsewhere;
+    if (!failure.empty()) {
+        renderer.reset();
+        tracer.reset();
+        result.failure = failure;
+        return result;
+    }
+    result.buildMs = medianMs(buildTimes);
+    result.leaves = numLeafs;
+    result.averageObjectsPerLeaf = averageObjectsPerLeaf();
+
+    // Every frame counts per pixel when one must, so that frame times compare.
+    const CPixelCounting counting = settings.needsPixelCounts() ? CPixelCounting::on : CPixelCounting::off;
+    const CLastFrameVisitor visitLastFrame = pictures.visitor(setting, fence);
+    std::vector<double> frameTimes;
+    for (int frame = 0; frame < settings.frames && failure.empty(); ++frame) {
+        if (progress != nullptr)
+            progress->beginFrame(frame + 1, settings.frames, settings.height);
+        const auto frameStart = std::chrono::steady_clock::now();
+        CRendering rendering;
+        try {
+            rendering.band = CBand::wholeFrame(settings.width, settings.height);
+            rendering.image = CImage(settings.width, settings.height);
+            rendering.threads = settings.threads;
+            failure = traceFrame(rendering, counting, progress != nullptr ? progress->rowsDone() : nullptr);
+        } catch (const std::bad_alloc&) {
+            failure = imageOutOfMemory(settings);
+        }
+        frameTimes.push_back(millisecondsSince(frameStart));
+        if (progress != nullptr)
+            progress->endFrame();
+        if (!failure.empty())
+            break;
+        result.statistics = rendering.statistics;
+        result.threads = std::min(result.threads, rendering.threads);
+        if (frameReports != nullptr)
+            printFrameReport(*frameReports, rendering.statistics);
+        if (frame + 1 == settings.frames) {
+            if (visitLastFrame)
+                visitLastFrame(*tracer, rendering);
+            if (lastImage != nullptr)
+                *lastImage = std::move(rendering.image);
+        }
+    }
+    result.frameMs = medianMs(frameTimes);
+    result.failure = failure;
+    renderer.reset();
+    tracer.reset();
+    return result;
+}
+
+// As one process builds: the tree settings.frames times, the first build's
+// messages where treeMessages says, and the median time.
+std::string CRankCoordinator::buildHere(const CTreeSetting& setting, CTreeMessages treeMessages,
+                                        std::vector<double>& buildTimes)
+{
+    for (int build = 0; build < settings.frames; ++build) {
+        renderer.reset();
+        tracer.reset();
+        numLeafs = 0;
+        numObjInLeafs = 0;
+        const auto buildStart = std::chrono::steady_clock::now();
+        try {
+            std::optional<CSilentStandardOutput> silence;
+            if (treeMessages == CTreeMessages::discarded || build > 0)
+                silence.emplace();
+            tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
+            renderer = std::make_unique<CBatchRenderer>(tracer.get(), settings.reference);
+        } catch (const CTreeTooLarge& tooLarge) {
+            return tooLarge.what();
+        } catch (const std::bad_alloc&) {
+            return "out of memory while building the BSP tree";
+        }
+        buildTimes.push_back(millisecondsSince(buildStart));
+    }
+    return {};
+}
+
+// Waits for every rank that builds; returns the first failure any reported, or "".
+std::string CRankCoordinator::awaitBuilt(int workers)
+{
+    std::string failure;
+    for (int answered = 0; answered < workers; ++answered) {
+        MPI_Status probed;
+        MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &probed);
+        if (probed.MPI_TAG == failed) {
+            const std::string text = receiveText(probed);
+            if (failure.empty())
+                failure = text;
+        } else {
+            discard(probed);  // built
+        }
+    }
+    return failure;
+}
+
+// Hands out the bands of one frame and puts them together; returns why a band
+// failed, after every band handed out has come back, or "".
+std::string CRankCoordinator::traceFrame(CRendering& frame, CPixelCounting counting, std::atomic<int>* rowsDone)
+{
+    if (counting == CPixelCounting::on)
+        frame.counts = CPixelCounts(settings.width, settings.height);
+    std::string failure;
+    std::size_t next = 0;
+    int outstanding = 0;
+    auto place = [&](const CRendering& band) {
+        if (!addBand(frame, band) && failure.empty())
+            failure = "a rank returned a band that does not fit the frame";
+        frame.threads = std::min(frame.threads, band.threads);
+    };
+    auto handOut = [&](int rank) {
+        if (next == bands.size() || !failure.empty())
+            return;
+        const CBand& band = bands[next++];
+        ++outstanding;
+        if (rank == 0) {
+            local->post(renderer.get(), band, counting, rowsDone);
+        } else {
+            const long long bandOrder[bandLength] = {band.firstRow, band.endRow,
+                                                     counting == CPixelCounting::on ? 1 : 0};
+            MPI_Send(bandOrder, bandLength, MPI_LONG_LONG, rank, rankProtocol::band, MPI_COMM_WORLD);
+        }
+    };
+    // The rest of a band whose bandDone message has been probed.
+    auto receive = [&](const MPI_Status& probed) {
+        const int source = probed.MPI_SOURCE;
+        long long done[bandDoneLength] = {};
+        MPI_Recv(done, bandDoneLength, MPI_LONG_LONG, source, bandDone, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        CRendering band;
+        band.band = {settings.width, settings.height, int(done[0]), int(done[1])};
+        band.threads = int(done[3]);
+        band.statistics.shadeRays = done[4];
+        band.statistics.shadowTestRays = done[5];
+        band.statistics.intersectionTests = done[6];
+        band.statistics.leafsVisited = done[7];
+        const int rows = std::max(band.band.rows(), 0);
+        band.image = CImage(settings.width, rows);
+        MPI_Status received;
+        MPI_Recv(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, source, bandPixels,
+                 MPI_COMM_WORLD, &received);
+        bool whole = countOf(received, MPI_UNSIGNED_CHAR) == int(band.image.rgb.size());
+        if (done[2] != 0) {
+            band.counts = CPixelCounts(settings.width, rows);
+            for (std::vector<long long>* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests}) {
+                MPI_Recv(counts->data(), int(counts->size()), MPI_LONG_LONG, source, bandCounts, MPI_COMM_WORLD,
+                         &received);
+                whole = whole && countOf(received, MPI_LONG_LONG) == int(counts->size());
+            }
+        }
+        if (!whole)
+            band.band.endRow = -1;  // does not fit: addBand refuses it
+        if (rowsDone != nullptr)
+            *rowsDone += rows;
+        return band;
+    };
+
+    for (int rank = 0; rank < participants; ++rank)
+        handOut(rank);
+    while (outstanding > 0) {
+        bool progressed = false;
+        int arrived = 0;
+        MPI_Status probed;
+        MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &arrived, &probed);
+        if (arrived) {
+            progressed = true;
+            --outstanding;
+            if (probed.MPI_TAG == bandDone) {
+                place(receive(probed));
+            } else {
+                const std::string text = probed.MPI_TAG == failed ? receiveText(probed) : std::string();
+                if (probed.MPI_TAG != failed)
+                    discard(probed);
+                if (failure.empty())
+                    failure = text.empty() ? "a rank sent a message out of turn" : text;
+            }
+            handOut(probed.MPI_SOURCE);
+        }
+        std::optional<CRendering> own;
+        bool ownFailed = false;
+        try {
+            own = local->takeResult();
+        } catch (const std::bad_alloc&) {
+            ownFailed = true;
+        }
+        if (own || ownFailed) {
+            progressed = true;
+            --outstanding;
+            if (own)
+                place(*own);
+            else if (failure.empty())
+                failure = imageOutOfMemory(settings);
+            handOut(0);
+        }
+        if (!progressed)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return failure;
+}
+
+void CRankCoordinator::finish() { stopRanks(); }
+
+void CRankCoordinator::stopRanks()
+{
+    if (ranksStopped)
+        return;
+    ranksStopped = true;
+    local->stop();
+    const long long order[stopLength] = {0};
+    for (int rank = 1; rank < ranks; ++rank)
+        MPI_Send(order, stopLength, MPI_LONG_LONG, rank, stop, MPI_COMM_WORLD);
+    // Take whatever the ranks still send, so that none waits on a send, until each says it is done.
+    for (int done = 0; done < ranks - 1;) {
+        MPI_Status probed;
+        MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &probed);
+        if (probed.MPI_TAG == stopped)
+            ++done;
+        discard(probed);
+    }
+    MPI_Finalize();
+}

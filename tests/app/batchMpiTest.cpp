@@ -1,0 +1,360 @@
+// RayTracerBatch started by mpirun: the same output as one process, and a run
+// that ends, with nothing written, when a rank dies.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/childProcess.h"
+#include "support/scratchDirectoryTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CRun {
+    CExitStatus status;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+// The fields of a table row (blank-separated, aligned) or of a CSV line, where
+// an empty field counts.
+std::vector<std::string> split(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, separator);)
+        if (!field.empty() || separator != ' ')
+            fields.push_back(field);
+    if (separator != ' ' && !line.empty() && line.back() == separator)
+        fields.emplace_back();
+    return fields;
+}
+
+// The columns that say how long a setting took and on what: they may differ.
+const std::set<std::string> timingColumns = {"buildMs", "frameMs", "Mrays/s", "ranks",
+                                             "threads", "build_ms", "frame_ms", "mrays_per_s"};
+
+// A table or CSV text without its timing columns, as rows of fields; a row
+// that is not as wide as the header (a failed setting in the table) whole.
+std::vector<std::vector<std::string>> withoutTiming(const std::string& text, char separator)
+{
+    const std::vector<std::string> rows = lines(text);
+    std::vector<std::vector<std::string>> kept;
+    if (rows.empty())
+        return kept;
+    const std::vector<std::string> header = split(rows[0], separator);
+    for (const std::string& row : rows) {
+        const std::vector<std::string> fields = split(row, separator);
+        if (fields.size() != header.size()) {
+            kept.push_back({row});
+            continue;
+        }
+        std::vector<std::string> rest;
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            if (timingColumns.count(header[c]) == 0)
+                rest.push_back(fields[c]);
+        kept.push_back(rest);
+    }
+    return kept;
+}
+
+// The output of one setting without its last line, the timing line.
+std::string withoutTimingLine(const std::string& text)
+{
+    const std::size_t last = text.rfind("\nTree build ");
+    return last == std::string::npos ? text : text.substr(0, last + 1);
+}
+
+// Ranks of mpirun's job, found among its children by the rank number mpirun gives them.
+pid_t rankProcess(pid_t mpirun, int rank)
+{
+    const std::string wanted = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string statLine;
+        std::getline(stat, statLine);
+        const std::size_t close = statLine.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream after(statLine.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        after >> state >> parent;
+        if (parent != mpirun)
+            continue;
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        for (std::string variable; std::getline(environ, variable, '\0');)
+            if (variable == wanted)
+                return pid_t(std::stol(name));
+    }
+    return 0;
+}
+
+class BatchMpiTest : public CScratchDirectoryTest {
+protected:
+    void SetUp() override
+    {
+#ifndef MPIRUN_PATH
+        GTEST_SKIP() << "RayTracerBatch is built without MPI (no libopenmpi-dev found): nothing to run under mpirun";
+#else
+        CScratchDirectoryTest::SetUp();
+#endif
+    }
+
+    static CChildOptions options()
+    {
+        CChildOptions options;
+        options.unset = {"DISPLAY"};
+        // The CI machine builds and tests as root.
+        options.environment["OMPI_ALLOW_RUN_AS_ROOT"] = "1";
+        options.environment["OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"] = "1";
+#ifdef CORVEL_SANITIZE
+        // Open MPI leaves its own allocations unfreed at exit, in libraries built
+        // without frame pointers, so that the leak checker can neither skip nor
+        // name them. Addresses and undefined behaviour are still checked; leaks
+        // of the code the ranks share with one process are checked in its tests.
+        options.environment["ASAN_OPTIONS"] = "abort_on_error=0:halt_on_error=1:detect_leaks=0";
+#endif
+        return options;
+    }
+
+    static std::vector<std::string> mpirunArguments(int ranks, const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> all = {"--oversubscribe", "-np", std::to_string(ranks), RAYTRACERBATCH_PATH};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return all;
+    }
+
+    static CRun finish(CChildProcess& process, const std::string& what)
+    {
+        CRun run;
+        if (!process.waitForExit(CTimeout(240000))) {
+            ADD_FAILURE() << what << " is still running";
+            return run;
+        }
+        run.status = process.status();
+        run.out = process.output();
+        run.err = process.errors();
+        return run;
+    }
+
+    static CRun single(const std::vector<std::string>& arguments)
+    {
+        CChildProcess tool(RAYTRACERBATCH_PATH, arguments, options());
+        return finish(tool, "RayTracerBatch");
+    }
+
+#ifdef MPIRUN_PATH
+    static CRun underMpirun(int ranks, const std::vector<std::string>& arguments)
+    {
+        CChildProcess mpirun(MPIRUN_PATH, mpirunArguments(ranks, arguments), options());
+        return finish(mpirun, "mpirun");
+    }
+#endif
+};
+
+struct CMpiCase {
+    const char* name;
+    std::vector<std::string> arguments;  // without the output files
+    bool sweep;
+    bool heavy;
+};
+
+const CMpiCase mpiCases[] = {
+    // Three fence sizes, two leaf sizes, two depths; shallow trees cost the most per ray.
+    {"Sweep", {"--size", "160x90", "--fence", "10,500,2000", "--leaf", "1,8", "--depth", "4,20"}, true, false},
+    // One frame large enough to be cut into bands for every rank.
+    {"FullHdFrame", {"--size", "1920x1080", "--fence", "200", "--leaf", "3", "--depth", "12"}, false, true},
+    // Fewer rows than ranks: some ranks get nothing to do.
+    {"ThreeRows", {"--size", "50x3", "--frames", "2"}, false, false},
+};
+
+struct CRanksThreads {
+    int ranks;
+    int threads;
+};
+
+void PrintTo(const CMpiCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CRanksThreads& shape, std::ostream* out)
+{
+    *out << shape.ranks << " ranks x " << shape.threads << " threads";
+}
+
+class CMpiEquality : public BatchMpiTest,
+                     public testing::WithParamInterface<std::tuple<CMpiCase, CRanksThreads>> {};
+
+TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
+{
+#ifdef MPIRUN_PATH
+    const CMpiCase& c = std::get<0>(GetParam());
+    const CRanksThreads shape = std::get<1>(GetParam());
+#ifdef CORVEL_SANITIZE
+    if (c.heavy)
+        GTEST_SKIP() << "a 1920x1080 frame takes too long under the sanitizers, eight times over; the smaller "
+                        "cases cover the same paths";
+#endif
+    auto withFiles = [&](const std::string& tag) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--png", file(tag + ".png")});
+        if (c.sweep)
+            arguments.insert(arguments.end(), {"--csv", file(tag + ".csv")});
+        return arguments;
+    };
+    std::vector<std::string> oneProcess = withFiles("one");
+    oneProcess.insert(oneProcess.end(), {"--threads", "2"});
+    std::vector<std::string> ranked = withFiles("ranks");
+    ranked.insert(ranked.end(), {"--threads", std::to_string(shape.threads)});
+
+    const CRun reference = single(oneProcess);
+    const CRun distributed = underMpirun(shape.ranks, ranked);
+    ASSERT_TRUE(reference.status.exited && reference.status.code == 0) << reference.status << reference.err;
+    ASSERT_TRUE(distributed.status.exited && distributed.status.code == 0) << distributed.status << distributed.err;
+
+    if (c.sweep) {
+        EXPECT_EQ(withoutTiming(distributed.out, ' '), withoutTiming(reference.out, ' '));
+        EXPECT_EQ(withoutTiming(contents(file("ranks.csv")), ','), withoutTiming(contents(file("one.csv")), ','));
+        EXPECT_EQ(lines(contents(file("ranks.csv"))).size(), 13u);
+    } else {
+        EXPECT_EQ(withoutTimingLine(distributed.out), withoutTimingLine(reference.out));
+        // The ranks that had rows to trace, and the threads of each.
+        const std::size_t on = distributed.out.rfind(" on ");
+        ASSERT_NE(on, std::string::npos) << distributed.out;
+        const int ranks = std::stoi(distributed.out.substr(on + 4));
+        EXPECT_GE(ranks, 1);
+        EXPECT_LE(ranks, shape.ranks);
+        const std::string threads = " x " + std::to_string(shape.threads) + " thread";
+        EXPECT_NE(distributed.out.find(threads, on), std::string::npos) << distributed.out;
+    }
+    // What was written, named by the file of each run.
+    std::string written = distributed.err;
+    for (std::size_t at = written.find("ranks."); at != std::string::npos; at = written.find("ranks.", at))
+        written.replace(at, 6, "one.");
+    EXPECT_EQ(written, reference.err);
+    const std::string image = contents(file("one.png"));
+    EXPECT_GT(image.size(), 0u);
+    EXPECT_TRUE(contents(file("ranks.png")) == image) << "the images differ";
+#endif
+}
+
+std::string equalityName(const testing::TestParamInfo<std::tuple<CMpiCase, CRanksThreads>>& info)
+{
+    const CRanksThreads shape = std::get<1>(info.param);
+    return std::string(std::get<0>(info.param).name) + "_" + std::to_string(shape.ranks) + "Ranks" +
+           std::to_string(shape.threads) + "Threads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mpirun, CMpiEquality,
+                         testing::Combine(testing::ValuesIn(mpiCases),
+                                          testing::Values(CRanksThreads{1, 1}, CRanksThreads{2, 1},
+                                                          CRanksThreads{4, 1}, CRanksThreads{2, 3})),
+                         equalityName);
+
+// Which rank is killed while a sweep runs.
+class CKilledRank : public BatchMpiTest, public testing::WithParamInterface<int> {};
+
+TEST_P(CKilledRank, EndsTheRunWithNothingWritten)
+{
+#ifdef MPIRUN_PATH
+    // Minutes of frames unless something ends it first.
+    const std::vector<std::string> arguments = {"--size", "640x360", "--depth", "2,3", "--frames", "5000",
+                                                "--threads", "1", "--csv", file("table.csv"),
+                                                "--png", file("last.png")};
+    CChildProcess mpirun(MPIRUN_PATH, mpirunArguments(2, arguments), options());
+    ASSERT_TRUE(mpirun.waitForText("leafVisits", CTimeout(60000))) << mpirun.errors();  // the table header
+
+    pid_t victim = 0;
+    for (int attempt = 0; attempt < 100 && victim == 0; ++attempt) {
+        victim = rankProcess(mpirun.pid(), GetParam());
+        if (victim == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(victim, 0) << "no rank " << GetParam() << " among mpirun's children";
+    ASSERT_EQ(kill(victim, SIGKILL), 0);
+
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(mpirun.waitForExit(CTimeout(60000))) << "mpirun still runs after a rank died";
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(30));
+    EXPECT_FALSE(mpirun.status().exited && mpirun.status().code == 0) << mpirun.status();
+    EXPECT_EQ(entries(), std::vector<std::string>{}) << "a file was written";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Mpirun, CKilledRank, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& info) { return "Rank" + std::to_string(info.param); });
+
+TEST_F(BatchMpiTest, BadOptionsAreReportedOnceWithTheSameStatus)
+{
+#ifdef MPIRUN_PATH
+    const CRun reference = single({"--size", "0x5"});
+    const CRun distributed = underMpirun(3, {"--size", "0x5"});
+    EXPECT_EQ(reference.status.code, 2);
+    EXPECT_TRUE(distributed.status.exited && distributed.status.code == 2) << distributed.status;
+    // mpirun adds its own notice of the failed job after the tool's one line.
+    EXPECT_EQ(distributed.err.substr(0, reference.err.size()), reference.err);
+    EXPECT_EQ(distributed.err.find(reference.err, 1), std::string::npos) << distributed.err;
+#endif
+}
+
+#ifndef CORVEL_SANITIZE
+// Two panels split a thousand deep pass the leaf budget after some seconds and
+// 3 GB on each rank that builds the tree.
+TEST_F(BatchMpiTest, ATreeTooLargeFailsTheRowOfASweepAsInOneProcess)
+{
+#ifdef MPIRUN_PATH
+    // Four rows make two bands, so that both ranks build the tree.
+    auto arguments = [&](const std::string& csv) {
+        return std::vector<std::string>{"--size", "30x4", "--fence", "1", "--leaf", "5,-1", "--depth",
+                                        "1000", "--threads", "1", "--csv", file(csv)};
+    };
+    const CRun reference = single(arguments("one.csv"));
+    ASSERT_EQ(reference.status.code, 1) << reference.err;
+    ASSERT_NE(reference.out.find("failed: BSP tree too large"), std::string::npos) << reference.out;
+    const CRun distributed = underMpirun(2, arguments("ranks.csv"));
+    EXPECT_TRUE(distributed.status.exited && distributed.status.code == 1) << distributed.status;
+    EXPECT_EQ(withoutTiming(distributed.out, ' '), withoutTiming(reference.out, ' '));
+    EXPECT_EQ(withoutTiming(contents(file("ranks.csv")), ','), withoutTiming(contents(file("one.csv")), ','));
+#endif
+}
+
+TEST_F(BatchMpiTest, ATreeTooLargeEndsOneSettingAsInOneProcess)
+{
+#ifdef MPIRUN_PATH
+    const std::vector<std::string> arguments = {"--size", "30x1", "--fence", "1", "--leaf", "-1", "--depth",
+                                                "1000", "--threads", "1", "--png", file("never.png")};
+    const CRun reference = single(arguments);
+    ASSERT_EQ(reference.status.code, 1) << reference.err;
+    const CRun distributed = underMpirun(2, arguments);
+    EXPECT_TRUE(distributed.status.exited && distributed.status.code == 1) << distributed.status;
+    EXPECT_EQ(distributed.out, reference.out);
+    // mpirun adds its own notice of the failed job after the tool's message.
+    EXPECT_EQ(distributed.err.substr(0, reference.err.size()), reference.err);
+    EXPECT_EQ(distributed.err.find(reference.err, 1), std::string::npos) << "written twice: " << distributed.err;
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+#endif
+}
+#endif
+
+}  // namespace
