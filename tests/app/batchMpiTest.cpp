@@ -216,11 +216,14 @@ TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
         GTEST_SKIP() << "a 1920x1080 frame takes too long under the sanitizers, eight times over; the smaller "
                         "cases cover the same paths";
 #endif
-    auto withFiles = [&](const std::string& tag) {
+    // Each run writes everything it can into a directory of its own, under the same names.
+    auto withFiles = [&](const std::string& run) {
+        fs::create_directory(directory / run);
         std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.end(), {"--png", file(tag + ".png")});
+        arguments.insert(arguments.end(), {"--png", file(run + "/image.png"), "--cost-image", file(run + "/cost"),
+                                           "--tree-image", file(run + "/tree.png")});
         if (c.sweep)
-            arguments.insert(arguments.end(), {"--csv", file(tag + ".csv")});
+            arguments.insert(arguments.end(), {"--csv", file(run + "/table.csv"), "--report", file(run + "/report")});
         return arguments;
     };
     std::vector<std::string> oneProcess = withFiles("one");
@@ -235,8 +238,9 @@ TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
 
     if (c.sweep) {
         EXPECT_EQ(withoutTiming(distributed.out, ' '), withoutTiming(reference.out, ' '));
-        EXPECT_EQ(withoutTiming(contents(file("ranks.csv")), ','), withoutTiming(contents(file("one.csv")), ','));
-        EXPECT_EQ(lines(contents(file("ranks.csv"))).size(), 13u);
+        EXPECT_EQ(withoutTiming(contents(file("ranks/table.csv")), ','),
+                  withoutTiming(contents(file("one/table.csv")), ','));
+        EXPECT_EQ(lines(contents(file("ranks/table.csv"))).size(), 13u);
     } else {
         EXPECT_EQ(withoutTimingLine(distributed.out), withoutTimingLine(reference.out));
         // The ranks that had rows to trace, and the threads of each.
@@ -248,14 +252,27 @@ TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
         const std::string threads = " x " + std::to_string(shape.threads) + " thread";
         EXPECT_NE(distributed.out.find(threads, on), std::string::npos) << distributed.out;
     }
-    // What was written, named by the file of each run.
+    // What was written, each file named in its own run's directory.
     std::string written = distributed.err;
-    for (std::size_t at = written.find("ranks."); at != std::string::npos; at = written.find("ranks.", at))
-        written.replace(at, 6, "one.");
+    const std::string ranksDirectory = file("ranks/");
+    for (std::size_t at = written.find(ranksDirectory); at != std::string::npos; at = written.find(ranksDirectory, at))
+        written.replace(at, ranksDirectory.size(), file("one/"));
     EXPECT_EQ(written, reference.err);
-    const std::string image = contents(file("one.png"));
-    EXPECT_GT(image.size(), 0u);
-    EXPECT_TRUE(contents(file("ranks.png")) == image) << "the images differ";
+
+    // Every picture and its counts byte for byte; the table, and the report
+    // page and plot that show its times, hold timings.
+    const std::set<std::string> timed = {"table.csv", "report/index.html", "report/plot.png"};
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(directory / "one"))
+        if (entry.is_regular_file())
+            files.push_back(fs::relative(entry.path(), directory / "one").string());
+    EXPECT_GE(files.size(), c.sweep ? 40u : 6u);
+    for (const std::string& name : files) {
+        if (timed.count(name) != 0)
+            continue;
+        ASSERT_TRUE(fs::exists(directory / "ranks" / name)) << name << " is missing";
+        EXPECT_TRUE(contents(directory / "ranks" / name) == contents(directory / "one" / name)) << name << " differs";
+    }
 #endif
 }
 

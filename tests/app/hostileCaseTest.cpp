@@ -287,9 +287,9 @@ std::vector<CHostileCase> hostileCases()
         std::vector<std::string> arguments;
         const char* message;
     } outOfRange[] = {
-        {"RayTracerFencePast32Bits", {"4294967297", "5", "20"}, "numFenceElements is out of range: it must be at most 1000000"},
-        {"RayTracerFenceJustPastInt", {"2147483648", "5", "20"}, "numFenceElements is out of range: it must be at most 1000000"},
-        {"RayTracerFence26Digits", {"12345678901234567890123456", "5", "20"}, "numFenceElements is out of range: it must be at most 1000000"},
+        {"RayTracerFencePast32Bits", {"4294967297", "5", "20"}, "numFenceElements is out of range: it must be at most 4194304"},
+        {"RayTracerFenceJustPastInt", {"2147483648", "5", "20"}, "numFenceElements is out of range: it must be at most 4194304"},
+        {"RayTracerFence26Digits", {"12345678901234567890123456", "5", "20"}, "numFenceElements is out of range: it must be at most 4194304"},
         {"RayTracerFenceBelowInt", {"  -2147483649", "5", "20"}, "numFenceElements is out of range: it must be at least 1"},
         {"RayTracerLeafPast32Bits", {"10", "4294967296", "20"}, "maxNumObjInLeaf is out of range: it must be at most 2147483647"},
         {"RayTracerDepthBelowIntWithText", {"10", "5", "-9999999999x"}, "maxTreeDepth is out of range: it must be at least -2147483648"},
