@@ -1,0 +1,70 @@
+#include "packet/packetScene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/batch/batchRenderer.h"
+#include "app/fenceScene.h"
+#include "app/silentStandardOutput.h"
+#include "display/camera.h"
+#include "tests/bsp/stubObject.h"
+
+namespace {
+
+// The flat copy holds the tree as it is: every node, every leaf's list in its
+// order, every square once.
+TEST(PacketSceneTest, FlatTreeHoldsEveryNodeAndListedObject)
+{
+    std::unique_ptr<CFenceScene> fence;
+    {
+        CSilentStandardOutput silence;
+        numLeafs = 0;
+        numObjInLeafs = 0;
+        fence = std::make_unique<CFenceScene>(25, 2, 9);
+    }
+    const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, camera.eye);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->nodes.size(), std::size_t(2 * numLeafs - 1));
+    EXPECT_EQ(scene->leafObjects.size(), std::size_t(numObjInLeafs));
+    EXPECT_EQ(scene->squares.size(), 26u);
+
+    // Leaves in the order a walk of the tree meets them, back before front.
+    const std::vector<CLeafAt> leaves = leavesOf(fence->tracer->root);
+    std::size_t leaf = 0;
+    for (const CPacketNode& node : scene->nodes) {
+        if (node.objectCount < 0)
+            continue;
+        ASSERT_LT(leaf, leaves.size());
+        const CObjectList& objects = *leaves[leaf++].leaf->objects;
+        ASSERT_EQ(std::size_t(node.objectCount), objects.size());
+        for (std::size_t k = 0; k < objects.size(); ++k)
+            EXPECT_EQ(scene->objects[std::size_t(scene->leafObjects[std::size_t(node.firstObject) + k])], objects[k]);
+    }
+    EXPECT_EQ(leaf, leaves.size());
+}
+
+// Objects the kernels cannot test keep the batch tool on the reference loop.
+TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
+{
+    CStubScene stubs;
+    stubs.add(makeBox(0, 1, 0, 1, 0, 1));
+    stubs.add(makeBox(2, 3, 0, 1, 0, 1));
+    std::unique_ptr<CRayTracer> tracer;
+    {
+        CSilentStandardOutput silence;
+        tracer = std::make_unique<CRayTracer>(stubs.head(), 0, nullptr, 1, 4);
+    }
+    EXPECT_EQ(CPacketScene::compile(*tracer, camera.eye), nullptr);
+    EXPECT_STREQ(CBatchRenderer(tracer.get(), false).name(), "reference");
+
+    std::unique_ptr<CFenceScene> fence;
+    {
+        CSilentStandardOutput silence;
+        fence = std::make_unique<CFenceScene>(3, 5, 20);
+    }
+    EXPECT_STREQ(CBatchRenderer(fence->tracer, true).name(), "reference");
+    EXPECT_EQ(std::string(CBatchRenderer(fence->tracer, false).name()), std::string("packet ") + bestPacketKernel().name);
+}
+
+}  // namespace
