@@ -4,7 +4,11 @@
 //   RayTracerCompareBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
 // Arguments: width, height, panels, threads (0: all hardware threads). Times
-// are wall-clock per frame.
+// are wall-clock per frame. Instructions per frame, steadier on a shared
+// machine: run one iteration under callgrind, e.g.
+//   valgrind --tool=callgrind --toggle-collect='CEmbreeFrame::render*' RayTracerCompareBench \
+//       --benchmark_filter='BM_Embree/width:300/height:200/panels:500/threads:1' --benchmark_min_time=0.000001
+// (BM_Embree traces two frames on the calling thread: the timed one and the one it compares.)
 
 #include <benchmark/benchmark.h>
 
@@ -99,11 +103,11 @@ void BM_Embree(benchmark::State& state)
     CPreparedScene& scene = prepared(int(state.range(2)));
     const int width = int(state.range(0)), height = int(state.range(1));
     frames(state, [&](int w, int h, int threads) { return scene.embree->render(camera, w, h, threads); });
-    // How far the yardstick's image is from the tracer's (a different intersection test).
-    const int all = int(std::max(1u, std::thread::hardware_concurrency()));
-    const CRendering ours = renderBandInPackets(camera, *scene.packets, bestPacketKernel(),
-                                                CBand::wholeFrame(width, height), all);
-    const CRendering theirs = scene.embree->render(camera, width, height, all);
+    // How far the yardstick's image is from the tracer's (a different intersection
+    // test). On the calling thread, so that under callgrind this is one more frame.
+    const CRendering ours =
+        renderBandInPackets(camera, *scene.packets, bestPacketKernel(), CBand::wholeFrame(width, height), 1);
+    const CRendering theirs = scene.embree->render(camera, width, height, 1);
     long long different = 0;
     for (std::size_t p = 0; p + 2 < ours.image.rgb.size(); p += 3)
         different += ours.image.rgb[p] != theirs.image.rgb[p] || ours.image.rgb[p + 1] != theirs.image.rgb[p + 1] ||
