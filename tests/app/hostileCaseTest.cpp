@@ -60,7 +60,7 @@ std::vector<std::string> lines(const std::string& text)
 }
 
 // A process that has gone, or is only a zombie waiting for its parent.
-bool processGone(pid_t pid)
+bool processGoneNow(pid_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
@@ -68,6 +68,18 @@ bool processGone(pid_t pid)
         return true;
     const std::size_t close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// Whether the process goes within some seconds: a SIGKILL is delivered after kill returns.
+bool processGone(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!processGoneNow(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 enum class CProgram { batch, rayTracer };
