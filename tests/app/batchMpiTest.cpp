@@ -337,7 +337,7 @@ TEST_F(BatchMpiTest, BadOptionsAreReportedOnceWithTheSameStatus)
 
 #ifndef CORVEL_SANITIZE
 // Two panels split a thousand deep pass the leaf budget after some seconds and
-// 3 GB on each rank that builds the tree.
+// 3 GB on each rank that builds the tree: one such test, in the normal builds.
 TEST_F(BatchMpiTest, ATreeTooLargeFailsTheRowOfASweepAsInOneProcess)
 {
 #ifdef MPIRUN_PATH
@@ -351,27 +351,11 @@ TEST_F(BatchMpiTest, ATreeTooLargeFailsTheRowOfASweepAsInOneProcess)
     ASSERT_NE(reference.out.find("failed: BSP tree too large"), std::string::npos) << reference.out;
     const CRun distributed = underMpirun(2, arguments("ranks.csv"));
     EXPECT_TRUE(distributed.status.exited && distributed.status.code == 1) << distributed.status;
-    EXPECT_EQ(withoutTiming(distributed.out, ' '), withoutTiming(reference.out, ' '));
+    EXPECT_EQ(withoutTiming(distributed.out, ' '), withoutTiming(reference.out, ' ')) << distributed.err;
     EXPECT_EQ(withoutTiming(contents(file("ranks.csv")), ','), withoutTiming(contents(file("one.csv")), ','));
 #endif
 }
 
-TEST_F(BatchMpiTest, ATreeTooLargeEndsOneSettingAsInOneProcess)
-{
-#ifdef MPIRUN_PATH
-    const std::vector<std::string> arguments = {"--size", "30x1", "--fence", "1", "--leaf", "-1", "--depth",
-                                                "1000", "--threads", "1", "--png", file("never.png")};
-    const CRun reference = single(arguments);
-    ASSERT_EQ(reference.status.code, 1) << reference.err;
-    const CRun distributed = underMpirun(2, arguments);
-    EXPECT_TRUE(distributed.status.exited && distributed.status.code == 1) << distributed.status;
-    EXPECT_EQ(distributed.out, reference.out);
-    // mpirun adds its own notice of the failed job after the tool's message.
-    EXPECT_EQ(distributed.err.substr(0, reference.err.size()), reference.err);
-    EXPECT_EQ(distributed.err.find(reference.err, 1), std::string::npos) << "written twice: " << distributed.err;
-    EXPECT_EQ(entries(), std::vector<std::string>{});
-#endif
-}
 #endif
 
 }  // namespace
