@@ -337,13 +337,15 @@ TEST_F(BatchMpiTest, BadOptionsAreReportedOnceWithTheSameStatus)
 
 #ifndef CORVEL_SANITIZE
 // Two panels split a thousand deep pass the leaf budget after some seconds and
-// 3 GB on each rank that builds the tree: one such test, in the normal builds.
+// 3 GB on each rank that builds the tree: one such test, in the normal builds,
+// as a test machine runs other tests of trees at their budget beside it.
 TEST_F(BatchMpiTest, ATreeTooLargeFailsTheRowOfASweepAsInOneProcess)
 {
 #ifdef MPIRUN_PATH
-    // Four rows make two bands, so that both ranks build the tree.
+    // One row is one band: rank 0 alone builds, so that the run takes no more
+    // memory than one process; rank 1 waits and must still be stopped.
     auto arguments = [&](const std::string& csv) {
-        return std::vector<std::string>{"--size", "30x4", "--fence", "1", "--leaf", "5,-1", "--depth",
+        return std::vector<std::string>{"--size", "30x1", "--fence", "1", "--leaf", "5,-1", "--depth",
                                         "1000", "--threads", "1", "--csv", file(csv)};
     };
     const CRun reference = single(arguments("one.csv"));
