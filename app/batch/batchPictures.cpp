@@ -71,6 +71,7 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
         } else {
             written("--diff-image", writeDifferenceFiles(settings.differencePrefix, firstCounts, frame.counts,
                                                          firstCaption, caption, settings.costScale));
+            differenceDone = true;
         }
     }
     if (!settings.reportDirectory.empty()) {
@@ -99,6 +100,9 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
 
 int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
 {
+    // A setting that failed leaves nothing to compare.
+    if (!settings.differencePrefix.empty() && !differenceDone)
+        written("--diff-image", "a setting failed; no difference written");
     if (settings.reportDirectory.empty())
         return status;
 

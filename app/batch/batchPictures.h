@@ -34,6 +34,7 @@ private:
     std::vector<CReportPictures> reportPictures;
     CPixelCounts firstCounts;  // of the first setting, for the difference
     std::string firstCaption;
+    bool differenceDone = false;
 
     void written(const char* option, const std::string& error);
     void writeSetting(const CTreeSetting& setting, const CObject* fence, CRayTracer& tracer,

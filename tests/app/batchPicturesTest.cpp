@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/batchPictures.h"
 #include "app/batch/costImage.h"
 #include "app/fenceScene.h"
 #include "display/camera.h"
@@ -214,6 +215,30 @@ TEST_F(BatchPicturesTest, DifferenceHoldsSecondMinusFirst)
         }
         EXPECT_TRUE(changed);
     }
+}
+
+// A difference needs both settings' frames: when one failed, the run says so
+// and fails, and writes no difference.
+TEST_F(BatchPicturesTest, NoDifferenceWithoutBothFrames)
+{
+    CBatchSettings settings;
+    settings.width = 20;
+    settings.height = 10;
+    settings.fenceSizes = {5};
+    settings.leafSizes = {5, -1};
+    settings.differencePrefix = file("d");
+    CPictureOutputs pictures(settings);
+    ASSERT_EQ(pictures.prepare(), "");
+    const CFenceScene scene(5, 5, 20);
+    const CRendering frame = renderOffscreen(camera, scene.tracer, 20, 10, 1, CPixelCounting::on);
+    const CLastFrameVisitor visit = pictures.visitor({5, 5, 20}, scene.head);
+    ASSERT_TRUE(visit);
+    visit(*scene.tracer, frame);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pictures.finish({}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "RayTracerBatch: --diff-image: a setting failed; no difference written\n");
+    EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
 // Paths that cannot work are refused before anything is traced; a file that
