@@ -125,6 +125,9 @@ BENCHMARK(BM_FrameProgress)
     ->Args({1920, 1080, 8, 0, 1})
     ->Args({1920, 1080, 1, 1, 0})
     ->Args({1920, 1080, 1, 1, 1})
+    // A frame of narrow rows: the fixed cost per frame (the drawing thread) and per row.
+    ->Args({16, 1080, 1, 0, 0})
+    ->Args({16, 1080, 1, 0, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

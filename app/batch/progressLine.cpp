@@ -42,35 +42,55 @@ CProgressLine::CProgressLine(int fileDescriptor, bool enable, std::chrono::milli
 {
 }
 
-CProgressLine::~CProgressLine() { endFrame(); }
+CProgressLine::~CProgressLine()
+{
+    endFrame();
+    if (!watcher.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quitting = true;
+    }
+    wake.notify_one();
+    watcher.join();
+}
+
+void CProgressLine::setLabel(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    label = text;
+}
 
 void CProgressLine::beginFrame(int frame, int frames, int frameRows)
 {
     endFrame();
     if (!enabled)
         return;
-    frameText = frames > 1 ? "frame " + std::to_string(frame) + "/" + std::to_string(frames) : std::string();
-    rows = frameRows;
     finishedRows = 0;
-    frameStart = std::chrono::steady_clock::now();
-    stopping = false;
-    try {
-        watcher = std::thread(&CProgressLine::watch, this);
-    } catch (const std::system_error&) {
-        // Without a thread to spare the frame simply runs without a progress line.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frameText = frames > 1 ? "frame " + std::to_string(frame) + "/" + std::to_string(frames) : std::string();
+        rows = frameRows;
+        frameStart = std::chrono::steady_clock::now();
+        ++frameNumber;
+        watching = true;
     }
+    if (!watcher.joinable()) {
+        try {
+            watcher = std::thread(&CProgressLine::watch, this);
+        } catch (const std::system_error&) {
+            // Without a thread to spare the frames simply run without a progress line.
+            enabled = false;
+            return;
+        }
+    }
+    wake.notify_one();
 }
 
 void CProgressLine::endFrame()
 {
-    if (!watcher.joinable())
-        return;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    watcher.join();
+    std::lock_guard<std::mutex> lock(mutex);
+    watching = false;
     if (drawn) {
         const char erase[] = "\r\033[K";
         writeAll(fd, erase, sizeof erase - 1);
@@ -81,13 +101,22 @@ void CProgressLine::endFrame()
 void CProgressLine::watch()
 {
     std::unique_lock<std::mutex> lock(mutex);
-    auto next = frameStart + firstDrawAfter;
-    while (!wake.wait_until(lock, next, [this] { return stopping; })) {
-        draw();
-        next += redrawInterval;
-        const auto now = std::chrono::steady_clock::now();
-        if (next < now)
-            next = now + redrawInterval;
+    while (!quitting) {
+        if (!watching) {
+            wake.wait(lock, [this] { return watching || quitting; });
+            continue;
+        }
+        // Draws at firstDrawAfter and every redrawInterval after it, until the frame ends.
+        const unsigned long frame = frameNumber;
+        auto next = frameStart + firstDrawAfter;
+        const auto frameChanged = [&] { return quitting || !watching || frameNumber != frame; };
+        while (!wake.wait_until(lock, next, frameChanged)) {
+            draw();
+            next += redrawInterval;
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now)
+                next = now + redrawInterval;
+        }
     }
 }
 
