@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <new>
 #include <vector>
 
 #include "app/batch/atomicFile.h"
@@ -87,7 +88,15 @@ public:
         if (fence == nullptr || setting.fenceSize != fenceSize) {
             freeFence(fence);
             fence = nullptr;
-            fence = buildFence(setting.fenceSize);
+            try {
+                fence = buildFence(setting.fenceSize);
+            } catch (const std::bad_alloc&) {
+                // A failed row like any other; the next setting of the size tries again.
+                CSettingResult result;
+                result.setting = setting;
+                result.failure = "out of memory while building the scene";
+                return result;
+            }
             fenceSize = setting.fenceSize;
         }
         return traceSetting(fence, lights, setting, settings, treeMessages, frameReports, lastImage, progress,

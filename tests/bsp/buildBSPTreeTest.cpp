@@ -3,8 +3,11 @@
 #include <climits>
 #include <memory>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "bsp/treeLimits.h"
+#include "bsp/treeTooLarge.h"
 #include "tests/bsp/stubObject.h"
 
 namespace {
@@ -212,3 +215,34 @@ TEST(BuildBSPTreeTest, BothSidesKeepTheChainOrder)
 }
 
 }  // namespace
+
+// The budget counts every leaf and reference the process has built, so a build
+// that starts just below it passes it after a few leaves. The partly built tree
+// is freed on the way out (the sanitizer build's leak check sees any that is not).
+TEST(BuildBSPTreeBudgetTest, PassingTheBudgetRaisesWhatWasPassedAndFreesThePartTree)
+{
+    const int leafsBefore = numLeafs;
+    const int refsBefore = numObjInLeafs;
+    const struct {
+        int leafsSoFar, refsSoFar;
+        const char* message;
+    } cases[] = {
+        {maxTreeLeaves - 3, 0, "BSP tree too large: more than 16777216 leaves"},
+        {0, maxTreeObjectRefs - 5, "BSP tree too large: more than 268435456 objects in its leaves"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        CStubScene scene;
+        addRow(scene, 8);
+        numLeafs = c.leafsSoFar;
+        numObjInLeafs = c.refsSoFar;
+        try {
+            std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), scene.bounds(), 0, 10));
+            ADD_FAILURE() << "the build passed its budget without a word";
+        } catch (const CTreeTooLarge& tooLarge) {
+            EXPECT_THAT(tooLarge.what(), ::testing::StartsWith(c.message));
+        }
+    }
+    numLeafs = leafsBefore;
+    numObjInLeafs = refsBefore;
+}
