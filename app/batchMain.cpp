@@ -71,6 +71,8 @@ int run(int argc, char** argv)
 // RayTracerBatch: the fence scene without a window, for one tree setting or a sweep.
 int main(int argc, char** argv)
 {
+    // Before any thread starts: every later one inherits the held stop signals.
+    installInterruptCleanup();
     reserveStandardStreams();
     reserveStack();
     useBatchMessages();
@@ -78,7 +80,6 @@ int main(int argc, char** argv)
     // end without a word (or with a core dump).
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
-    installInterruptCleanup();
 
     int status = 0;
     try {

@@ -5,13 +5,15 @@
 
 // Leaves nothing half-made behind when the process is told to stop (SIGINT,
 // SIGTERM, SIGHUP): the temporary files of outputs being written are removed
-// and a helper process drawing into one is ended first. SIGKILL cannot be caught.
+// and a helper process drawing into one is ended first; then the process ends
+// by the signal. SIGKILL cannot be caught.
 
-// Installs the handlers; later calls do nothing.
+// Call first in main, before any other thread starts: the stop signals are
+// held back in every thread and taken by one thread of their own.
 void installInterruptCleanup();
 
-// Holds SIGINT, SIGTERM and SIGHUP back for as long as it lives, so that a file
-// and its registration appear and disappear together.
+// Holds the cleanup back for as long as it lives, so that a file and its
+// registration appear and disappear together.
 class CInterruptBlock {
 public:
     CInterruptBlock();
