@@ -27,7 +27,13 @@ struct CPacketSceneView {
     const std::int32_t* leafObjects;  // indices into squares
     const CPacketSquare* squares;
     float box[6];                     // the root's box: xmin, xmax, ymin, ymax, zmin, zmax
+    int depth;                        // of the deepest leaf, the root being 0
 };
+
+// Memory for a kernel's traversal stack, which holds at most two entries per
+// level of the tree: at least packetStackBytes(depth) bytes, 64-byte aligned.
+constexpr int packetStackEntryBytes = 64;
+constexpr long long packetStackBytes(int depth) { return (2LL * depth + 2) * packetStackEntryBytes; }
 
 // Up to maxPacketWidth rays in lanes [0, count), component by component.
 constexpr int maxPacketWidth = 8;

@@ -9,7 +9,8 @@
 struct CPacketKernel {
     const char* name;
     int width;
-    void (*trace)(const CPacketSceneView& scene, const CRayPacket& rays, CPacketHits& hits);
+    // stack: see packetStackBytes.
+    void (*trace)(const CPacketSceneView& scene, const CRayPacket& rays, CPacketHits& hits, void* stack);
     // The camera rays of rays.count pixels from firstColumn on, as the
     // reference pixel loop makes them; false if a direction had length 0.
     bool (*cameraRays)(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays);

@@ -5,6 +5,7 @@
 #include "app/displayMessage.h"
 #include "bsp/bspLeaf.h"
 #include "geometry/object.h"
+#include "packet/packetStack.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -39,7 +40,7 @@ struct CLaneCounts {
 class CPacketShader {
 public:
     CPacketShader(const CPacketScene& packetScene, const CPacketKernel& packetKernel)
-        : scene(packetScene), view(packetScene.view()), kernel(packetKernel), tracer(packetScene.tracer)
+        : scene(packetScene), view(packetScene.view()), kernel(packetKernel), tracer(packetScene.tracer), stack(view)
     {
     }
 
@@ -159,7 +160,7 @@ private:
     // lanes of counts (lane k to lanes[k], or to lane k itself).
     void trace(const CRayPacket& rays, CPacketHits& hits, const int* lanes, CLaneCounts& counts) const
     {
-        kernel.trace(view, rays, hits);
+        kernel.trace(view, rays, hits, stack.data());
         for (int k = 0; k < rays.count; ++k) {
             const int lane = lanes != nullptr ? lanes[k] : k;
             numLeafsVisited += hits.leafsVisited[k];
@@ -173,6 +174,7 @@ private:
     const CPacketSceneView view;
     const CPacketKernel& kernel;
     const CRayTracer& tracer;
+    const CPacketStack stack;
 };
 
 }  // namespace

@@ -35,6 +35,8 @@ public:
             pending.pop_back();
             if (item.depth > maxBuildDepth)
                 return false;
+            if (item.depth > scene.depth)
+                scene.depth = item.depth;
             const std::int32_t index = std::int32_t(scene.nodes.size());
             if (item.parent >= 0) {
                 CPacketNode& parent = scene.nodes[std::size_t(item.parent)];
@@ -121,5 +123,6 @@ CPacketSceneView CPacketScene::view() const
     v.leafObjects = leafObjects.data();
     v.squares = squares.data();
     std::copy(box, box + 6, v.box);
+    v.depth = depth;
     return v;
 }

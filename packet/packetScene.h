@@ -29,6 +29,7 @@ public:
     std::vector<CObject*> objects;  // per square: the object, for its material
     std::vector<float> normals;     // per square: its unit world normal, x y z
     float box[6];
+    int depth = 0;  // of the deepest leaf
 
 private:
     explicit CPacketScene(const CRayTracer& owner) : tracer(owner) {}

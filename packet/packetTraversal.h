@@ -13,7 +13,6 @@
 
 #include <cstdint>
 
-#include "bsp/treeLimits.h"
 #include "packet/packetData.h"
 
 namespace packetTraversal {
@@ -124,11 +123,10 @@ void clipToPlane(const CRays<L>& r, float nx, float ny, float nz, float d, typen
     tmin = L::select(outside, zero, tmin);
 }
 
-inline constexpr int maxStackEntries = 2 * maxBuildDepth + 2;
-
 template <class L>
-void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out)
+void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
 {
+    static_assert(sizeof(CStackEntry<L>) <= packetStackEntryBytes, "stack entries outgrow their memory");
     using F = typename L::F;
     using M = typename L::M;
     using I = typename L::I;
@@ -179,7 +177,10 @@ void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacke
     int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
     int done = 0;  // lanes whose search has ended with a hit
 
-    CStackEntry<L> stack[maxStackEntries];
+    // A node pushes at most two entries, both for its children, and every entry
+    // on the stack was pushed by an ancestor of the node in hand or by that
+    // node: at most two per level.
+    CStackEntry<L>* stack = static_cast<CStackEntry<L>*>(stackMemory);
     int depth = 0;
     auto push = [&](std::int32_t node, int laneBits, F laneTmax) {
         if (laneBits != 0)
