@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the machine code of the tracer:
 #   - no fused multiply-add instruction in any file given (libraries, programs);
-#   - the AVX2 kernel's object file (after --avx2-object) defines no symbol but
-#     its own kernel and templates over its lane type, so no inline function
-#     compiled for AVX2 can be linked in place of a baseline one.
+#   - the AVX2 kernel's object file (after --avx2-object) defines no global or
+#     weak symbol but its own kernel and templates over its lane type, so no
+#     inline function compiled for AVX2 can be linked in place of a baseline
+#     one; and any other local function in it (a sanitizer's constructor) holds
+#     no AVX instruction.
 #
 #   scripts/checkObjectCode.sh [--avx2-object FILE] FILE...
 set -euo pipefail
@@ -30,14 +32,24 @@ for file in "${files[@]}"; do
 done
 
 if [ -n "$avx2Object" ]; then
-    foreign=$(nm -C --defined-only "$avx2Object" | awk '$2 ~ /^[TtWwVvuR]$/' |
+    # Global and weak definitions could be linked in place of a baseline unit's.
+    foreign=$(nm -C --defined-only "$avx2Object" | awk '$2 ~ /^[TWVuR]$/' |
         grep -v -e 'CAvx2Lanes' -e 'avx2PacketKernel' || true)
     if [ -n "$foreign" ]; then
         echo "$avx2Object defines code that is not its own:" >&2
         echo "$foreign" | head -10 >&2
         status=1
-    else
-        echo "$avx2Object: only its own kernel"
     fi
+    # Local functions that are not the kernel's (a sanitizer's module constructor)
+    # run on any processor: they must hold no VEX-encoded instruction.
+    for symbol in $(nm --defined-only "$avx2Object" | awk '$2 == "t" {print $3}'); do
+        case $(echo "$symbol" | c++filt) in *CAvx2Lanes*) continue ;; esac
+        if objdump -d --no-show-raw-insn --disassemble="$symbol" "$avx2Object" |
+            sed -n "/<$symbol>:/,/^\$/p" | grep -Eq '^\s+[0-9a-f]+:\s+v[a-z]'; then
+            echo "$avx2Object: $symbol runs AVX instructions outside the kernel" >&2
+            status=1
+        fi
+    done
+    [ $status = 0 ] && echo "$avx2Object: only its own kernel uses AVX2"
 fi
 exit $status
