@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -748,37 +750,57 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
 INSTANTIATE_TEST_SUITE_P(Hostile, CHostileCaseTest, ::testing::ValuesIn(hostileCases()),
                          [](const ::testing::TestParamInfo<CHostileCase>& info) { return info.param.label; });
 
-// A stop signal at any moment of a run that replaces two files: each file is
-// afterwards either the old one or a whole new one, and no temporary is left.
+// A stop signal the moment a file appears in the output folder (the checks
+// before the work, each output's temporary, whose flush to the disk takes
+// milliseconds): each file is afterwards either the old one or a whole new one,
+// and no temporary is left.
 class StopSignalTest : public CScratchDirectoryTest {};
 
-TEST_F(StopSignalTest, NoMomentLeavesATemporaryOrAHalfFile)
+TEST_F(StopSignalTest, NoMomentOfTheWritesLeavesATemporaryOrAHalfFile)
 {
-    const int stops[] = {SIGINT, SIGTERM, SIGHUP};
-    int ended = 0;
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        SCOPED_TRACE(attempt);
-        std::ofstream(directory / "p.png") << oldContents;
-        std::ofstream(directory / "t.csv") << oldContents;
-        CChildOptions options;
-        options.workingDirectory = directory.string();
-        CChildProcess child(batch(), {"--size", "200x150", "--fence", "10", "--leaf", "1,2", "--png", "p.png",
-                                      "--csv", "t.csv", "--threads", "1"},
-                            options);
-        std::this_thread::sleep_for(std::chrono::microseconds(1500 * attempt));
-        child.sendSignal(stops[attempt % 3]);
-        ASSERT_TRUE(child.waitForExit(runLimit));
-        ended += child.status().signalled ? 1 : 0;
+    int signalled = 0;
+    for (int creation = 1; creation <= 4; ++creation) {
+        for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE("signal " + std::to_string(stop) + " at creation " + std::to_string(creation));
+            std::ofstream(directory / "p.png") << oldContents;
+            std::ofstream(directory / "t.csv") << oldContents;
+            const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, directory.c_str(), IN_CREATE), 0);
 
-        EXPECT_EQ(entries(), (std::vector<std::string>{"p.png", "t.csv"}));
-        const std::string png = contents(directory / "p.png");
-        if (png != oldContents)
-            EXPECT_EQ(pngFileProblem(file("p.png")), "");
-        const std::string csv = contents(directory / "t.csv");
-        if (csv != oldContents)
-            expectCsvRows(csv, 2);
+            CChildOptions options;
+            options.workingDirectory = directory.string();
+            CChildProcess child(batch(), {"--size", "300x200", "--fence", "10", "--leaf", "1,2", "--png", "p.png",
+                                          "--csv", "t.csv"},
+                                options);
+            int created = 0;
+            while (created < creation && child.running()) {
+                pollfd ready{watch, POLLIN, 0};
+                if (poll(&ready, 1, 20) <= 0)
+                    continue;
+                alignas(inotify_event) char buffer[4096];
+                const ssize_t got = read(watch, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < got;) {
+                    const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    ++created;
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+            if (created >= creation)
+                child.sendSignal(stop);
+            close(watch);
+            ASSERT_TRUE(child.waitForExit(runLimit));
+            signalled += child.status().signalled ? 1 : 0;
+
+            EXPECT_EQ(entries(), (std::vector<std::string>{"p.png", "t.csv"}));
+            if (contents(directory / "p.png") != oldContents)
+                EXPECT_EQ(pngFileProblem(file("p.png")), "");
+            const std::string csv = contents(directory / "t.csv");
+            if (csv != oldContents)
+                expectCsvRows(csv, 2);
+        }
     }
-    EXPECT_GT(ended, 0) << "no signal arrived before the run ended";
+    EXPECT_GT(signalled, 0) << "every run ended before its signal";
 }
 
 }  // namespace
