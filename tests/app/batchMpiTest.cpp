@@ -180,16 +180,19 @@ struct CMpiCase {
     const char* name;
     std::vector<std::string> arguments;  // without the output files
     bool sweep;
-    bool heavy;
+    bool heavy;     // skipped in the sanitizer build
+    bool pictures;  // cost, tree and report pictures too, which take longer to draw than to trace here
 };
 
 const CMpiCase mpiCases[] = {
     // Three fence sizes, two leaf sizes, two depths; shallow trees cost the most per ray.
-    {"Sweep", {"--size", "160x90", "--fence", "10,500,2000", "--leaf", "1,8", "--depth", "4,20"}, true, false},
+    {"Sweep", {"--size", "160x90", "--fence", "10,500,2000", "--leaf", "1,8", "--depth", "4,20"}, true, true, false},
+    // The same kinds of setting, few and cheap enough for the sanitizer build.
+    {"SmallSweep", {"--size", "48x27", "--fence", "10,200", "--leaf", "1,8", "--depth", "4"}, true, false, true},
     // One frame large enough to be cut into bands for every rank.
-    {"FullHdFrame", {"--size", "1920x1080", "--fence", "200", "--leaf", "3", "--depth", "12"}, false, true},
+    {"FullHdFrame", {"--size", "1920x1080", "--fence", "200", "--leaf", "3", "--depth", "12"}, false, true, false},
     // Fewer rows than ranks: some ranks get nothing to do.
-    {"ThreeRows", {"--size", "50x3", "--frames", "2"}, false, false},
+    {"ThreeRows", {"--size", "50x3", "--frames", "2"}, false, false, true},
 };
 
 struct CRanksThreads {
@@ -213,17 +216,20 @@ TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
     const CRanksThreads shape = std::get<1>(GetParam());
 #ifdef CORVEL_SANITIZE
     if (c.heavy)
-        GTEST_SKIP() << "a 1920x1080 frame takes too long under the sanitizers, eight times over; the smaller "
-                        "cases cover the same paths";
+        GTEST_SKIP() << "a 1920x1080 frame or a sweep over 2000 panels takes a minute under the sanitizers, "
+                        "four times over; the small cases cover the same paths";
 #endif
     // Each run writes everything it can into a directory of its own, under the same names.
     auto withFiles = [&](const std::string& run) {
         fs::create_directory(directory / run);
         std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.end(), {"--png", file(run + "/image.png"), "--cost-image", file(run + "/cost"),
-                                           "--tree-image", file(run + "/tree.png")});
+        arguments.insert(arguments.end(), {"--png", file(run + "/image.png")});
+        if (c.pictures)
+            arguments.insert(arguments.end(), {"--cost-image", file(run + "/cost"), "--tree-image", file(run + "/tree.png")});
         if (c.sweep)
-            arguments.insert(arguments.end(), {"--csv", file(run + "/table.csv"), "--report", file(run + "/report")});
+            arguments.insert(arguments.end(), {"--csv", file(run + "/table.csv")});
+        if (c.sweep && c.pictures)
+            arguments.insert(arguments.end(), {"--report", file(run + "/report")});
         return arguments;
     };
     std::vector<std::string> oneProcess = withFiles("one");
@@ -240,7 +246,7 @@ TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
         EXPECT_EQ(withoutTiming(distributed.out, ' '), withoutTiming(reference.out, ' '));
         EXPECT_EQ(withoutTiming(contents(file("ranks/table.csv")), ','),
                   withoutTiming(contents(file("one/table.csv")), ','));
-        EXPECT_EQ(lines(contents(file("ranks/table.csv"))).size(), 13u);
+        EXPECT_EQ(lines(contents(file("ranks/table.csv"))).size(), lines(reference.out).size());
     } else {
         EXPECT_EQ(withoutTimingLine(distributed.out), withoutTimingLine(reference.out));
         // The ranks that had rows to trace, and the threads of each.
@@ -266,7 +272,7 @@ TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
     for (const auto& entry : fs::recursive_directory_iterator(directory / "one"))
         if (entry.is_regular_file())
             files.push_back(fs::relative(entry.path(), directory / "one").string());
-    EXPECT_GE(files.size(), c.sweep ? 40u : 6u);
+    EXPECT_GE(files.size(), c.pictures ? (c.sweep ? 40u : 6u) : 1u);
     for (const std::string& name : files) {
         if (timed.count(name) != 0)
             continue;
