@@ -793,11 +793,13 @@ TEST_F(StopSignalTest, NoMomentOfTheWritesLeavesATemporaryOrAHalfFile)
             signalled += child.status().signalled ? 1 : 0;
 
             EXPECT_EQ(entries(), (std::vector<std::string>{"p.png", "t.csv"}));
-            if (contents(directory / "p.png") != oldContents)
+            if (contents(directory / "p.png") != oldContents) {
                 EXPECT_EQ(pngFileProblem(file("p.png")), "");
+            }
             const std::string csv = contents(directory / "t.csv");
-            if (csv != oldContents)
+            if (csv != oldContents) {
                 expectCsvRows(csv, 2);
+            }
         }
     }
     EXPECT_GT(signalled, 0) << "every run ended before its signal";
