@@ -34,6 +34,8 @@ fi
 # mpirun refuses root unless told; --oversubscribe lets K exceed the cores it
 # counts, and --bind-to none leaves the ranks as free as the threads are.
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# Keeps the topology discovery from probing X servers for GPUs.
+export HWLOC_COMPONENTS=-gl
 mpirun_flags=(--oversubscribe --bind-to none)
 
 # The median frame time in ms from a one-setting run's timing line.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/childProcess.h"
+#include "support/memoryHeavyLock.h"
 #include "support/scratchDirectoryTest.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +132,10 @@ protected:
         // The CI machine builds and tests as root.
         options.environment["OMPI_ALLOW_RUN_AS_ROOT"] = "1";
         options.environment["OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"] = "1";
+        // Open MPI's topology discovery otherwise probes X servers :0, :1 and
+        // so on for GPUs, among them the virtual displays of the window tests,
+        // and ends the job when one of them goes away under it.
+        options.environment["HWLOC_COMPONENTS"] = "-gl";
 #ifdef CORVEL_SANITIZE
         // Open MPI leaves its own allocations unfreed at exit, in libraries built
         // without frame pointers, so that the leak checker can neither skip nor
@@ -348,6 +353,7 @@ TEST_F(BatchMpiTest, BadOptionsAreReportedOnceWithTheSameStatus)
 TEST_F(BatchMpiTest, ATreeTooLargeFailsTheRowOfASweepAsInOneProcess)
 {
 #ifdef MPIRUN_PATH
+    const CMemoryHeavyLock memory;
     // One row is one band: rank 0 alone builds, so that the run takes no more
     // memory than one process; rank 1 waits and must still be stopped.
     auto arguments = [&](const std::string& csv) {

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +35,7 @@
 #include "app/batch/pngCheck.h"
 #include "app/batch/pngWriter.h"
 #include "support/childProcess.h"
+#include "support/memoryHeavyLock.h"
 #include "support/scratchDirectoryTest.h"
 
 namespace fs = std::filesystem;
@@ -708,6 +710,10 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
     if (c.needs & heavy)
         GTEST_SKIP() << "a tree at its budget takes gigabytes and seconds, too much for the sanitizer build";
 #endif
+
+    std::optional<CMemoryHeavyLock> memory;
+    if (c.needs & heavy)
+        memory.emplace();
 
     CChildOptions options;
     options.unset = {"DISPLAY"};

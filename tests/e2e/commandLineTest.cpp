@@ -1,10 +1,12 @@
 // The command line of the real program, started as a user would start it.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "desktopTest.h"
+#include "support/memoryHeavyLock.h"
 
 namespace {
 
@@ -121,6 +123,7 @@ struct CHostileCase {
     std::vector<std::string> arguments;
     const char* output;        // the tree lines, or everything printed before a fatal end
     const char* fatalMessage;  // null when the program must reach its window
+    bool heavy = false;        // builds a tree at its budget: gigabytes
 };
 
 const char* const atLeastOne = "numFenceElements must be at least 1";
@@ -190,7 +193,7 @@ const std::vector<CHostileCase> hostileCases = {
     // Splitting everything a thousand levels deep passes the leaf budget after
     // some seconds and gigabytes; too much for a sanitizer build.
     {"LeafBudget", {"1", "-1", "1000"}, "Building BSP tree with 2 objects\n",
-     "BSP tree too large: more than 16777216 leaves; lower maxTreeDepth or raise maxNumObjInLeaf"},
+     "BSP tree too large: more than 16777216 leaves; lower maxTreeDepth or raise maxNumObjInLeaf", true},
 #endif
 };
 
@@ -201,6 +204,9 @@ class CHostileCommandLine : public CDesktopTest, public ::testing::WithParamInte
 TEST_P(CHostileCommandLine, EndsWithItsMessageOrReachesTheWindow)
 {
     const CHostileCase& c = GetParam();
+    std::optional<CMemoryHeavyLock> memory;
+    if (c.heavy)
+        memory.emplace();
     x->watchTopLevelWindows();
     const auto program = startRayTracer(c.arguments);
 
