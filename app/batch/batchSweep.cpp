@@ -65,9 +65,7 @@ CSweptAxis sweptAxis(const CBatchSettings& settings)
     return settings.leafSizes.size() > 1 ? CSweptAxis::leaf : CSweptAxis::depth;
 }
 
-CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
-                            const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
-                            CImage* lastImage, CProgressLine* progress, const CLastFrameVisitor& visitLastFrame)
+CSettingResult startSettingResult(const CTreeSetting& setting, const CBatchSettings& settings)
 {
     CSettingResult result;
     result.setting = setting;
@@ -76,14 +74,33 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
     result.height = settings.height;
     result.threads = settings.threads;
     result.frames = settings.frames;
+    return result;
+}
 
+std::string imageOutOfMemory(const CBatchSettings& settings)
+{
+    return "out of memory for a " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
+           " image";
+}
+
+CSettingTree::CSettingTree() = default;
+
+CSettingTree::~CSettingTree() { clear(); }
+
+void CSettingTree::clear()
+{
+    // The renderer reads the tracer's tree.
+    renderer.reset();
+    tracer.reset();
+}
+
+bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& setting, const CBatchSettings& settings,
+                      CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result)
+{
     // Each build starts from a fresh tree; the last one is traced.
-    std::unique_ptr<CRayTracer> tracer;
-    std::unique_ptr<CBatchRenderer> renderer;
     std::vector<double> buildTimes;
     for (int build = 0; build < settings.frames; ++build) {
-        renderer.reset();
-        tracer.reset();
+        tree.clear();
         // The build totals are process-wide; each setting reports its own tree.
         numLeafs = 0;
         numObjInLeafs = 0;
@@ -92,22 +109,30 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
             std::optional<CSilentStandardOutput> silence;
             if (treeMessages == CTreeMessages::discarded || build > 0)
                 silence.emplace();
-            tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
+            tree.tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
             // The packet tracer's flat copy of the tree is part of the build.
-            renderer = std::make_unique<CBatchRenderer>(tracer.get(), settings.reference);
+            tree.renderer = std::make_unique<CBatchRenderer>(tree.tracer.get(), settings.reference);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
-            return result;
         } catch (const std::bad_alloc&) {
             result.failure = "out of memory while building the BSP tree";
-            return result;
+        }
+        if (result.failed()) {
+            tree.clear();
+            return false;
         }
         buildTimes.push_back(millisecondsSince(buildStart));
     }
     result.buildMs = medianMs(buildTimes);
     result.leaves = numLeafs;
     result.averageObjectsPerLeaf = averageObjectsPerLeaf();
+    return true;
+}
 
+void traceSettingFrames(const CFrameTracer& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
+                        std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
+                        const CLastFrameVisitor& visitLastFrame, CSettingResult& result)
+{
     // Every frame counts per pixel when one must, so that frame times compare.
     const CPixelCounting counting = settings.needsPixelCounts() ? CPixelCounting::on : CPixelCounting::off;
     std::vector<double> frameTimes;
@@ -116,30 +141,46 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
             progress->beginFrame(frame + 1, settings.frames, settings.height);
         const auto frameStart = std::chrono::steady_clock::now();
         CRendering rendering;
+        std::string failure;
         try {
-            rendering = renderer->renderFrame(settings.width, settings.height, settings.threads, counting,
-                                              progress != nullptr ? progress->rowsDone() : nullptr);
+            failure = traceFrame(rendering, counting, progress != nullptr ? progress->rowsDone() : nullptr);
         } catch (const std::bad_alloc&) {
-            if (progress != nullptr)
-                progress->endFrame();
-            result.failure = "out of memory for a " + std::to_string(settings.width) + "x" +
-                             std::to_string(settings.height) + " image";
-            return result;
+            failure = imageOutOfMemory(settings);
         }
         frameTimes.push_back(millisecondsSince(frameStart));
         if (progress != nullptr)
             progress->endFrame();
+        if (!failure.empty()) {
+            result.failure = failure;
+            return;
+        }
         result.statistics = rendering.statistics;
         result.threads = std::min(result.threads, rendering.threads);
         if (frameReports != nullptr)
             printFrameReport(*frameReports, rendering.statistics);
         if (frame + 1 == settings.frames) {
             if (visitLastFrame)
-                visitLastFrame(*tracer, rendering);
+                visitLastFrame(tracer, rendering);
             if (lastImage != nullptr)
                 *lastImage = std::move(rendering.image);
         }
     }
     result.frameMs = medianMs(frameTimes);
+}
+
+CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
+                            const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
+                            CImage* lastImage, CProgressLine* progress, const CLastFrameVisitor& visitLastFrame)
+{
+    CSettingResult result = startSettingResult(setting, settings);
+    CSettingTree tree;
+    if (!buildSettingTree(fence, lights, setting, settings, treeMessages, tree, result))
+        return result;
+    const CBatchRenderer& renderer = *tree.renderer;
+    const CFrameTracer traceHere = [&](CRendering& frame, CPixelCounting counting, std::atomic<int>* rowsDone) {
+        frame = renderer.renderFrame(settings.width, settings.height, settings.threads, counting, rowsDone);
+        return std::string();
+    };
+    traceSettingFrames(traceHere, *tree.tracer, settings, frameReports, lastImage, progress, visitLastFrame, result);
     return result;
 }

@@ -15,20 +15,11 @@
 #include "app/batch/progressLine.h"
 #include "app/batch/rankProtocol.h"
 #include "app/scene.h"
-#include "app/silentStandardOutput.h"
-#include "bsp/bspLeaf.h"
-#include "bsp/treeTooLarge.h"
 #include "display/frameStatistics.h"
-#include "tracer/rayTracer.h"
 
 namespace {
 
 using namespace rankProtocol;
-
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 int countOf(const MPI_Status& status, MPI_Datatype type)
 {
@@ -61,12 +52,6 @@ void discard(const MPI_Status& probed)
     }
 }
 
-std::string imageOutOfMemory(const CBatchSettings& settings)
-{
-    return "out of memory for a " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
-           " image";
-}
-
 }  // namespace
 
 CRankCoordinator::CRankCoordinator(const CBatchSettings& runSettings, int worldRanks)
@@ -82,8 +67,7 @@ CRankCoordinator::CRankCoordinator(const CBatchSettings& runSettings, int worldR
 CRankCoordinator::~CRankCoordinator()
 {
     stopRanks();
-    renderer.reset();
-    tracer.reset();
+    tree.clear();
     freeFence(fence);
     delete[] lights;
 }
@@ -92,17 +76,10 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
                                        std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
                                        CPictureOutputs& pictures)
 {
-    CSettingResult result;
-    result.setting = setting;
-    result.primaryRays = static_cast<long long>(settings.width) * settings.height;
-    result.width = settings.width;
-    result.height = settings.height;
-    result.threads = settings.threads;
-    result.frames = settings.frames;
+    CSettingResult result = startSettingResult(setting, settings);
     result.ranks = participants;
 
-    renderer.reset();
-    tracer.reset();
+    tree.clear();
     if (fence == nullptr || setting.fenceSize != fenceSize) {
         freeFence(fence);
         fence = nullptr;
@@ -114,86 +91,26 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
     const long long order[buildLength] = {setting.fenceSize, setting.leafSize, setting.depth};
     for (int rank = 1; rank < participants; ++rank)
         MPI_Send(order, buildLength, MPI_LONG_LONG, rank, build, MPI_COMM_WORLD);
-    std::vector<double> buildTimes;
-    std::string failure = buildHere(setting, treeMessages, buildTimes);
+    const bool built = buildSettingTree(fence, lights, setting, settings, treeMessages, tree, result);
     const std::string elsewhere = awaitBuilt(participants - 1);
-    if (failure.empty())
-        failure = elsewhere;
-    if (!failure.empty()) {
-        renderer.reset();
-        tracer.reset();
-        result.failure = failure;
+    if (built && !elsewhere.empty()) {
+        tree.clear();
+        result.failure = elsewhere;
+    }
+    if (result.failed())
         return result;
-    }
-    result.buildMs = medianMs(buildTimes);
-    result.leaves = numLeafs;
-    result.averageObjectsPerLeaf = averageObjectsPerLeaf();
 
-    // Every frame counts per pixel when one must, so that frame times compare.
-    const CPixelCounting counting = settings.needsPixelCounts() ? CPixelCounting::on : CPixelCounting::off;
-    const CLastFrameVisitor visitLastFrame = pictures.visitor(setting, fence);
-    std::vector<double> frameTimes;
-    for (int frame = 0; frame < settings.frames && failure.empty(); ++frame) {
-        if (progress != nullptr)
-            progress->beginFrame(frame + 1, settings.frames, settings.height);
-        const auto frameStart = std::chrono::steady_clock::now();
-        CRendering rendering;
-        try {
-            rendering.band = CBand::wholeFrame(settings.width, settings.height);
-            rendering.image = CImage(settings.width, settings.height);
-            rendering.threads = settings.threads;
-            failure = traceFrame(rendering, counting, progress != nullptr ? progress->rowsDone() : nullptr);
-        } catch (const std::bad_alloc&) {
-            failure = imageOutOfMemory(settings);
-        }
-        frameTimes.push_back(millisecondsSince(frameStart));
-        if (progress != nullptr)
-            progress->endFrame();
-        if (!failure.empty())
-            break;
-        result.statistics = rendering.statistics;
-        result.threads = std::min(result.threads, rendering.threads);
-        if (frameReports != nullptr)
-            printFrameReport(*frameReports, rendering.statistics);
-        if (frame + 1 == settings.frames) {
-            if (visitLastFrame)
-                visitLastFrame(*tracer, rendering);
-            if (lastImage != nullptr)
-                *lastImage = std::move(rendering.image);
-        }
-    }
-    result.frameMs = medianMs(frameTimes);
-    result.failure = failure;
-    renderer.reset();
-    tracer.reset();
+    const CFrameTracer traceAcrossRanks = [&](CRendering& frame, CPixelCounting counting,
+                                              std::atomic<int>* rowsDone) {
+        frame.band = CBand::wholeFrame(settings.width, settings.height);
+        frame.image = CImage(settings.width, settings.height);
+        frame.threads = settings.threads;
+        return traceFrame(frame, counting, rowsDone);
+    };
+    traceSettingFrames(traceAcrossRanks, *tree.tracer, settings, frameReports, lastImage, progress,
+                       pictures.visitor(setting, fence), result);
+    tree.clear();
     return result;
-}
-
-// As one process builds: the tree settings.frames times, the first build's
-// messages where treeMessages says, and the median time.
-std::string CRankCoordinator::buildHere(const CTreeSetting& setting, CTreeMessages treeMessages,
-                                        std::vector<double>& buildTimes)
-{
-    for (int build = 0; build < settings.frames; ++build) {
-        renderer.reset();
-        tracer.reset();
-        numLeafs = 0;
-        numObjInLeafs = 0;
-        const auto buildStart = std::chrono::steady_clock::now();
-        try {
-            std::optional<CSilentStandardOutput> silence;
-            if (treeMessages == CTreeMessages::discarded || build > 0)
-                silence.emplace();
-            tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
-            renderer = std::make_unique<CBatchRenderer>(tracer.get(), settings.reference);
-        } catch (const CTreeTooLarge& tooLarge) {
-            return tooLarge.what();
-        } catch (const std::bad_alloc&) {
-            return "out of memory while building the BSP tree";
-        }
-        buildTimes.push_back(millisecondsSince(buildStart));
-    }
-    return {};
 }
 
 // Waits for every rank that builds; returns the first failure any reported, or "".
@@ -234,7 +151,7 @@ std::string CRankCoordinator::traceFrame(CRendering& frame, CPixelCounting count
         const CBand& band = bands[next++];
         ++outstanding;
         if (rank == 0) {
-            local->post(renderer.get(), band, counting, rowsDone);
+            local->post(tree.renderer.get(), band, counting, rowsDone);
         } else {
             const long long bandOrder[bandLength] = {band.firstRow, band.endRow,
                                                      counting == CPixelCounting::on ? 1 : 0};

@@ -8,11 +8,9 @@
 #include "app/batch/batchRun.h"
 #include "display/offscreenRenderer.h"
 
-class CBatchRenderer;
 class CLight;
 class CLocalBandWorker;
 class CObject;
-class CRayTracer;
 
 // Rank 0 of an MPI run: traces each setting by handing the bands of its frames
 // to whichever rank is free, itself included through a thread of its own, and
@@ -35,7 +33,6 @@ public:
     bool ranked() const override { return true; }
 
 private:
-    std::string buildHere(const CTreeSetting& setting, CTreeMessages treeMessages, std::vector<double>& buildTimes);
     std::string awaitBuilt(int workers);
     std::string traceFrame(CRendering& frame, CPixelCounting counting, std::atomic<int>* rowsDone);
     void stopRanks();
@@ -47,8 +44,7 @@ private:
     CLight* lights;
     CObject* fence = nullptr;
     int fenceSize = 0;
-    std::unique_ptr<CRayTracer> tracer;
-    std::unique_ptr<CBatchRenderer> renderer;
+    CSettingTree tree;
     std::unique_ptr<CLocalBandWorker> local;
     bool ranksStopped = false;
 };
