@@ -17,6 +17,7 @@
 #include "support/childProcess.h"
 #include "support/memoryHeavyLock.h"
 #include "support/scratchDirectoryTest.h"
+#include "support/toolRun.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +28,6 @@ struct CRun {
     std::string out;
     std::string err;
 };
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
 
 // The fields of a table row (blank-separated, aligned) or of a CSV line, where
 // an empty field counts.
@@ -59,7 +51,7 @@ const std::set<std::string> timingColumns = {"buildMs", "frameMs", "Mrays/s", "r
 // that is not as wide as the header (a failed setting in the table) whole.
 std::vector<std::vector<std::string>> withoutTiming(const std::string& text, char separator)
 {
-    const std::vector<std::string> rows = lines(text);
+    const std::vector<std::string> rows = textLines(text);
     std::vector<std::vector<std::string>> kept;
     if (rows.empty())
         return kept;
@@ -251,7 +243,7 @@ TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
         EXPECT_EQ(withoutTiming(distributed.out, ' '), withoutTiming(reference.out, ' '));
         EXPECT_EQ(withoutTiming(contents(file("ranks/table.csv")), ','),
                   withoutTiming(contents(file("one/table.csv")), ','));
-        EXPECT_EQ(lines(contents(file("ranks/table.csv"))).size(), lines(reference.out).size());
+        EXPECT_EQ(textLines(contents(file("ranks/table.csv"))).size(), textLines(reference.out).size());
     } else {
         EXPECT_EQ(withoutTimingLine(distributed.out), withoutTimingLine(reference.out));
         // The ranks that had rows to trace, and the threads of each.

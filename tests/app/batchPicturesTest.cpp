@@ -18,16 +18,13 @@
 #include "support/childProcess.h"
 #include "support/pngRead.h"
 #include "support/scratchDirectoryTest.h"
+#include "support/toolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CRun {
-    int status = -1;  // exit code, or -1 if it did not exit normally
-    std::string out;
-    std::string err;
-};
+using CRun = CToolRun;
 
 // A grid of comma-separated integers, one vector per line.
 std::vector<std::vector<long long>> readGrid(const std::string& text)
@@ -73,16 +70,7 @@ protected:
     {
         CChildOptions options;
         options.unset = {"DISPLAY"};
-        CChildProcess tool(RAYTRACERBATCH_PATH, arguments, options);
-        CRun result;
-        if (!tool.waitForExit(CTimeout(300000))) {
-            ADD_FAILURE() << RAYTRACERBATCH_PATH << " is still running";
-            return result;
-        }
-        result.status = tool.status().exited ? tool.status().code : -1;
-        result.out = tool.output();
-        result.err = tool.errors();
-        return result;
+        return runToEnd(RAYTRACERBATCH_PATH, arguments, options, CTimeout(300000));
     }
 
     // The files the test made, without the directories in the way.

@@ -22,6 +22,7 @@
 #include "display/offscreenRenderer.h"
 #include "support/childProcess.h"
 #include "support/scratchDirectoryTest.h"
+#include "support/toolRun.h"
 #include "support/pngRead.h"
 #include "support/ppmRead.h"
 
@@ -37,20 +38,7 @@ const char* const windowText =
 
 const char* const timingPattern = "Tree build [0-9.]+ ms, frame [0-9.]+ ms, [0-9.]+ Mrays/s\n";
 
-struct CRun {
-    int status = -1;  // exit code, or -1 if it did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
+using CRun = CToolRun;
 
 // The non-empty fields of a line, each without a trailing `drop` character.
 std::vector<std::string> fields(const std::string& line, char separator = ' ', char drop = '\0')
@@ -75,16 +63,7 @@ protected:
         options.unset = {"DISPLAY"};
         if (path != nullptr)
             options.environment["PATH"] = path;
-        CChildProcess tool(RAYTRACERBATCH_PATH, arguments, options);
-        CRun result;
-        if (!tool.waitForExit(CTimeout(300000))) {
-            ADD_FAILURE() << RAYTRACERBATCH_PATH << " is still running";
-            return result;
-        }
-        result.status = tool.status().exited ? tool.status().code : -1;
-        result.out = tool.output();
-        result.err = tool.errors();
-        return result;
+        return runToEnd(RAYTRACERBATCH_PATH, arguments, options, CTimeout(300000));
     }
 
 };
@@ -102,7 +81,7 @@ TEST_F(BatchProcessTest, EachFrameIsReportedAsTheWindowReportsEachImage)
 {
     const CRun frames = run({"--frames", "3", "--size", "30x20", "--fence", "10"});
     EXPECT_EQ(frames.status, 0);
-    const std::vector<std::string> out = lines(frames.out);
+    const std::vector<std::string> out = textLines(frames.out);
     ASSERT_EQ(out.size(), 2u + 3u * 4u + 1u) << frames.out;
     for (int frame = 1; frame < 3; ++frame)
         for (int line = 0; line < 4; ++line)
@@ -159,8 +138,8 @@ TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
     const CRun many = run({"--size", "97x61", "--threads", "15", "--png", file("many.png")});
     ASSERT_EQ(one.status, 0) << one.err;
     ASSERT_EQ(many.status, 0) << many.err;
-    std::vector<std::string> oneLines = lines(one.out);
-    std::vector<std::string> manyLines = lines(many.out);
+    std::vector<std::string> oneLines = textLines(one.out);
+    std::vector<std::string> manyLines = textLines(many.out);
     ASSERT_EQ(oneLines.size(), 7u);
     oneLines.pop_back();  // the timing lines differ
     manyLines.pop_back();
@@ -182,7 +161,7 @@ TEST_F(BatchProcessTest, ReferenceLoopGivesTheSameOutput)
     const CRun reference = run(referenceArguments);
     ASSERT_EQ(packet.status, 0) << packet.err;
     ASSERT_EQ(reference.status, 0) << reference.err;
-    std::vector<std::string> packetLines = lines(packet.out), referenceLines = lines(reference.out);
+    std::vector<std::string> packetLines = textLines(packet.out), referenceLines = textLines(reference.out);
     ASSERT_EQ(packetLines.size(), 7u) << packet.out;
     packetLines.pop_back();  // the timing lines differ
     referenceLines.pop_back();
@@ -192,7 +171,7 @@ TEST_F(BatchProcessTest, ReferenceLoopGivesTheSameOutput)
     const std::vector<std::string> sweep = {"--size", "64x48", "--fence", "30", "--leaf", "-1,0,1,5,20", "--depth", "6"};
     std::vector<std::string> sweepReference = sweep;
     sweepReference.push_back("--reference");
-    const std::vector<std::string> packetRows = lines(run(sweep).out), referenceRows = lines(run(sweepReference).out);
+    const std::vector<std::string> packetRows = textLines(run(sweep).out), referenceRows = textLines(run(sweepReference).out);
     ASSERT_EQ(packetRows.size(), 6u);
     ASSERT_EQ(referenceRows.size(), 6u);
     for (std::size_t row = 1; row < packetRows.size(); ++row) {
@@ -210,12 +189,12 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
     const CRun sweep = run({"--leaf", "2,5", "--csv", file("sweep.csv")});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_EQ(sweep.err, "");  // no progress off a terminal
-    const std::vector<std::string> table = lines(sweep.out);
+    const std::vector<std::string> table = textLines(sweep.out);
     ASSERT_EQ(table.size(), 3u) << sweep.out;
     EXPECT_EQ(fields(table[0]), (std::vector<std::string>{"panels", "leaf", "depth", "leaves", "objs/leaf", "shadeRays",
                                                           "shadowRays", "isectTests", "leafVisits", "buildMs",
                                                           "frameMs", "Mrays/s"}));
-    const std::vector<std::string> csv = lines(contents(file("sweep.csv")));
+    const std::vector<std::string> csv = textLines(contents(file("sweep.csv")));
     ASSERT_EQ(csv.size(), 3u);
 
     const char* const leafSizes[] = {"2", "5"};
@@ -224,7 +203,7 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
         const CRun single = run({"--leaf", leafSizes[row]});
         ASSERT_EQ(single.status, 0);
         // "Done. Tree contains L leaves, with an average of A objects per leaf." and the counts line.
-        const std::vector<std::string> singleLines = lines(single.out);
+        const std::vector<std::string> singleLines = textLines(single.out);
         ASSERT_EQ(singleLines.size(), 7u);
         const std::vector<std::string> tree = fields(singleLines[1]);
         const std::vector<std::string> counts = fields(singleLines[5], ' ', ',');
@@ -327,7 +306,7 @@ TEST_F(BatchProcessTest, LinesArriveAsPrintedWhileALongFrameRuns)
         EXPECT_TRUE(arrived) << "output so far: " << tool.output();
         EXPECT_TRUE(tool.running()) << "the long frame ended first; output: " << tool.output();
         EXPECT_EQ(tool.output().find("Rendering complete"), std::string::npos);
-        EXPECT_EQ(lines(tool.output()).size(), 2u) << tool.output();  // the tree lines, or header and first row
+        EXPECT_EQ(textLines(tool.output()).size(), 2u) << tool.output();  // the tree lines, or header and first row
     }
 }
 
@@ -359,7 +338,7 @@ TEST_F(BatchProcessTest, PlotIsWrittenWithGnuplotAndSkippedWithoutIt)
         const CRun plotted =
             run({"--size", "30x20", "--fence", "10", "--depth", "0:2", "--plot", file(c.plot)}, c.path);
         EXPECT_EQ(plotted.status, 0);
-        EXPECT_EQ(lines(plotted.out).size(), 4u) << plotted.out;
+        EXPECT_EQ(textLines(plotted.out).size(), 4u) << plotted.out;
         EXPECT_EQ(plotted.err, c.err);
     }
     EXPECT_EQ(entries(), (std::vector<std::string>{"empty", "with.png"}));

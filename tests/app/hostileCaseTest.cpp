@@ -37,6 +37,7 @@
 #include "support/childProcess.h"
 #include "support/memoryHeavyLock.h"
 #include "support/scratchDirectoryTest.h"
+#include "support/toolRun.h"
 
 namespace fs = std::filesystem;
 using ::testing::EndsWith;
@@ -52,15 +53,6 @@ std::string programPath(const char* variable, const char* built)
 {
     const char* other = std::getenv(variable);
     return other != nullptr && other[0] != '\0' ? other : built;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
 }
 
 // A process that has gone, or is only a zombie waiting for its parent.
@@ -288,7 +280,7 @@ constexpr unsigned long long gigabyte = 1000000000ull;
 
 void expectCsvRows(const std::string& text, std::size_t rows)
 {
-    const std::vector<std::string> csv = lines(text);
+    const std::vector<std::string> csv = textLines(text);
     ASSERT_EQ(csv.size(), rows + 1) << text;
     EXPECT_THAT(csv[0], StartsWith("panels,leaf_size,depth,"));
 }
@@ -510,7 +502,7 @@ std::vector<CHostileCase> hostileCases()
     const std::vector<std::string> plotSweep =
         withSmall({"--leaf", "1,2", "--csv", "t.csv", "--plot", "p.png"});
     auto tableAndCsv = [](CHostileCaseTest& t, const CChildProcess& p) {
-        EXPECT_EQ(lines(p.output()).size(), 3u) << p.output();
+        EXPECT_EQ(textLines(p.output()).size(), 3u) << p.output();
         expectCsvRows(t.contents(t.file("t.csv")), 2);
     };
     {
@@ -640,10 +632,10 @@ std::vector<CHostileCase> hostileCases()
         c.exitCode = 1;
         c.entries = {"t.csv"};
         c.check = [](CHostileCaseTest& t, const CChildProcess& p) {
-            const std::vector<std::string> table = lines(p.output());
+            const std::vector<std::string> table = textLines(p.output());
             ASSERT_EQ(table.size(), 4u) << p.output();
             EXPECT_THAT(table[2], EndsWith("failed: out of memory while building the BSP tree"));
-            const std::vector<std::string> csv = lines(t.contents(t.file("t.csv")));
+            const std::vector<std::string> csv = textLines(t.contents(t.file("t.csv")));
             ASSERT_EQ(csv.size(), 4u);
             EXPECT_THAT(csv[1], EndsWith(","));
             EXPECT_THAT(csv[2], StartsWith("10,-1,1000,,,,,,,,,,"));
@@ -683,13 +675,13 @@ std::vector<CHostileCase> hostileCases()
         c.exitCode = 1;
         c.entries = {"t.csv"};
         c.check = [](CHostileCaseTest& t, const CChildProcess& p) {
-            const std::vector<std::string> table = lines(p.output());
+            const std::vector<std::string> table = textLines(p.output());
             ASSERT_EQ(table.size(), 4u) << p.output();
             EXPECT_THAT(table[1], StartsWith("      1     5  1000         1"));
             EXPECT_EQ(table[2], "      1    -1  1000  failed: BSP tree too large: more than 16777216 leaves; "
                                 "lower --depth or raise --leaf");
             EXPECT_THAT(table[3], StartsWith("      1     2  1000         1"));
-            const std::vector<std::string> csv = lines(t.contents(t.file("t.csv")));
+            const std::vector<std::string> csv = textLines(t.contents(t.file("t.csv")));
             ASSERT_EQ(csv.size(), 4u);
             EXPECT_THAT(csv[1], StartsWith("1,5,1000,1,2,600,"));
             EXPECT_THAT(csv[2], StartsWith("1,-1,1000,,,,,,,,,,"));
@@ -743,7 +735,7 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
     } else {
         EXPECT_THAT(child.errors(), EndsWith(c.errors));
         // Every line is a message with the program's name (the progress line is only drawn on a terminal).
-        for (const std::string& line : lines(child.errors()))
+        for (const std::string& line : textLines(child.errors()))
             EXPECT_THAT(line, StartsWith("RayTracerBatch: "));
     }
     EXPECT_EQ(entries(), c.entries);
