@@ -28,6 +28,8 @@ const char* const style = R"(
 body { font-family: "DejaVu Sans", sans-serif; margin: 1.5em; color: #222; }
 h1 { font-size: 1.4em; } h2 { font-size: 1.15em; margin-top: 1.6em; }
 table { border-collapse: collapse; }
+table.numbers { display: block; max-width: 100%; overflow-x: auto; }
+p > img { max-width: 100%; height: auto; }
 table.numbers td, table.numbers th { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: right; }
 table.numbers th { background: #eee; }
 table.settings td { padding: 0.1em 0.8em 0.1em 0; }
