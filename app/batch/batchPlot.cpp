@@ -22,67 +22,36 @@ extern char** environ;
 
 namespace {
 
-// The three options a sweep runs over, in table order.
-enum class COption { fence, leaf, depth };
-const COption allOptions[] = {COption::fence, COption::leaf, COption::depth};
+// The three options a sweep runs over, in table order: the name a user
+// types, the word a series label uses, its values and a setting's value.
+struct COption {
+    const char* name;
+    const char* shortName;
+    std::vector<int> CBatchSettings::*values;
+    int CTreeSetting::*value;
+};
+const COption allOptions[] = {
+    {"numFenceElements", "fence", &CBatchSettings::fenceSizes, &CTreeSetting::fenceSize},
+    {"maxNumObjInLeaf", "leaf", &CBatchSettings::leafSizes, &CTreeSetting::leafSize},
+    {"maxTreeDepth", "depth", &CBatchSettings::depths, &CTreeSetting::depth},
+};
 
-const char* optionName(COption option)
+const std::vector<int>& optionValues(const CBatchSettings& settings, const COption& option)
 {
-    switch (option) {
-    case COption::fence:
-        return "numFenceElements";
-    case COption::leaf:
-        return "maxNumObjInLeaf";
-    default:
-        return "maxTreeDepth";
-    }
+    return settings.*option.values;
 }
 
-const char* optionShortName(COption option)
-{
-    switch (option) {
-    case COption::fence:
-        return "fence";
-    case COption::leaf:
-        return "leaf";
-    default:
-        return "depth";
-    }
-}
-
-const std::vector<int>& optionValues(const CBatchSettings& settings, COption option)
-{
-    switch (option) {
-    case COption::fence:
-        return settings.fenceSizes;
-    case COption::leaf:
-        return settings.leafSizes;
-    default:
-        return settings.depths;
-    }
-}
-
-int settingValue(const CTreeSetting& setting, COption option)
-{
-    switch (option) {
-    case COption::fence:
-        return setting.fenceSize;
-    case COption::leaf:
-        return setting.leafSize;
-    default:
-        return setting.depth;
-    }
-}
+int settingValue(const CTreeSetting& setting, const COption& option) { return setting.*option.value; }
 
 // The swept option with the most values runs along the x axis; the first in
 // table order among equals.
-COption xOption(const CBatchSettings& settings)
+const COption& xOption(const CBatchSettings& settings)
 {
-    COption best = COption::fence;
-    for (const COption option : allOptions)
-        if (optionValues(settings, option).size() > optionValues(settings, best).size())
-            best = option;
-    return best;
+    const COption* best = &allOptions[0];
+    for (const COption& option : allOptions)
+        if (optionValues(settings, option).size() > optionValues(settings, *best).size())
+            best = &option;
+    return *best;
 }
 
 // The values that stay fixed along the plot, for its title.
@@ -90,20 +59,20 @@ std::string fixedValues(const CBatchSettings& settings)
 {
     std::ostringstream text;
     text << settings.width << "x" << settings.height;
-    for (const COption option : allOptions)
+    for (const COption& option : allOptions)
         if (optionValues(settings, option).size() == 1)
-            text << ", " << optionName(option) << " " << optionValues(settings, option)[0];
+            text << ", " << option.name << " " << optionValues(settings, option)[0];
     return text.str();
 }
 
 // "leaf 5, depth 20": the other swept options' values that make one series.
-std::string seriesName(const CBatchSettings& settings, COption along, const CTreeSetting& setting)
+std::string seriesName(const CBatchSettings& settings, const COption& along, const CTreeSetting& setting)
 {
     std::string name;
-    for (const COption option : allOptions) {
-        if (option == along || optionValues(settings, option).size() < 2)
+    for (const COption& option : allOptions) {
+        if (&option == &along || optionValues(settings, option).size() < 2)
             continue;
-        name += (name.empty() ? "" : ", ") + std::string(optionShortName(option)) + " " +
+        name += (name.empty() ? "" : ", ") + std::string(option.shortName) + " " +
                 std::to_string(settingValue(setting, option));
     }
     return name;
@@ -236,7 +205,7 @@ CGnuplotRun runGnuplot(const std::string& script, int timeLimitSeconds)
 std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
                        const std::string& outputPath)
 {
-    const COption along = xOption(settings);
+    const COption& along = xOption(settings);
 
     // One series per combination of the other swept options, in table order,
     // each ordered along x.
@@ -286,7 +255,7 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
     }
 
     script << "set multiplot layout 1,3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
-    script << "set xlabel '" << optionName(along) << (logarithmic ? " (log scale)" : "") << "'\n"
+    script << "set xlabel '" << along.name << (logarithmic ? " (log scale)" : "") << "'\n"
            << "set grid\n"
               "set key below\n"
               "set yrange [0:*]\n";
