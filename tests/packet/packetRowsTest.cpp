@@ -32,6 +32,13 @@ public:
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// A fence scene built without its tree messages.
+std::unique_ptr<CFenceScene> quietFence(int fence, int leaf, int depth)
+{
+    CSilentStandardOutput silence;
+    return std::make_unique<CFenceScene>(fence, leaf, depth);
+}
+
 struct CTraced {
     CCollectingSink sink;
     CFrameStatistics statistics;
@@ -109,11 +116,7 @@ TEST_P(PacketFrameTest, EveryKernelTracesTheReferenceFrame)
     const CFrameCase& c = GetParam();
     if (c.heavy && sanitizerBuild())
         GTEST_SKIP() << "frame too large for the sanitizer build; the normal builds compare it";
-    std::unique_ptr<CFenceScene> scene;
-    {
-        CSilentStandardOutput silence;
-        scene = std::make_unique<CFenceScene>(c.fence, c.leaf, c.depth);
-    }
+    const std::unique_ptr<CFenceScene> scene = quietFence(c.fence, c.leaf, c.depth);
     const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
     ASSERT_TRUE(packets);
     const CFrame frame = makeFrame(camera.fov, c.width, c.height);
@@ -146,11 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A band of rows gives the rows of the whole frame.
 TEST(PacketRowsTest, BandOfRowsIsTheReferenceBand)
 {
-    std::unique_ptr<CFenceScene> scene;
-    {
-        CSilentStandardOutput silence;
-        scene = std::make_unique<CFenceScene>(50, 3, 20);
-    }
+    const std::unique_ptr<CFenceScene> scene = quietFence(50, 3, 20);
     const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
     ASSERT_TRUE(packets);
     const CFrame frame = makeFrame(camera.fov, 90, 60);
@@ -164,11 +163,7 @@ TEST(PacketRowsTest, BandOfRowsIsTheReferenceBand)
 // Mirrors: reflected rays are shaded to the depth limit in packets as well.
 TEST(PacketRowsTest, ReflectiveSceneIsTheReferenceFrame)
 {
-    std::unique_ptr<CFenceScene> scene;
-    {
-        CSilentStandardOutput silence;
-        scene = std::make_unique<CFenceScene>(40, 4, 20);
-    }
+    const std::unique_ptr<CFenceScene> scene = quietFence(40, 4, 20);
     int k = 0;
     for (CObject* object = scene->head; object != nullptr; object = object->next, ++k)
         object->material.reflectivity = k % 3 == 0 ? 0.0f : 0.25f * float(k % 3) + 0.3f;
@@ -187,11 +182,7 @@ TEST(PacketRowsTest, ReflectiveSceneIsTheReferenceFrame)
 // renderer, for any thread count and any band.
 TEST(PacketRendererTest, BandsAndThreadsGiveTheReferenceRendering)
 {
-    std::unique_ptr<CFenceScene> scene;
-    {
-        CSilentStandardOutput silence;
-        scene = std::make_unique<CFenceScene>(60, 3, 20);
-    }
+    const std::unique_ptr<CFenceScene> scene = quietFence(60, 3, 20);
     const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
     ASSERT_TRUE(packets);
     const CBand bands[] = {CBand::wholeFrame(77, 45), CBand{77, 45, 10, 31}, CBand{77, 45, 44, 45}, CBand{77, 45, 20, 20},
