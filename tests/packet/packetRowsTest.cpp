@@ -15,19 +15,39 @@
 
 namespace {
 
-// Every colour as it arrives, with its place.
+// Every colour as it arrives, with its place, and each pixel's counts when
+// the sink asks for them.
 class CCollectingSink : public CPixelSink {
 public:
     struct CPixel {
         int column, row;
         CColour colour;
     };
+    struct CCounts {
+        int column, row;
+        long long leafsVisited, intersectionTests;
+        bool operator==(const CCounts& o) const
+        {
+            return column == o.column && row == o.row && leafsVisited == o.leafsVisited &&
+                   intersectionTests == o.intersectionTests;
+        }
+    };
+    explicit CCollectingSink(bool wantsCounts) : counting(wantsCounts) {}
     std::vector<CPixel> pixels;
+    std::vector<CCounts> counts;
     std::vector<int> rowsBegun, rowsEnded;
 
     void beginRow(int row) override { rowsBegun.push_back(row); }
     void pixel(int column, int row, const CColour& colour) override { pixels.push_back({column, row, colour}); }
     void endRow(int row) override { rowsEnded.push_back(row); }
+    bool wantsPixelCounts() const override { return counting; }
+    void pixelCounts(int column, int row, long long leafsVisited, long long intersectionTests) override
+    {
+        counts.push_back({column, row, leafsVisited, intersectionTests});
+    }
+
+private:
+    bool counting;
 };
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -40,13 +60,15 @@ std::unique_ptr<CFenceScene> quietFence(int fence, int leaf, int depth)
 }
 
 struct CTraced {
+    explicit CTraced(CPixelCounting counting) : sink(counting == CPixelCounting::on) {}
     CCollectingSink sink;
     CFrameStatistics statistics;
 };
 
-CTraced traceReference(CRayTracer* tracer, const CFrame& frame, int firstRow, int endRow)
+CTraced traceReference(CRayTracer* tracer, const CFrame& frame, int firstRow, int endRow,
+                       CPixelCounting counting = CPixelCounting::off)
 {
-    CTraced traced;
+    CTraced traced(counting);
     resetFrameStatistics();
     camera.traceRows(frame, tracer, firstRow, endRow, traced.sink);
     traced.statistics = frameStatistics();
@@ -54,18 +76,29 @@ CTraced traceReference(CRayTracer* tracer, const CFrame& frame, int firstRow, in
 }
 
 CTraced tracePackets(const CPacketScene& scene, const CPacketKernel& kernel, const CFrame& frame, int firstRow,
-                     int endRow)
+                     int endRow, CPixelCounting counting = CPixelCounting::off)
 {
-    CTraced traced;
+    CTraced traced(counting);
     resetFrameStatistics();
     tracePacketRows(scene, kernel, camera, frame, firstRow, endRow, traced.sink);
     traced.statistics = frameStatistics();
     return traced;
 }
 
-// Every pixel's three channels bit for bit, in the same order, and the four counts.
+// Every pixel's three channels bit for bit, in the same order, the four
+// counts, and each pixel's counts when they were asked for.
 void expectIdentical(const CTraced& packets, const CTraced& reference)
 {
+    ASSERT_EQ(packets.sink.counts.size(), reference.sink.counts.size());
+    int differentCounts = 0;
+    for (std::size_t p = 0; p < reference.sink.counts.size(); ++p) {
+        const auto& a = packets.sink.counts[p];
+        const auto& b = reference.sink.counts[p];
+        if (!(a == b) && ++differentCounts <= 3)
+            ADD_FAILURE() << "counts of pixel (" << b.column << ", " << b.row << "): " << a.leafsVisited << " "
+                          << a.intersectionTests << " instead of " << b.leafsVisited << " " << b.intersectionTests;
+    }
+    EXPECT_EQ(differentCounts, 0);
     EXPECT_EQ(packets.statistics.shadeRays, reference.statistics.shadeRays);
     EXPECT_EQ(packets.statistics.shadowTestRays, reference.statistics.shadowTestRays);
     EXPECT_EQ(packets.statistics.intersectionTests, reference.statistics.intersectionTests);
@@ -120,11 +153,12 @@ TEST_P(PacketFrameTest, EveryKernelTracesTheReferenceFrame)
     const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
     ASSERT_TRUE(packets);
     const CFrame frame = makeFrame(camera.fov, c.width, c.height);
-    const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows);
+    const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows, CPixelCounting::on);
     EXPECT_GT(reference.statistics.leafsVisited, 0);
+    EXPECT_EQ(reference.sink.counts.size(), reference.sink.pixels.size());
     for (const CPacketKernel* kernel : availablePacketKernels()) {
         SCOPED_TRACE(kernel->name);
-        expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows), reference);
+        expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows, CPixelCounting::on), reference);
     }
 }
 
@@ -170,11 +204,11 @@ TEST(PacketRowsTest, ReflectiveSceneIsTheReferenceFrame)
     const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
     ASSERT_TRUE(packets);
     const CFrame frame = makeFrame(camera.fov, 120, 80);
-    const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows);
+    const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows, CPixelCounting::on);
     EXPECT_GT(reference.statistics.shadeRays, 120 * 80) << "some rays should be reflected";
     for (const CPacketKernel* kernel : availablePacketKernels()) {
         SCOPED_TRACE(kernel->name);
-        expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows), reference);
+        expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows, CPixelCounting::on), reference);
     }
 }
 
