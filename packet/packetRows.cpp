@@ -156,18 +156,22 @@ public:
     }
 
 private:
-    // Traces the packet and adds its counts to the thread's counters and to the
-    // lanes of counts (lane k to lanes[k], or to lane k itself).
+    // Traces the packet and adds its counts to the lanes of counts (lane k to
+    // lanes[k], or to lane k itself) and, once for the packet, to the thread's
+    // counters.
     void trace(const CRayPacket& rays, CPacketHits& hits, const int* lanes, CLaneCounts& counts) const
     {
         kernel.trace(view, rays, hits, stack.data());
+        long long leafs = 0, tests = 0;
         for (int k = 0; k < rays.count; ++k) {
             const int lane = lanes != nullptr ? lanes[k] : k;
-            numLeafsVisited += hits.leafsVisited[k];
-            numIntersectionTests += hits.intersectionTests[k];
+            leafs += hits.leafsVisited[k];
+            tests += hits.intersectionTests[k];
             counts.leafsVisited[lane] += hits.leafsVisited[k];
             counts.intersectionTests[lane] += hits.intersectionTests[k];
         }
+        numLeafsVisited += leafs;
+        numIntersectionTests += tests;
     }
 
     const CPacketScene& scene;
