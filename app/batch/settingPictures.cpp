@@ -104,9 +104,11 @@ std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& 
 std::string writeTreeFiles(const std::string& path, CRayTracer& tracer, const CObject* objects,
                            const CCamera& camera, const CBatchSettings& settings, const std::string& caption)
 {
+    const std::vector<CTreeCell> cells = treeCells(tracer.root);
     std::string error = writePicture(path, [&] {
-        return treePicture(tracer, objects, camera, settings.width, settings.height, settings.treeView, caption);
+        return treePicture(tracer, cells, objects, camera, settings.width, settings.height, settings.treeView,
+                           caption);
     });
-    keepFirst(error, writeText(treeCellsPath(path), treeCellsCsv(treeCells(tracer.root))));
+    keepFirst(error, writeText(treeCellsPath(path), treeCellsCsv(cells)));
     return error;
 }

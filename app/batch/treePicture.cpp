@@ -106,10 +106,10 @@ const int minPlotHeight = 180, maxPlotHeight = 640;
 
 }  // namespace
 
-std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const CObject* objects, const CCamera& camera,
-                                     int imageWidth, int imageHeight, CTreeView view, const std::string& settingText)
+std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTreeCell>& cells, const CObject* objects,
+                                     const CCamera& camera, int imageWidth, int imageHeight, CTreeView view,
+                                     const std::string& settingText)
 {
-    const std::vector<CTreeCell> cells = treeCells(tracer.root);
     const CBoundingBox& scene = tracer.root->box;
     const CFrame frame = makeFrame(camera.fov, std::max(imageWidth, 1), std::max(imageHeight, 1));
 
