@@ -124,14 +124,13 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
             if (found.setting.fenceSize == r.setting.fenceSize && found.setting.leafSize == r.setting.leafSize &&
                 found.setting.depth == r.setting.depth)
                 p = found;
+        page << "<tr><th class=\"setting\"><b>fence " << r.setting.fenceSize << "<br>leaf " << r.setting.leafSize
+             << "<br>depth " << r.setting.depth << "</b>";
         if (r.failed()) {
-            page << "<tr><th class=\"setting\"><b>fence " << r.setting.fenceSize << "<br>leaf "
-                 << r.setting.leafSize << "<br>depth " << r.setting.depth << "</b></th><td colspan=\"4\">failed: "
-                 << htmlEscape(r.failure) << "</td></tr>\n";
+            page << "</th><td colspan=\"4\">failed: " << htmlEscape(r.failure) << "</td></tr>\n";
             continue;
         }
-        page << "<tr><th class=\"setting\"><b>fence " << r.setting.fenceSize << "<br>leaf " << r.setting.leafSize
-             << "<br>depth " << r.setting.depth << "</b><br><span class=\"note\">" << r.leaves << " leaves<br>"
+        page << "<br><span class=\"note\">" << r.leaves << " leaves<br>"
              << r.statistics.leafsVisited << " leaf visits<br>" << r.statistics.intersectionTests
              << " tests</span></th>";
         writePicture(page, p.image, "image");
