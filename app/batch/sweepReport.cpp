@@ -32,6 +32,7 @@ table.numbers { display: block; max-width: 100%; overflow-x: auto; }
 p > img { max-width: 100%; height: auto; }
 table.numbers td, table.numbers th { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: right; }
 table.numbers th { background: #eee; }
+table.numbers td { white-space: nowrap; }
 table.settings td { padding: 0.1em 0.8em 0.1em 0; }
 .pictures { overflow-x: auto; }
 table.pictures td, table.pictures th { padding: 0.3em 0.6em 0.3em 0; vertical-align: top; text-align: left; }
