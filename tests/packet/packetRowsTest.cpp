@@ -7,10 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/fenceScene.h"
-#include "app/silentStandardOutput.h"
 #include "display/frameStatistics.h"
 #include "geometry/object.h"
+#include "tests/packet/quietFence.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -51,13 +50,6 @@ private:
 };
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// A fence scene built without its tree messages.
-std::unique_ptr<CFenceScene> quietFence(int fence, int leaf, int depth)
-{
-    CSilentStandardOutput silence;
-    return std::make_unique<CFenceScene>(fence, leaf, depth);
-}
 
 struct CTraced {
     explicit CTraced(CPixelCounting counting) : sink(counting == CPixelCounting::on) {}

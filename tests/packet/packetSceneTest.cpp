@@ -9,6 +9,7 @@
 #include "app/silentStandardOutput.h"
 #include "display/camera.h"
 #include "tests/bsp/stubObject.h"
+#include "tests/packet/quietFence.h"
 
 namespace {
 
@@ -58,11 +59,7 @@ TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
     EXPECT_EQ(CPacketScene::compile(*tracer, camera.eye), nullptr);
     EXPECT_STREQ(CBatchRenderer(tracer.get(), false).name(), "reference");
 
-    std::unique_ptr<CFenceScene> fence;
-    {
-        CSilentStandardOutput silence;
-        fence = std::make_unique<CFenceScene>(3, 5, 20);
-    }
+    const std::unique_ptr<CFenceScene> fence = quietFence(3, 5, 20);
     EXPECT_STREQ(CBatchRenderer(fence->tracer, true).name(), "reference");
     EXPECT_EQ(std::string(CBatchRenderer(fence->tracer, false).name()), std::string("packet ") + bestPacketKernel().name);
 }

@@ -9,13 +9,12 @@
 #include <random>
 #include <vector>
 
-#include "app/fenceScene.h"
-#include "app/silentStandardOutput.h"
 #include "bsp/bspLeaf.h"
 #include "geometry/object.h"
 #include "packet/packetKernel.h"
 #include "packet/packetScene.h"
 #include "packet/packetStack.h"
+#include "tests/packet/quietFence.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -150,11 +149,7 @@ class PacketTraversalTest : public testing::TestWithParam<CTreeCase> {};
 TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
 {
     const CTreeCase& c = GetParam();
-    std::unique_ptr<CFenceScene> fence;
-    {
-        CSilentStandardOutput silence;
-        fence = std::make_unique<CFenceScene>(c.fence, c.leaf, c.depth);
-    }
+    const std::unique_ptr<CFenceScene> fence = quietFence(c.fence, c.leaf, c.depth);
     CRayTracer& tracer = *fence->tracer;
     const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(tracer, CVec3df(4.0f, 8.0f, 12.0f));
     ASSERT_TRUE(scene);
@@ -218,11 +213,7 @@ TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
 TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
 {
     const CTreeCase& c = GetParam();
-    std::unique_ptr<CFenceScene> fence;
-    {
-        CSilentStandardOutput silence;
-        fence = std::make_unique<CFenceScene>(c.fence, c.leaf, c.depth);
-    }
+    const std::unique_ptr<CFenceScene> fence = quietFence(c.fence, c.leaf, c.depth);
     const float eye[3] = {3.0f, 6.5f, 2.0f};
     const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, CVec3df(eye[0], eye[1], eye[2]));
     ASSERT_TRUE(scene);
