@@ -3,17 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <memory>
 #include <new>
 #include <string>
 
 #include "app/batch/batchRenderer.h"
+#include "app/batch/batchSweep.h"
 #include "app/batch/rankProtocol.h"
 #include "app/scene.h"
-#include "app/silentStandardOutput.h"
-#include "bsp/bspLeaf.h"
-#include "bsp/treeTooLarge.h"
-#include "tracer/rayTracer.h"
 
 namespace {
 
@@ -44,45 +40,39 @@ void silenceStandardOutput()
 // renderer of the last setting, kept until the next setting comes.
 class CWorker {
 public:
-    explicit CWorker(const CBatchSettings& runSettings) : settings(runSettings), lights(buildLights()) {}
+    explicit CWorker(const CBatchSettings& runSettings)
+        : settings(runSettings), buildOnce(runSettings), lights(buildLights())
+    {
+        buildOnce.frames = 1;  // rank 0 alone times the builds
+    }
     ~CWorker()
     {
-        renderer.reset();
-        tracer.reset();
+        tree.clear();
         freeFence(fence);
         delete[] lights;
     }
     CWorker(const CWorker&) = delete;
     CWorker& operator=(const CWorker&) = delete;
 
-    // Builds as one process builds, and answers built or why it failed.
+    // Builds as one process builds, once, and answers built or why it failed.
     void build(const long long* order)
     {
-        renderer.reset();
-        tracer.reset();
-        std::string failure;
+        tree.clear();
+        const CTreeSetting setting{int(order[0]), int(order[1]), int(order[2])};
+        CSettingResult result = startSettingResult(setting, buildOnce);
         try {
-            const int fenceSize = int(order[0]);
-            if (fence == nullptr || fenceSize != builtFenceSize) {
+            if (fence == nullptr || setting.fenceSize != builtFenceSize) {
                 freeFence(fence);
                 fence = nullptr;
-                fence = buildFence(fenceSize);
-                builtFenceSize = fenceSize;
+                fence = buildFence(setting.fenceSize);
+                builtFenceSize = setting.fenceSize;
             }
-            numLeafs = 0;
-            numObjInLeafs = 0;
-            CSilentStandardOutput silence;
-            tracer.reset(new CRayTracer(fence, 1, lights, int(order[1]), int(order[2])));
-            renderer = std::make_unique<CBatchRenderer>(tracer.get(), settings.reference);
-        } catch (const CTreeTooLarge& tooLarge) {
-            failure = tooLarge.what();
         } catch (const std::bad_alloc&) {
-            failure = "out of memory while building the BSP tree";
+            result.failure = "out of memory while building the BSP tree";
         }
-        if (!failure.empty()) {
-            renderer.reset();
-            tracer.reset();
-            sendFailure(failure);
+        if (result.failed() ||
+            !buildSettingTree(fence, lights, setting, buildOnce, CTreeMessages::discarded, tree, result)) {
+            sendFailure(result.failure);
             return;
         }
         sendFlag(built);
@@ -95,9 +85,9 @@ public:
         const CPixelCounting counting = order[2] != 0 ? CPixelCounting::on : CPixelCounting::off;
         CRendering band;
         try {
-            if (!renderer)
+            if (!tree.renderer)
                 throw std::bad_alloc();
-            band = renderer->renderBand(rows, settings.threads, counting);
+            band = tree.renderer->renderBand(rows, settings.threads, counting);
         } catch (const std::bad_alloc&) {
             sendFailure("out of memory for a " + std::to_string(settings.width) + "x" +
                         std::to_string(settings.height) + " image");
@@ -124,11 +114,11 @@ public:
 
 private:
     const CBatchSettings& settings;
+    CBatchSettings buildOnce;  // the settings, building each tree once
     CLight* lights;
     CObject* fence = nullptr;
     int builtFenceSize = 0;
-    std::unique_ptr<CRayTracer> tracer;
-    std::unique_ptr<CBatchRenderer> renderer;
+    CSettingTree tree;
 };
 
 }  // namespace
