@@ -89,8 +89,7 @@ public:
                 throw std::bad_alloc();
             band = tree.renderer->renderBand(rows, settings.threads, counting);
         } catch (const std::bad_alloc&) {
-            sendFailure("out of memory for a " + std::to_string(settings.width) + "x" +
-                        std::to_string(settings.height) + " image");
+            sendFailure(imageOutOfMemory(settings));
             return;
         }
         const long long done[bandDoneLength] = {band.band.firstRow,
