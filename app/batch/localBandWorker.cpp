@@ -16,14 +16,7 @@ void CLocalBandWorker::post(const CBatchRenderer* bandRenderer, const CBand& ban
     rowsDone = bandRowsDone;
     posted = band;
     postedCounting = counting;
-    inHand = true;
     changed.notify_all();
-}
-
-bool CLocalBandWorker::busy() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return inHand;
 }
 
 std::optional<CRendering> CLocalBandWorker::takeResult()
@@ -32,14 +25,12 @@ std::optional<CRendering> CLocalBandWorker::takeResult()
     if (failure) {
         std::exception_ptr thrown = failure;
         failure = nullptr;
-        inHand = false;
         std::rethrow_exception(thrown);
     }
     if (!result)
         return std::nullopt;
     std::optional<CRendering> taken = std::move(result);
     result.reset();
-    inHand = false;
     return taken;
 }
 

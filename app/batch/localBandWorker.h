@@ -26,9 +26,6 @@ public:
     void post(const CBatchRenderer* renderer, const CBand& band, CPixelCounting counting,
               std::atomic<int>* rowsDone);
 
-    // Whether a band is posted and its result not yet taken.
-    bool busy() const;
-
     // The finished band, if there is one; rethrows what tracing it threw.
     std::optional<CRendering> takeResult();
 
@@ -39,7 +36,7 @@ private:
     void run();
 
     const int threads;
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::condition_variable changed;
     const CBatchRenderer* renderer = nullptr;
     std::atomic<int>* rowsDone = nullptr;
@@ -47,7 +44,6 @@ private:
     CPixelCounting postedCounting = CPixelCounting::off;
     std::optional<CRendering> result;
     std::exception_ptr failure;
-    bool inHand = false;
     bool stopping = false;
     std::thread thread;
 };
