@@ -11,7 +11,7 @@
 # machine shared with other work loads both alike.
 #
 # Traffic: rank 0 sends each band an order of 24 bytes; a rank other than 0
-# answers with 64 bytes of counts and the band's pixels, 3 bytes each. Bands
+# answers with 56 bytes of counts and the band's pixels, 3 bytes each. Bands
 # that rank 0's own thread traces cross no process boundary.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -165,18 +165,18 @@ std::string CRankCoordinator::traceFrame(CRendering& frame, CPixelCounting count
         MPI_Recv(done, bandDoneLength, MPI_LONG_LONG, source, bandDone, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
         CRendering band;
         band.band = {settings.width, settings.height, int(done[0]), int(done[1])};
-        band.threads = int(done[3]);
-        band.statistics.shadeRays = done[4];
-        band.statistics.shadowTestRays = done[5];
-        band.statistics.intersectionTests = done[6];
-        band.statistics.leafsVisited = done[7];
+        band.threads = int(done[2]);
+        band.statistics.shadeRays = done[3];
+        band.statistics.shadowTestRays = done[4];
+        band.statistics.intersectionTests = done[5];
+        band.statistics.leafsVisited = done[6];
         const int rows = std::max(band.band.rows(), 0);
         band.image = CImage(settings.width, rows);
         MPI_Status received;
         MPI_Recv(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, source, bandPixels,
                  MPI_COMM_WORLD, &received);
         bool whole = countOf(received, MPI_UNSIGNED_CHAR) == int(band.image.rgb.size());
-        if (done[2] != 0) {
+        if (counting == CPixelCounting::on) {
             band.counts = CPixelCounts(settings.width, rows);
             for (std::vector<long long>* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests}) {
                 MPI_Recv(counts->data(), int(counts->size()), MPI_LONG_LONG, source, bandCounts, MPI_COMM_WORLD,

@@ -94,7 +94,6 @@ public:
         }
         const long long done[bandDoneLength] = {band.band.firstRow,
                                                 band.band.endRow,
-                                                band.counts.empty() ? 0 : 1,
                                                 band.threads,
                                                 band.statistics.shadeRays,
                                                 band.statistics.shadowTestRays,
@@ -103,7 +102,7 @@ public:
         MPI_Send(done, bandDoneLength, MPI_LONG_LONG, coordinator, bandDone, MPI_COMM_WORLD);
         MPI_Send(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, coordinator, bandPixels,
                  MPI_COMM_WORLD);
-        if (!band.counts.empty()) {
+        if (counting == CPixelCounting::on) {
             MPI_Send(band.counts.leafsVisited.data(), int(band.counts.leafsVisited.size()), MPI_LONG_LONG,
                      coordinator, bandCounts, MPI_COMM_WORLD);
             MPI_Send(band.counts.intersectionTests.data(), int(band.counts.intersectionTests.size()), MPI_LONG_LONG,
