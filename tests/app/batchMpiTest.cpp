@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CRun {
-    CExitStatus status;
-    std::string out;
-    std::string err;
-};
-
 // The fields of a table row (blank-separated, aligned) or of a CSV line, where
 // an empty field counts.
 std::vector<std::string> split(const std::string& line, char separator)
@@ -145,30 +139,15 @@ protected:
         return all;
     }
 
-    static CRun finish(CChildProcess& process, const std::string& what)
+    static CToolRun single(const std::vector<std::string>& arguments)
     {
-        CRun run;
-        if (!process.waitForExit(CTimeout(240000))) {
-            ADD_FAILURE() << what << " is still running";
-            return run;
-        }
-        run.status = process.status();
-        run.out = process.output();
-        run.err = process.errors();
-        return run;
-    }
-
-    static CRun single(const std::vector<std::string>& arguments)
-    {
-        CChildProcess tool(RAYTRACERBATCH_PATH, arguments, options());
-        return finish(tool, "RayTracerBatch");
+        return runToEnd(RAYTRACERBATCH_PATH, arguments, options(), CTimeout(240000));
     }
 
 #ifdef MPIRUN_PATH
-    static CRun underMpirun(int ranks, const std::vector<std::string>& arguments)
+    static CToolRun underMpirun(int ranks, const std::vector<std::string>& arguments)
     {
-        CChildProcess mpirun(MPIRUN_PATH, mpirunArguments(ranks, arguments), options());
-        return finish(mpirun, "mpirun");
+        return runToEnd(MPIRUN_PATH, mpirunArguments(ranks, arguments), options(), CTimeout(240000));
     }
 #endif
 };
@@ -234,10 +213,10 @@ TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
     std::vector<std::string> ranked = withFiles("ranks");
     ranked.insert(ranked.end(), {"--threads", std::to_string(shape.threads)});
 
-    const CRun reference = single(oneProcess);
-    const CRun distributed = underMpirun(shape.ranks, ranked);
-    ASSERT_TRUE(reference.status.exited && reference.status.code == 0) << reference.status << reference.err;
-    ASSERT_TRUE(distributed.status.exited && distributed.status.code == 0) << distributed.status << distributed.err;
+    const CToolRun reference = single(oneProcess);
+    const CToolRun distributed = underMpirun(shape.ranks, ranked);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    ASSERT_EQ(distributed.status, 0) << distributed.err;
 
     if (c.sweep) {
         EXPECT_EQ(withoutTiming(distributed.out, ' '), withoutTiming(reference.out, ' '));
@@ -328,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(Mpirun, CKilledRank, testing::Values(0, 1),
 TEST_F(BatchMpiTest, BadOptionsAreReportedOnceWithTheSameStatus)
 {
 #ifdef MPIRUN_PATH
-    const CRun reference = single({"--size", "0x5"});
-    const CRun distributed = underMpirun(3, {"--size", "0x5"});
-    EXPECT_EQ(reference.status.code, 2);
-    EXPECT_TRUE(distributed.status.exited && distributed.status.code == 2) << distributed.status;
+    const CToolRun reference = single({"--size", "0x5"});
+    const CToolRun distributed = underMpirun(3, {"--size", "0x5"});
+    EXPECT_EQ(reference.status, 2);
+    EXPECT_EQ(distributed.status, 2);
     // mpirun adds its own notice of the failed job after the tool's one line.
     EXPECT_EQ(distributed.err.substr(0, reference.err.size()), reference.err);
     EXPECT_EQ(distributed.err.find(reference.err, 1), std::string::npos) << distributed.err;
@@ -352,11 +331,11 @@ TEST_F(BatchMpiTest, ATreeTooLargeFailsTheRowOfASweepAsInOneProcess)
         return std::vector<std::string>{"--size", "30x1", "--fence", "1", "--leaf", "5,-1", "--depth",
                                         "1000", "--threads", "1", "--csv", file(csv)};
     };
-    const CRun reference = single(arguments("one.csv"));
-    ASSERT_EQ(reference.status.code, 1) << reference.err;
+    const CToolRun reference = single(arguments("one.csv"));
+    ASSERT_EQ(reference.status, 1) << reference.err;
     ASSERT_NE(reference.out.find("failed: BSP tree too large"), std::string::npos) << reference.out;
-    const CRun distributed = underMpirun(2, arguments("ranks.csv"));
-    EXPECT_TRUE(distributed.status.exited && distributed.status.code == 1) << distributed.status;
+    const CToolRun distributed = underMpirun(2, arguments("ranks.csv"));
+    EXPECT_EQ(distributed.status, 1);
     EXPECT_EQ(withoutTiming(distributed.out, ' '), withoutTiming(reference.out, ' ')) << distributed.err;
     EXPECT_EQ(withoutTiming(contents(file("ranks.csv")), ','), withoutTiming(contents(file("one.csv")), ','));
 #endif
