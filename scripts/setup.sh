@@ -7,7 +7,7 @@ packages=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev libjemalloc-dev libpng-dev libx11-dev
   xvfb xauth x11-apps gnuplot-nox
-  libcairo2-dev fonts-dejavu-core libhwy-dev libembree-dev libcli11-dev
+  libcairo2-dev fonts-dejavu-core libembree-dev
   libopenmpi-dev openmpi-bin chromium dpkg-dev file
 )
 
