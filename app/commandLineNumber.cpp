@@ -4,11 +4,10 @@
 #include <climits>
 #include <string>
 
-bool readCommandLineNumber(const char* text, int& value)
+CLeadingNumber readLeadingNumber(const char* text)
 {
+    CLeadingNumber number;
     const char* c = text;
-    while (std::isspace(static_cast<unsigned char>(*c)))
-        ++c;
     bool negative = false;
     if (*c == '+' || *c == '-')
         negative = *c++ == '-';
@@ -16,25 +15,47 @@ bool readCommandLineNumber(const char* text, int& value)
     // The magnitude stops growing once it is past every int.
     const long long limit = static_cast<long long>(INT_MAX) + 1;
     long long magnitude = 0;
-    for (; *c >= '0' && *c <= '9'; ++c)
+    for (; *c >= '0' && *c <= '9'; ++c) {
+        number.hasDigits = true;
         if (magnitude <= limit)
             magnitude = magnitude * 10 + (*c - '0');
+    }
+    number.end = c;
 
-    const long long number = negative ? -magnitude : magnitude;
-    if (number > INT_MAX || number < INT_MIN)
+    const long long signedValue = negative ? -magnitude : magnitude;
+    number.outside = signedValue > INT_MAX ? 1 : signedValue < INT_MIN ? -1 : 0;
+    if (number.outside == 0)
+        number.value = int(signedValue);
+    return number;
+}
+
+namespace {
+
+CLeadingNumber readAfterSpace(const char* text)
+{
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    return readLeadingNumber(text);
+}
+
+}  // namespace
+
+bool readCommandLineNumber(const char* text, int& value)
+{
+    const CLeadingNumber number = readAfterSpace(text);
+    if (number.outside != 0)
         return false;
-    value = int(number);
+    value = number.value;
     return true;
 }
 
 std::string readCommandLineValue(const char* name, const char* text, int lowest, int highest, int& value)
 {
-    if (readCommandLineNumber(text, value))
+    const CLeadingNumber number = readAfterSpace(text);
+    if (number.outside == 0) {
+        value = number.value;
         return {};
-    // Only the sign is left to tell which end was passed.
-    const char* c = text;
-    while (std::isspace(static_cast<unsigned char>(*c)))
-        ++c;
+    }
     return std::string(name) + " is out of range: it must be " +
-           (*c == '-' ? "at least " + std::to_string(lowest) : "at most " + std::to_string(highest));
+           (number.outside < 0 ? "at least " + std::to_string(lowest) : "at most " + std::to_string(highest));
 }

@@ -2,6 +2,18 @@
 
 #include <string>
 
+// A decimal number at the start of a text: one optional sign, then the digits
+// up to the first other character.
+struct CLeadingNumber {
+    const char* end = nullptr;  // the first character after the digits (or after the sign)
+    bool hasDigits = false;
+    int outside = 0;  // -1 below the int range, +1 above it, 0 within it
+    int value = 0;    // the number, when it is within the int range
+};
+
+// Reads the number text starts with; it skips no white space.
+CLeadingNumber readLeadingNumber(const char* text);
+
 // Reads a number of RayTracer's command line as atoi reads it: leading white
 // space, one optional sign, then decimal digits up to the first other character;
 // text without digits reads as 0. Returns false, leaving value alone, when the

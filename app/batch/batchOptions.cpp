@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/batch/imageFile.h"
+#include "app/commandLineNumber.h"
 #include "app/scene.h"
 
 #ifndef CORVEL_VERSION
@@ -15,27 +16,12 @@
 
 CIntegerText parseInteger(const std::string& text, int& value)
 {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size())
+    const CLeadingNumber number = readLeadingNumber(text.c_str());
+    if (!number.hasDigits || number.end != text.c_str() + text.size())
         return CIntegerText::invalid;
-    long long magnitude = 0;
-    bool tooLarge = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return CIntegerText::invalid;
-        if (!tooLarge)
-            magnitude = magnitude * 10 + (text[i] - '0');
-        tooLarge = tooLarge || magnitude > static_cast<long long>(INT_MAX) + 1;
-    }
-    const long long signedValue = negative ? -magnitude : magnitude;
-    if (tooLarge || signedValue > INT_MAX || signedValue < INT_MIN)
+    if (number.outside != 0)
         return CIntegerText::outOfRange;
-    value = int(signedValue);
+    value = number.value;
     return CIntegerText::valid;
 }
 
