@@ -240,9 +240,11 @@ std::string writeFileWith(const std::string& path, const CFileWriter& writer)
     return error == 0 ? std::string() : cannotWrite(path, errorText(error));
 }
 
-std::string outputPathProblem(const std::string& path)
+namespace {
+
+// outputPathProblem, leaving in target where path leads.
+std::string checkOutputPath(const std::string& path, COutputTarget& target)
 {
-    COutputTarget target;
     const std::string problem = resolveOutputTarget(path, target);
     if (!problem.empty())
         return cannotWrite(path, problem);
@@ -269,18 +271,25 @@ std::string outputPathProblem(const std::string& path)
     return error == 0 ? std::string() : cannotWrite(path, errorText(error));
 }
 
+}  // namespace
+
+std::string outputPathProblem(const std::string& path)
+{
+    COutputTarget target;
+    return checkOutputPath(path, target);
+}
+
 std::string outputsProblem(const std::vector<COutputRequest>& outputs)
 {
     std::vector<std::string> replacedFiles(outputs.size());
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const COutputRequest& output = outputs[i];
-        const std::string problem = outputPathProblem(output.path);
+        COutputTarget target;
+        const std::string problem = checkOutputPath(output.path, target);
         if (!problem.empty())
             return output.option + ": " + problem;
 
         // Devices, pipes and the standard streams take one output after another.
-        COutputTarget target;
-        resolveOutputTarget(output.path, target);
         if (target.kind != COutputKind::replaced)
             continue;
         char folder[PATH_MAX];
