@@ -194,11 +194,11 @@ std::string outputPathsProblem(const CBatchSettings& settings)
     if (!settings.treeImagePath.empty())
         outputs.push_back({"--tree-image", settings.treeImagePath});
     const std::string& report = settings.reportDirectory;
-    struct stat status {};
-    if (!report.empty() && stat(report.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
-        return program + std::string("--report: '") + report + "' is not a directory";
     if (!report.empty()) {
+        struct stat status {};
         const bool exists = stat(report.c_str(), &status) == 0;
+        if (exists && !S_ISDIR(status.st_mode))
+            return program + std::string("--report: '") + report + "' is not a directory";
         const std::string name = report.size() > 1 && report.back() == '/' ? report.substr(0, report.size() - 1) : report;
         outputs.push_back({"--report", exists ? name + "/index.html" : name});
     }
