@@ -100,6 +100,16 @@ public:
     std::string name;
 };
 
+// Creates temporary in folder with the permissions the target has, or a new
+// file gets. Returns 0 or the errno value.
+int createTemporaryFor(CTemporary& temporary, const std::string& folder, const COutputTarget& target)
+{
+    const int error = temporary.create(folder);
+    if (error != 0)
+        return error;
+    return fchmod(temporary.fd, target.exists ? target.mode : newFileMode()) == 0 ? 0 : errno;
+}
+
 // Makes sure the file's blocks are on the disk before it replaces anything: a
 // full disk may only show here.
 int syncFile(const std::string& name)
@@ -191,9 +201,7 @@ std::string writeFileAtomically(const std::string& path, const void* data, std::
     }
 
     CTemporary temporary;
-    int error = temporary.create(folderOf(target.path));
-    if (error == 0 && fchmod(temporary.fd, target.exists ? target.mode : newFileMode()) != 0)
-        error = errno;
+    int error = createTemporaryFor(temporary, folderOf(target.path), target);
     if (error == 0)
         error = writeAll(temporary.fd, data, size);
     if (error == 0 && fsync(temporary.fd) != 0)
@@ -215,9 +223,7 @@ std::string writeFileWith(const std::string& path, const CFileWriter& writer)
 
     const bool replaced = target.kind == COutputKind::replaced;
     CTemporary temporary;
-    int error = temporary.create(replaced ? folderOf(target.path) : scratchFolder());
-    if (error == 0 && fchmod(temporary.fd, target.exists ? target.mode : newFileMode()) != 0)
-        error = errno;
+    int error = createTemporaryFor(temporary, replaced ? folderOf(target.path) : scratchFolder(), target);
     if (error == 0)
         error = temporary.closeFile();
     if (error != 0)
