@@ -164,9 +164,10 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
         noteStandardOutput();
     }
     tracer.finish();
-    const int status = writeOutputs(settings, results, lastImage) != 0 || pictures.finish(results) != 0;
-    // Every finished row is kept; a failed one still fails the run.
-    return anyFailed ? 1 : status;
+    // Every output is written even when another one fails; a failed row still fails the run.
+    const int written = writeOutputs(settings, results, lastImage);
+    const int finished = pictures.finish(results);
+    return anyFailed || written != 0 || finished != 0 ? 1 : 0;
 }
 
 }  // namespace

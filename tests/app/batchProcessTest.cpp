@@ -345,4 +345,14 @@ TEST_F(BatchProcessTest, PlotIsWrittenWithGnuplotAndSkippedWithoutIt)
     EXPECT_EQ(contents(file("with.png")).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
 }
 
+TEST_F(BatchProcessTest, ASweepWritesTheReportWhenAnotherOutputFails)
+{
+    // /dev/full is written in place and refuses every byte.
+    const CRun swept = run({"--size", "30x20", "--fence", "10", "--leaf", "2,5", "--csv", "/dev/full", "--report",
+                            file("report")});
+    EXPECT_EQ(swept.status, 1);
+    EXPECT_EQ(swept.err, "RayTracerBatch: --csv: cannot write '/dev/full': No space left on device\n");
+    EXPECT_TRUE(fs::is_regular_file(directory / "report" / "index.html")) << swept.err;
+}
+
 }  // namespace
