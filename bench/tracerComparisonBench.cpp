@@ -5,8 +5,8 @@
 //
 // Arguments: width, height, panels, threads (0: all hardware threads). Times
 // are wall-clock per frame. Instructions per frame, steadier on a shared
-// machine: run one iteration under callgrind, e.g.
-//   valgrind --tool=callgrind --toggle-collect='CEmbreeFrame::render*' RayTracerCompareBench \
+// machine: run one iteration under callgrind, e.g. (one command line)
+//   valgrind --tool=callgrind --toggle-collect='CEmbreeFrame::render*' RayTracerCompareBench
 //       --benchmark_filter='BM_Embree/width:300/height:200/panels:500/threads:1' --benchmark_min_time=0.000001
 // (BM_Embree traces two frames on the calling thread: the timed one and the one it compares.)
 
