@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "app/batch/atomicFile.h"
@@ -12,6 +13,7 @@
 #include "app/batch/batchPlot.h"
 #include "app/batch/batchSweep.h"
 #include "app/batch/batchTable.h"
+#include "app/batch/fenceCache.h"
 #include "app/batch/imageFile.h"
 #include "app/batch/progressLine.h"
 #include "app/batch/standardOutput.h"
@@ -77,7 +79,7 @@ bool errorsOnTerminal() { return isatty(STDERR_FILENO) == 1; }
 // Traces every setting in this process; one fence serves consecutive settings of its size.
 class CLocalTracer : public CSettingTracer {
 public:
-    explicit CLocalTracer(const CBatchSettings& runSettings) : settings(runSettings), lights(buildLights()) {}
+    explicit CLocalTracer(const CBatchSettings& runSettings) : settings(runSettings) { scene.emplace(); }
     ~CLocalTracer() override { finish(); }
     CLocalTracer(const CLocalTracer&) = delete;
     CLocalTracer& operator=(const CLocalTracer&) = delete;
@@ -85,37 +87,25 @@ public:
     CSettingResult trace(const CTreeSetting& setting, CTreeMessages treeMessages, std::ostream* frameReports,
                          CImage* lastImage, CProgressLine* progress, CPictureOutputs& pictures) override
     {
-        if (fence == nullptr || setting.fenceSize != fenceSize) {
-            freeFence(fence);
-            fence = nullptr;
-            try {
-                fence = buildFence(setting.fenceSize);
-            } catch (const std::bad_alloc&) {
-                // A failed row like any other; the next setting of the size tries again.
-                CSettingResult result;
-                result.setting = setting;
-                result.failure = "out of memory while building the scene";
-                return result;
-            }
-            fenceSize = setting.fenceSize;
+        CObject* fence = nullptr;
+        try {
+            fence = scene->fence(setting.fenceSize);
+        } catch (const std::bad_alloc&) {
+            // A failed row like any other; the next setting of the size tries again.
+            CSettingResult result;
+            result.setting = setting;
+            result.failure = "out of memory while building the scene";
+            return result;
         }
-        return traceSetting(fence, lights, setting, settings, treeMessages, frameReports, lastImage, progress,
+        return traceSetting(fence, scene->lights(), setting, settings, treeMessages, frameReports, lastImage, progress,
                             pictures.visitor(setting, fence));
     }
 
-    void finish() override
-    {
-        freeFence(fence);
-        fence = nullptr;
-        delete[] lights;
-        lights = nullptr;
-    }
+    void finish() override { scene.reset(); }
 
 private:
     const CBatchSettings& settings;
-    CLight* lights;
-    CObject* fence = nullptr;
-    int fenceSize = 0;
+    std::optional<CFenceCache> scene;
 };
 
 int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingTracer& tracer)

@@ -14,7 +14,6 @@
 #include "app/batch/localBandWorker.h"
 #include "app/batch/progressLine.h"
 #include "app/batch/rankProtocol.h"
-#include "app/scene.h"
 #include "display/frameStatistics.h"
 
 namespace {
@@ -59,7 +58,6 @@ CRankCoordinator::CRankCoordinator(const CBatchSettings& runSettings, int worldR
       ranks(worldRanks),
       bands(frameBands(runSettings.width, runSettings.height, worldRanks, runSettings.threads)),
       participants(std::max(1, std::min(worldRanks, int(bands.size())))),
-      lights(buildLights()),
       local(std::make_unique<CLocalBandWorker>(runSettings.threads))
 {
 }
@@ -68,8 +66,6 @@ CRankCoordinator::~CRankCoordinator()
 {
     stopRanks();
     tree.clear();
-    freeFence(fence);
-    delete[] lights;
 }
 
 CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessages treeMessages,
@@ -80,18 +76,13 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
     result.ranks = participants;
 
     tree.clear();
-    if (fence == nullptr || setting.fenceSize != fenceSize) {
-        freeFence(fence);
-        fence = nullptr;
-        fence = buildFence(setting.fenceSize);
-        fenceSize = setting.fenceSize;
-    }
+    CObject* fence = scene.fence(setting.fenceSize);
 
     // The other ranks build their trees while this one builds its own.
     const long long order[buildLength] = {setting.fenceSize, setting.leafSize, setting.depth};
     for (int rank = 1; rank < participants; ++rank)
         MPI_Send(order, buildLength, MPI_LONG_LONG, rank, build, MPI_COMM_WORLD);
-    const bool built = buildSettingTree(fence, lights, setting, settings, treeMessages, tree, result);
+    const bool built = buildSettingTree(fence, scene.lights(), setting, settings, treeMessages, tree, result);
     const std::string elsewhere = awaitBuilt(participants - 1);
     if (built && !elsewhere.empty()) {
         tree.clear();

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "app/batch/batchRun.h"
+#include "app/batch/fenceCache.h"
 #include "display/offscreenRenderer.h"
 
-class CLight;
 class CLocalBandWorker;
-class CObject;
 
 // Rank 0 of an MPI run: traces each setting by handing the bands of its frames
 // to whichever rank is free, itself included through a thread of its own, and
@@ -41,10 +40,8 @@ private:
     const int ranks;
     const std::vector<CBand> bands;
     const int participants;  // rank 0 and the ranks 1 to participants - 1
-    CLight* lights;
-    CObject* fence = nullptr;
-    int fenceSize = 0;
-    CSettingTree tree;
+    CFenceCache scene;
+    CSettingTree tree;  // over the scene's fence
     std::unique_ptr<CLocalBandWorker> local;
     bool ranksStopped = false;
 };

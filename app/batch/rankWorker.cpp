@@ -8,8 +8,8 @@
 
 #include "app/batch/batchRenderer.h"
 #include "app/batch/batchSweep.h"
+#include "app/batch/fenceCache.h"
 #include "app/batch/rankProtocol.h"
-#include "app/scene.h"
 
 namespace {
 
@@ -41,15 +41,9 @@ void silenceStandardOutput()
 class CWorker {
 public:
     explicit CWorker(const CBatchSettings& runSettings)
-        : settings(runSettings), buildOnce(runSettings), lights(buildLights())
+        : settings(runSettings), buildOnce(runSettings)
     {
         buildOnce.frames = 1;  // rank 0 alone times the builds
-    }
-    ~CWorker()
-    {
-        tree.clear();
-        freeFence(fence);
-        delete[] lights;
     }
     CWorker(const CWorker&) = delete;
     CWorker& operator=(const CWorker&) = delete;
@@ -60,18 +54,14 @@ public:
         tree.clear();
         const CTreeSetting setting{int(order[0]), int(order[1]), int(order[2])};
         CSettingResult result = startSettingResult(setting, buildOnce);
+        CObject* fence = nullptr;
         try {
-            if (fence == nullptr || setting.fenceSize != builtFenceSize) {
-                freeFence(fence);
-                fence = nullptr;
-                fence = buildFence(setting.fenceSize);
-                builtFenceSize = setting.fenceSize;
-            }
+            fence = scene.fence(setting.fenceSize);
         } catch (const std::bad_alloc&) {
             result.failure = "out of memory while building the BSP tree";
         }
         if (result.failed() ||
-            !buildSettingTree(fence, lights, setting, buildOnce, CTreeMessages::discarded, tree, result)) {
+            !buildSettingTree(fence, scene.lights(), setting, buildOnce, CTreeMessages::discarded, tree, result)) {
             sendFailure(result.failure);
             return;
         }
@@ -113,10 +103,8 @@ public:
 private:
     const CBatchSettings& settings;
     CBatchSettings buildOnce;  // the settings, building each tree once
-    CLight* lights;
-    CObject* fence = nullptr;
-    int builtFenceSize = 0;
-    CSettingTree tree;
+    CFenceCache scene;
+    CSettingTree tree;  // over the scene's fence
 };
 
 }  // namespace
