@@ -7,19 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "support/childProcess.h"
+#include "support/toolRun.h"
 
 namespace {
 
 // The names of the shared libraries `ldd` lists for a program, such as "libc.so.6".
 std::vector<std::string> sharedLibraries(const std::string& program)
 {
-    CChildProcess ldd("ldd", {program});
-    EXPECT_TRUE(ldd.waitForExit(CTimeout(30000)));
-    EXPECT_TRUE(ldd.status().exited && ldd.status().code == 0) << ldd.status() << "\n" << ldd.errors();
+    const CToolRun ldd = runToEnd("ldd", {program}, CChildOptions(), CTimeout(30000));
+    EXPECT_EQ(ldd.status, 0) << ldd.err;
     std::vector<std::string> names;
-    std::istringstream in(ldd.output());
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : textLines(ldd.out)) {
         std::istringstream fields(line);
         std::string name;
         if (fields >> name)
