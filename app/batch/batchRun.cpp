@@ -87,16 +87,10 @@ public:
     CSettingResult trace(const CTreeSetting& setting, CTreeMessages treeMessages, std::ostream* frameReports,
                          CImage* lastImage, CProgressLine* progress, CPictureOutputs& pictures) override
     {
-        CObject* fence = nullptr;
-        try {
-            fence = scene->fence(setting.fenceSize);
-        } catch (const std::bad_alloc&) {
-            // A failed row like any other; the next setting of the size tries again.
-            CSettingResult result;
-            result.setting = setting;
-            result.failure = "out of memory while building the scene";
-            return result;
-        }
+        CSettingResult failed = startSettingResult(setting, settings);
+        CObject* fence = settingFence(*scene, setting, failed);
+        if (fence == nullptr)
+            return failed;
         return traceSetting(fence, scene->lights(), setting, settings, treeMessages, frameReports, lastImage, progress,
                             pictures.visitor(setting, fence));
     }

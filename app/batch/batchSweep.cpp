@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/batch/batchRenderer.h"
+#include "app/batch/fenceCache.h"
 #include "app/batch/progressLine.h"
 #include "app/silentStandardOutput.h"
 #include "bsp/bspLeaf.h"
@@ -81,6 +82,16 @@ std::string imageOutOfMemory(const CBatchSettings& settings)
 {
     return "out of memory for a " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
            " image";
+}
+
+CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, CSettingResult& result)
+{
+    try {
+        return scene.fence(setting.fenceSize);
+    } catch (const std::bad_alloc&) {
+        result.failure = "out of memory while building the scene";
+        return nullptr;
+    }
 }
 
 CSettingTree::CSettingTree() = default;

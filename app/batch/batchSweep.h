@@ -13,6 +13,7 @@
 #include "display/offscreenRenderer.h"
 
 class CBatchRenderer;
+class CFenceCache;
 class CObject;
 class CLight;
 class CProgressLine;
@@ -69,6 +70,10 @@ CSettingResult startSettingResult(const CTreeSetting& setting, const CBatchSetti
 
 // Why a frame of the settings' size could not be traced for lack of memory.
 std::string imageOutOfMemory(const CBatchSettings& settings);
+
+// The fence of the setting's size from scene, or null with the failure in
+// result when memory runs out for it (the next setting of the size tries again).
+CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, CSettingResult& result);
 
 // The tree of one setting with the renderer over it, freed renderer first.
 struct CSettingTree {

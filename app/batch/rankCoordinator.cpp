@@ -76,7 +76,9 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
     result.ranks = participants;
 
     tree.clear();
-    CObject* fence = scene.fence(setting.fenceSize);
+    CObject* fence = settingFence(scene, setting, result);
+    if (fence == nullptr)
+        return result;
 
     // The other ranks build their trees while this one builds its own.
     const long long order[buildLength] = {setting.fenceSize, setting.leafSize, setting.depth};

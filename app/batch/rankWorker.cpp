@@ -54,13 +54,8 @@ public:
         tree.clear();
         const CTreeSetting setting{int(order[0]), int(order[1]), int(order[2])};
         CSettingResult result = startSettingResult(setting, buildOnce);
-        CObject* fence = nullptr;
-        try {
-            fence = scene.fence(setting.fenceSize);
-        } catch (const std::bad_alloc&) {
-            result.failure = "out of memory while building the BSP tree";
-        }
-        if (result.failed() ||
+        CObject* fence = settingFence(scene, setting, result);
+        if (fence == nullptr ||
             !buildSettingTree(fence, scene.lights(), setting, buildOnce, CTreeMessages::discarded, tree, result)) {
             sendFailure(result.failure);
             return;
