@@ -11,6 +11,12 @@ thread_local long long numIntersectionTests = 0;
 // wrapper call (and give the sanitizer's null checks nothing to trip on).
 CTraversalCounts traversalCounts() { return {numLeafsVisited, numIntersectionTests}; }
 
+void addTraversalCounts(long long leafsVisited, long long intersectionTests)
+{
+    numLeafsVisited += leafsVisited;
+    numIntersectionTests += intersectionTests;
+}
+
 float averageObjectsPerLeaf() { return float(double(numObjInLeafs) / double(numLeafs)); }
 
 CBSPLeaf::CBSPLeaf(CObjectList* objectList, CBoundingBox nodeBox) : CBSPNode(nodeBox), objects(objectList)

@@ -22,6 +22,10 @@ struct CTraversalCounts {
 };
 CTraversalCounts traversalCounts();
 
+// Adds to the calling thread's two counters, for a packet of rays counted at once.
+// (Other units reach the thread-local counters through these two functions.)
+void addTraversalCounts(long long leafsVisited, long long intersectionTests);
+
 // A node that lists the objects reaching into its part of space.
 class CBSPLeaf : public CBSPNode {
 public:

@@ -170,8 +170,7 @@ private:
             counts.leafsVisited[lane] += hits.leafsVisited[k];
             counts.intersectionTests[lane] += hits.intersectionTests[k];
         }
-        numLeafsVisited += leafs;
-        numIntersectionTests += tests;
+        addTraversalCounts(leafs, tests);
     }
 
     const CPacketScene& scene;
