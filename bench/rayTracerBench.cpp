@@ -15,8 +15,8 @@
 #include <set>
 #include <thread>
 
-#include "app/batch/batchRenderer.h"
-#include "app/batch/progressLine.h"
+#include "batch/run/settingRenderer.h"
+#include "batch/run/progressLine.h"
 #include "app/scene.h"
 #include "bench/benchScene.h"
 #include "display/camera.h"

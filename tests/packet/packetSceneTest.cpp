@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/batch/batchRenderer.h"
+#include "batch/run/settingRenderer.h"
 #include "app/fenceScene.h"
 #include "app/silentStandardOutput.h"
 #include "display/camera.h"

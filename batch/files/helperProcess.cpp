@@ -1,0 +1,126 @@
+#include "batch/files/helperProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "batch/files/interruptCleanup.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Writes the input into the helper's standard input, giving up at the deadline
+// (a helper that stops reading must not stop this process).
+void sendInput(int fd, const std::string& input, Clock::time_point deadline)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::size_t written = 0;
+    while (written < input.size()) {
+        const ssize_t n = write(fd, input.data() + written, input.size() - written);
+        if (n > 0) {
+            written += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return;  // it has gone; its exit status tells the rest
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return;
+        pollfd ready{fd, POLLOUT, 0};
+        poll(&ready, 1, int(std::min<long long>(left, 100)));
+    }
+}
+
+// Waits for the child until the deadline; false if it is still running then.
+bool waitUntil(pid_t child, int& status, Clock::time_point deadline)
+{
+    for (;;) {
+        const pid_t got = waitpid(child, &status, WNOHANG);
+        if (got == child)
+            return true;
+        if (got < 0 && errno != EINTR)
+            return true;  // already collected: nothing left to wait for
+        if (Clock::now() >= deadline)
+            return false;
+        usleep(10000);
+    }
+}
+
+}  // namespace
+
+CHelperRun runHelperProcess(const char* program, const std::string& input, int timeLimitSeconds)
+{
+    CHelperRun run;
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        run.startError = errno;
+        return run;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    // It starts with the signal handling a program expects, whatever this one ignores or holds.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&defaults, signal);
+    sigset_t noneHeld;
+    sigemptyset(&noneHeld);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &noneHeld);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+    char* const arguments[] = {const_cast<char*>(program), nullptr};
+    pid_t child = 0;
+    int spawnError = 0;
+    {
+        // Registered before a stop signal could find it running unknown.
+        CInterruptBlock block;
+        spawnError = posix_spawnp(&child, program, &actions, &attributes, arguments, environ);
+        if (spawnError == 0)
+            registerHelperProcess(child);
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[0]);
+    if (spawnError != 0) {
+        close(pipeEnds[1]);
+        run.startError = spawnError;
+        return run;
+    }
+
+    const auto deadline = Clock::now() + std::chrono::seconds(timeLimitSeconds);
+    sendInput(pipeEnds[1], input, deadline);
+    close(pipeEnds[1]);
+
+    int status = 0;
+    if (!waitUntil(child, status, deadline)) {
+        kill(-child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.timedOut = true;
+    }
+    {
+        CInterruptBlock block;
+        registerHelperProcess(0);
+    }
+    if (!run.timedOut && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    return run;
+}

@@ -1,0 +1,162 @@
+#include "batch/files/interruptCleanup.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Fixed storage, so that a signal handler reads nothing that an allocation could move.
+constexpr int slotCount = 16;
+char temporaryNames[slotCount][PATH_MAX];
+volatile sig_atomic_t slotUsed[slotCount];
+volatile sig_atomic_t helperGroup = 0;
+bool installed = false;
+
+// Held while a temporary appears or goes together with its registration, and
+// by the stop thread while it cleans up.
+std::mutex registry;
+
+// The stop signals this process handles: those the caller did not choose to ignore (nohup).
+sigset_t handledSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : stopSignals) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if (current.sa_handler != SIG_IGN)
+            sigaddset(&set, signal);
+    }
+    return set;
+}
+
+// Only async-signal-safe calls (kill, waitpid, unlink), so that a signal handler may use it too.
+void cleanUp()
+{
+    const pid_t helper = helperGroup;
+    if (helper > 0) {
+        // Dead before its file goes, so that it cannot create the file again.
+        kill(-helper, SIGKILL);
+        waitpid(helper, nullptr, 0);
+    }
+    for (int slot = 0; slot < slotCount; ++slot)
+        if (slotUsed[slot])
+            unlink(temporaryNames[slot]);
+}
+
+// Ends the process by the signal, as it would have ended without this cleanup.
+void endBy(int signal)
+{
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+}
+
+// Every other thread holds the stop signals back, so they all come here, to a
+// thread that may take the registry's lock: no temporary can appear while the
+// cleanup runs, on whatever thread it was being made.
+void* waitForStop(void*)
+{
+    const sigset_t set = handledSignals();
+    int signal = 0;
+    while (sigwait(&set, &signal) != 0) {
+    }
+    registry.lock();  // held to the end
+    cleanUp();
+    endBy(signal);
+    return nullptr;
+}
+
+// Without a thread of its own (none could be started) a handler does the same;
+// it can only hold off the thread that registers, not others.
+void handleStop(int signal)
+{
+    cleanUp();
+    endBy(signal);
+}
+
+}  // namespace
+
+void installInterruptCleanup()
+{
+    if (installed)
+        return;
+    installed = true;
+    const sigset_t set = handledSignals();
+    sigset_t previous;
+    // Blocked before any other thread exists, so that every later thread (workers, MPI's) inherits it.
+    pthread_sigmask(SIG_BLOCK, &set, &previous);
+    pthread_t thread;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    const bool started = pthread_create(&thread, &attributes, waitForStop, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started)
+        return;
+
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    struct sigaction action {};
+    action.sa_handler = handleStop;
+    action.sa_mask = set;
+    for (const int signal : stopSignals)
+        if (sigismember(&set, signal))
+            sigaction(signal, &action, nullptr);
+}
+
+CInterruptBlock::CInterruptBlock()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : stopSignals)
+        sigaddset(&set, signal);
+    pthread_sigmask(SIG_BLOCK, &set, &saved);
+    registry.lock();
+}
+
+CInterruptBlock::~CInterruptBlock()
+{
+    registry.unlock();
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+bool registerTemporary(const char* path)
+{
+    if (std::strlen(path) >= PATH_MAX)
+        return false;
+    for (int slot = 0; slot < slotCount; ++slot) {
+        if (!slotUsed[slot]) {
+            std::strcpy(temporaryNames[slot], path);
+            slotUsed[slot] = 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void releaseTemporary(const char* path)
+{
+    for (int slot = 0; slot < slotCount; ++slot) {
+        if (slotUsed[slot] && std::strcmp(temporaryNames[slot], path) == 0) {
+            slotUsed[slot] = 0;
+            return;
+        }
+    }
+}
+
+void registerHelperProcess(pid_t processGroup) { helperGroup = processGroup; }

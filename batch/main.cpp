@@ -1,0 +1,98 @@
+#include <signal.h>
+
+#include <iostream>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "batch/options/commandLine.h"
+#include "batch/run/runBatch.h"
+#include "batch/files/interruptCleanup.h"
+#include "batch/ranks/mpiLauncher.h"
+#include "batch/files/standardOutput.h"
+#include "app/displayMessage.h"
+#include "app/stackReserve.h"
+#include "app/standardStreams.h"
+#if CORVEL_WITH_MPI
+#include "batch/ranks/rankJob.h"
+#endif
+
+namespace {
+
+const char* const program = "RayTracerBatch: ";
+
+int run(int argc, char** argv)
+{
+    // Started by an MPI launcher, the process is one rank of a job; otherwise MPI is never touched.
+#if CORVEL_WITH_MPI
+    std::optional<CRankJob> job;
+    if (startedByMpiLauncher())
+        job.emplace(argc, argv);
+    const bool speaks = !job || job->coordinates();
+#else
+    if (startedByMpiLauncher()) {
+        std::cerr << program << "this build has no MPI; run it without mpirun" << std::endl;
+        return 2;
+    }
+    const bool speaks = true;
+#endif
+
+    CBatchSettings settings;
+    std::string error = parseBatchOptions(argc, argv, settings);
+    int start = 0;  // 0 to run; otherwise the exit status, -1 for 0
+    if (speaks) {
+        if (error.empty() && settings.help) {
+            std::cout << batchUsage();
+            start = -1;
+        } else if (error.empty() && settings.version) {
+            std::cout << batchVersion();
+            start = -1;
+        } else {
+            if (error.empty())
+                error = outputPathsProblem(settings);
+            if (!error.empty()) {
+                std::cerr << error << std::endl;
+                start = 2;
+            }
+        }
+    }
+#if CORVEL_WITH_MPI
+    if (job) {
+        start = job->agree(start);
+        if (start == 0)
+            return job->run(settings);
+    }
+#endif
+    return start < 0 ? 0 : start == 0 ? runBatch(settings) : start;
+}
+
+}  // namespace
+
+// RayTracerBatch: the fence scene without a window, for one tree setting or a sweep.
+int main(int argc, char** argv)
+{
+    // Before any thread starts: every later one inherits the held stop signals.
+    installInterruptCleanup();
+    reserveStandardStreams();
+    reserveStack();
+    useBatchMessages();
+    // A closed pipe or a file size limit is a failed write to report, not an
+    // end without a word (or with a core dump).
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+
+    int status = 0;
+    try {
+        status = run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << program << "out of memory" << std::endl;
+        status = 1;
+    }
+    const std::string outputError = finishStandardOutput();
+    if (!outputError.empty()) {
+        std::cerr << program << outputError << std::endl;
+        if (status == 0)
+            status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "batch/files/imageFile.h"
+#include "batch/options/countScale.h"
+#include "batch/options/treeView.h"
+
+// Everything RayTracerBatch reads from its command line.
+struct CBatchSettings {
+    int width = 300;
+    int height = 200;
+    std::vector<int> fenceSizes{500};
+    std::vector<int> leafSizes{5};
+    std::vector<int> depths{20};
+    int frames = 1;
+    int threads = 1;  // the parser starts from the machine's hardware threads
+    std::string imagePath;
+    CImageFormat imageFormat = CImageFormat::png;  // from the name's extension, or PNG for --png
+    std::string imageOption;                       // as it was spelt (-o, --output or --png), for messages
+    std::string csvPath;
+    std::string plotPath;
+    int plotTimeLimit = 60;  // seconds gnuplot may take before it is ended
+    bool reference = false;  // the reference pixel loop instead of the packet tracer
+    std::string costImagePrefix;   // PREFIX-leafs.png, PREFIX-tests.png and their counts as CSV
+    std::string differencePrefix;  // the same for the change between two settings
+    CCountScale costScale = CCountScale::logarithmic;
+    std::string treeImagePath;
+    CTreeView treeView = CTreeView::camera;
+    std::string reportDirectory;
+    bool help = false;
+    bool version = false;
+
+    // More than one tree setting: the results become a table.
+    bool isSweep() const { return fenceSizes.size() > 1 || leafSizes.size() > 1 || depths.size() > 1; }
+    std::size_t settingCount() const { return fenceSizes.size() * leafSizes.size() * depths.size(); }
+    // Some output needs each pixel's leaf visits and tests.
+    bool needsPixelCounts() const
+    {
+        return !costImagePrefix.empty() || !differencePrefix.empty() || !reportDirectory.empty();
+    }
+};
+
+// Limits that keep one run within memory and a sweep within reason.
+constexpr int maxBatchImageSide = 16384;
+constexpr int maxBatchThreads = 1024;
+constexpr int maxBatchFrames = 100000;
+constexpr int maxPlotTimeLimit = 86400;
+constexpr std::size_t maxListValues = 10000;
+constexpr std::size_t maxSweepSettings = 1000000;

@@ -1,0 +1,412 @@
+#include "batch/options/commandLine.h"
+
+#include <algorithm>
+#include <climits>
+#include <thread>
+
+#include "batch/files/imageFile.h"
+#include "app/commandLineNumber.h"
+#include "app/scene.h"
+
+#ifndef CORVEL_VERSION
+#define CORVEL_VERSION "unknown"
+#endif
+
+// Values
+
+CIntegerText parseInteger(const std::string& text, int& value)
+{
+    const CLeadingNumber number = readLeadingNumber(text.c_str());
+    if (!number.hasDigits || number.end != text.c_str() + text.size())
+        return CIntegerText::invalid;
+    if (number.outside != 0)
+        return CIntegerText::outOfRange;
+    value = number.value;
+    return CIntegerText::valid;
+}
+
+namespace {
+
+const std::string intRange = "(" + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) + ")";
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+std::string parseValueList(const std::string& text, std::vector<int>& values)
+{
+    const std::string expected =
+        "expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got '" + text + "'";
+    std::vector<int> parsed;
+    for (const std::string& item : split(text, ',')) {
+        // first[:last[:step]]; a sign belongs to its number, never to the colons.
+        const std::vector<std::string> parts = split(item, ':');
+        if (parts.size() > 3)
+            return expected;
+        int bounds[3] = {0, 0, 1};
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const CIntegerText read = parseInteger(parts[p], bounds[p]);
+            if (read == CIntegerText::invalid)
+                return expected;
+            if (read == CIntegerText::outOfRange)
+                return parts[p] + " is out of range " + intRange;
+        }
+        const long long first = bounds[0];
+        const long long last = parts.size() == 1 ? first : bounds[1];
+        const long long step = bounds[2];
+        if (step < 1)
+            return "range " + item + " needs a step of at least 1";
+        if (last < first)
+            return "range " + item + " runs backwards";
+        if ((last - first) / step + 1 > static_cast<long long>(maxListValues - parsed.size()))
+            return "more than " + std::to_string(maxListValues) + " values in '" + text + "'";
+        for (long long v = first; v <= last; v += step)
+            parsed.push_back(int(v));
+    }
+    values = parsed;
+    return {};
+}
+
+// Option names
+
+namespace {
+
+// Edits that turn a into b: insertions, deletions, substitutions and swaps of
+// neighbours, each counting one.
+std::size_t editDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+std::string withoutDashes(const std::string& name)
+{
+    const std::size_t start = name.find_first_not_of('-');
+    return start == std::string::npos ? std::string() : name.substr(start);
+}
+
+}  // namespace
+
+std::string nearestName(const std::string& typed, const std::vector<std::string>& names)
+{
+    // Dashes are compared apart from the word, so -fence finds --fence.
+    const std::string word = withoutDashes(typed);
+    const std::size_t allowed = word.size() <= 2 ? 0 : word.size() <= 5 ? 1 : 2;
+    std::string best;
+    std::size_t bestDistance = allowed + 1;
+    for (const std::string& name : names) {
+        const std::size_t distance = editDistance(word, withoutDashes(name));
+        if (distance < bestDistance && (distance > 0 || name != typed)) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The option table
+
+namespace {
+
+const char* const program = "RayTracerBatch: ";
+
+std::string optionError(const std::string& option, const std::string& text) { return program + option + ": " + text; }
+
+std::string parseSize(const std::string& option, const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    int w = 0;
+    int h = 0;
+    const CIntegerText readWidth = x == std::string::npos ? CIntegerText::invalid : parseInteger(text.substr(0, x), w);
+    const CIntegerText readHeight = x == std::string::npos ? CIntegerText::invalid : parseInteger(text.substr(x + 1), h);
+    if (readWidth == CIntegerText::invalid || readHeight == CIntegerText::invalid)
+        return optionError(option, "expected WxH, got '" + text + "'");
+    if (readWidth == CIntegerText::outOfRange || readHeight == CIntegerText::outOfRange || w < 1 || h < 1 ||
+        w > maxBatchImageSide || h > maxBatchImageSide)
+        return optionError(option, "width and height must be 1 to " + std::to_string(maxBatchImageSide) + ", got '" +
+                                       text + "'");
+    width = w;
+    height = h;
+    return {};
+}
+
+std::string parseCount(const std::string& option, const std::string& text, int maximum, int& count)
+{
+    int value = 0;
+    const CIntegerText read = parseInteger(text, value);
+    if (read == CIntegerText::invalid)
+        return optionError(option, "expected an integer from 1 to " + std::to_string(maximum) + ", got '" + text + "'");
+    if (read == CIntegerText::outOfRange || value < 1 || value > maximum)
+        return optionError(option, text + " is out of range (1 to " + std::to_string(maximum) + ")");
+    count = value;
+    return {};
+}
+
+std::string parseList(const std::string& option, const std::string& text, std::vector<int>& values)
+{
+    const std::string error = parseValueList(text, values);
+    return error.empty() ? error : optionError(option, error);
+}
+
+std::string parsePath(const std::string& option, const std::string& text, std::string& path)
+{
+    if (text.empty())
+        return optionError(option, "expected a file name");
+    for (const char c : text) {
+        // The plot's name goes into a gnuplot script, inside quotes.
+        if (c == '\'' || c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return optionError(option, "file name must not contain quotes or control characters");
+    }
+    path = text;
+    return {};
+}
+
+// The format follows the name's extension; --png, older, writes a PNG under any name.
+std::string parseImagePath(const std::string& option, const std::string& text, CBatchSettings& settings,
+                           bool alwaysPng)
+{
+    std::string path;
+    const std::string error = parsePath(option, text, path);
+    if (!error.empty())
+        return error;
+    const std::optional<CImageFormat> format = alwaysPng ? CImageFormat::png : imageFormatOf(text);
+    if (!format)
+        return optionError(option, "cannot tell the image format of '" + text + "': use a name ending in .png or .ppm");
+    settings.imagePath = path;
+    settings.imageFormat = *format;
+    settings.imageOption = option;
+    return {};
+}
+
+std::string parseCostScale(const std::string& option, const std::string& text, CCountScale& scale)
+{
+    if (text == "linear")
+        scale = CCountScale::linear;
+    else if (text == "log" || text == "logarithmic")
+        scale = CCountScale::logarithmic;
+    else
+        return optionError(option, "expected linear or log, got '" + text + "'");
+    return {};
+}
+
+std::string parseTreeView(const std::string& option, const std::string& text, CTreeView& view)
+{
+    if (text == "camera")
+        view = CTreeView::camera;
+    else if (text == "all")
+        view = CTreeView::all;
+    else
+        return optionError(option, "expected camera or all, got '" + text + "'");
+    return {};
+}
+
+using CValueReader = std::string (*)(const std::string& option, const std::string& value, CBatchSettings& settings);
+using CText = const std::string&;
+
+// One command-line option: its names, the value it takes, its line in --help,
+// and what reads it into the settings.
+struct CBatchOption {
+    const char* name;       // "--fence"
+    const char* shortName;  // "-o", or nullptr
+    const char* valueName;  // "LIST", or nullptr for an option without a value
+    const char* help;
+    CValueReader read;  // given an empty value for an option without one
+};
+
+const CBatchOption options[] = {
+    {"--size", nullptr, "WxH", "image size in pixels (default 300x200)",
+     [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
+    {"--fence", nullptr, "LIST", "numFenceElements, 1 to 4194304 (default 500)",
+     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.fenceSizes); }},
+    {"--leaf", nullptr, "LIST", "maxNumObjInLeaf (default 5)",
+     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.leafSizes); }},
+    {"--depth", nullptr, "LIST", "maxTreeDepth (default 20)",
+     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.depths); }},
+    {"--frames", nullptr, "K", "trees built and frames traced per setting; medians are reported (default 1)",
+     [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
+    {"--threads", nullptr, "N", "worker threads (default: the machine's hardware threads)",
+     [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchThreads, s.threads); }},
+    {"--output", "-o", "FILE", "write the image (of the last setting of a sweep), .png or .ppm",
+     [](CText o, CText v, CBatchSettings& s) { return parseImagePath(o, v, s, false); }},
+    {"--png", nullptr, "FILE", "the same, always as PNG",
+     [](CText o, CText v, CBatchSettings& s) { return parseImagePath(o, v, s, true); }},
+    {"--csv", nullptr, "FILE", "write the sweep table as CSV",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.csvPath); }},
+    {"--plot", nullptr, "FILE", "plot leaf visits and tests per ray and frame time with gnuplot (sweeps only)",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.plotPath); }},
+    {"--cost-image", nullptr, "PREFIX", "leaf visits and tests per pixel: PREFIX-leafs.png, PREFIX-tests.png, .csv",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.costImagePrefix); }},
+    {"--cost-scale", nullptr, "SCALE", "linear or log: colour scale of cost and difference pictures (default log)",
+     [](CText o, CText v, CBatchSettings& s) { return parseCostScale(o, v, s.costScale); }},
+    {"--diff-image", nullptr, "PREFIX", "the change per pixel from the first of two settings to the second",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.differencePrefix); }},
+    {"--tree-image", nullptr, "FILE", "the tree seen from above as a PNG, its cells in FILE-cells.csv",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.treeImagePath); }},
+    {"--tree-view", nullptr, "VIEW", "camera (what the camera sees, the default) or all: the tree picture's view",
+     [](CText o, CText v, CBatchSettings& s) { return parseTreeView(o, v, s.treeView); }},
+    {"--report", nullptr, "DIR", "a report page DIR/index.html: settings, table, plot, each setting's pictures",
+     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.reportDirectory); }},
+    {"--plot-time-limit", nullptr, "S", "seconds gnuplot may take before it is ended (default 60)",
+     [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxPlotTimeLimit, s.plotTimeLimit); }},
+    {"--reference", nullptr, nullptr, "trace with the reference pixel loop instead of the packet tracer",
+     [](CText, CText, CBatchSettings& s) {
+         s.reference = true;
+         return std::string();
+     }},
+    {"--version", nullptr, nullptr, "print the version",
+     [](CText, CText, CBatchSettings& s) {
+         s.version = true;
+         return std::string();
+     }},
+    {"--help", "-h", nullptr, "show this text",
+     [](CText, CText, CBatchSettings& s) {
+         s.help = true;
+         return std::string();
+     }},
+};
+
+const CBatchOption* findOption(const std::string& spelt)
+{
+    for (const CBatchOption& option : options)
+        if (spelt == option.name || (option.shortName != nullptr && spelt == option.shortName))
+            return &option;
+    return nullptr;
+}
+
+std::string unknownOption(const std::string& spelt)
+{
+    std::vector<std::string> names;
+    for (const CBatchOption& option : options) {
+        names.push_back(option.name);
+        if (option.shortName != nullptr)
+            names.push_back(option.shortName);
+    }
+    const std::string nearest = nearestName(spelt, names);
+    return program + std::string("unknown option '") + spelt + "'" +
+           (nearest.empty() ? std::string() : "; did you mean '" + nearest + "'?");
+}
+
+// Fence sizes outside the scene's limits, in the words RayTracer uses.
+std::string checkFenceSizes(const std::vector<int>& fenceSizes)
+{
+    for (const int n : fenceSizes) {
+        const std::string problem = fenceElementsProblem(n);
+        if (!problem.empty())
+            return optionError("--fence", problem + ", got " + std::to_string(n));
+    }
+    return {};
+}
+
+int defaultThreads()
+{
+    const unsigned hardware = std::thread::hardware_concurrency();
+    if (hardware < 1)
+        return 1;
+    return hardware > unsigned(maxBatchThreads) ? maxBatchThreads : int(hardware);
+}
+
+}  // namespace
+
+std::string batchUsage()
+{
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t width = 0;
+    for (const CBatchOption& option : options) {
+        std::string left = option.shortName != nullptr ? std::string("  ") + option.shortName + ", " : "      ";
+        left += option.name;
+        if (option.valueName != nullptr)
+            left += std::string(" ") + option.valueName;
+        width = std::max(width, left.size());
+        lines.emplace_back(left, option.help);
+    }
+    std::string text = "Usage: RayTracerBatch [options]\n"
+                       "Traces the fence scene without a window, for one tree setting or a sweep of them.\n"
+                       "\n";
+    for (const auto& [left, help] : lines)
+        text += left + std::string(width + 2 - left.size(), ' ') + help + "\n";
+    text += "\n"
+            "LIST is a value (5), a list (1,2,5), an inclusive range (1:10), a range with a\n"
+            "step (0:30:5) or a mix (1:3,8). Every long option also takes the form --option=value.\n"
+            "With one setting the output is RayTracer's followed by a timing line; with several,\n"
+            "one table row per setting, fence outermost, then leaf, then depth. On a terminal, a\n"
+            "line on the error stream shows how far each long frame has come.\n";
+    return text;
+}
+
+std::string batchVersion() { return std::string("RayTracerBatch ") + CORVEL_VERSION + "\n"; }
+
+std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings& settings)
+{
+    CBatchSettings result;
+    result.threads = defaultThreads();
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool isNumber = argument.size() >= 2 && argument[1] >= '0' && argument[1] <= '9';
+        if (argument.size() < 2 || argument[0] != '-' || argument == "--" || isNumber)
+            return program + std::string("unexpected argument '") + argument + "'";
+
+        // --name=value, --name value, or a short name alone followed by its value.
+        const bool isLong = argument.compare(0, 2, "--") == 0;
+        const std::size_t equals = isLong ? argument.find('=') : std::string::npos;
+        const std::string spelt = argument.substr(0, equals);
+        const CBatchOption* option = findOption(spelt);
+        if (option == nullptr || (!isLong && spelt != option->shortName))
+            return unknownOption(spelt);
+
+        std::string value;
+        if (option->valueName == nullptr) {
+            if (equals != std::string::npos)
+                return optionError(spelt, "takes no value");
+        } else if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else {
+            if (i + 1 >= argc)
+                return optionError(spelt, "missing value");
+            value = argv[++i];
+        }
+
+        const std::string error = option->read(spelt, value, result);
+        if (!error.empty())
+            return error;
+    }
+
+    if (!result.help && !result.version) {
+        const std::string fenceError = checkFenceSizes(result.fenceSizes);
+        if (!fenceError.empty())
+            return fenceError;
+        if (result.settingCount() > maxSweepSettings)
+            return program + std::string("--fence, --leaf, --depth: too many settings (") +
+                   std::to_string(result.settingCount()) + "); at most " + std::to_string(maxSweepSettings);
+        if (!result.plotPath.empty() && !result.isSweep())
+            return optionError("--plot", "needs a sweep: a list or range in --fence, --leaf or --depth");
+        if (!result.differencePrefix.empty() && result.settingCount() != 2)
+            return optionError("--diff-image", "needs exactly two settings, got " +
+                                                   std::to_string(result.settingCount()));
+    }
+    settings = result;
+    return {};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "batch/options/treeSetting.h"
+#include "display/frameStatistics.h"
+
+// What one setting's tree and frames came to.
+struct CSettingResult {
+    CTreeSetting setting;
+    int leaves = 0;
+    float averageObjectsPerLeaf = 0.0f;  // as the tree message prints it
+    CFrameStatistics statistics;         // of one frame; every frame has the same
+    long long primaryRays = 0;
+    int width = 0;
+    int height = 0;
+    int frames = 0;        // trees built and frames traced
+    double buildMs = 0.0;  // the median over the builds
+    double frameMs = 0.0;  // the median over the frames
+    int threads = 0;       // the fewest workers any frame ran on
+    int ranks = 0;         // MPI ranks that traced it; 0 when traced in this process alone
+    std::string failure;   // why the setting has no results (a tree too large, out of memory), or ""
+
+    bool failed() const { return !failure.empty(); }
+
+    // Shading calls and shadow rays per second of frame time, in millions.
+    double megaRaysPerSecond() const;
+};

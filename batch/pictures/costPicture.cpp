@@ -1,0 +1,154 @@
+#include "batch/pictures/costPicture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <sstream>
+
+#include "batch/pictures/colourBar.h"
+
+const std::vector<long long>& counterValues(const CPixelCounts& counts, CCostCounter counter)
+{
+    return counter == CCostCounter::leafsVisited ? counts.leafsVisited : counts.intersectionTests;
+}
+
+const char* counterFileWord(CCostCounter counter) { return counter == CCostCounter::leafsVisited ? "leafs" : "tests"; }
+
+CRgb costColour(CCountScale scale, long long count, long long maximum)
+{
+    return sequentialColour(scalePosition(scale, double(count), double(maximum)));
+}
+
+CRgb differenceColour(CCountScale scale, long long difference, long long maximumMagnitude)
+{
+    const double magnitude = scalePosition(scale, double(std::llabs(difference)), double(maximumMagnitude));
+    return divergingColour(difference < 0 ? -magnitude : magnitude);
+}
+
+namespace {
+
+// Room below the map for the three text lines and the colour bar.
+constexpr int captionHeight = 118;
+// The caption's text needs some width even under a small image.
+constexpr int minimumWidth = 620;
+
+const char* counterTitle(CCostCounter counter)
+{
+    return counter == CCostCounter::leafsVisited ? "Leaf visits per pixel" : "Intersection tests per pixel";
+}
+
+const char* counterStatistic(CCostCounter counter)
+{
+    return counter == CCostCounter::leafsVisited ? "numLeafsVisited" : "numIntersectionTests";
+}
+
+std::string decimal(double value, int digits)
+{
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(digits);
+    text << value;
+    return text.str();
+}
+
+std::string signedCount(long long value) { return (value > 0 ? "+" : "") + std::to_string(value); }
+
+std::unique_ptr<CCanvas> blankPicture(int mapWidth, int mapHeight)
+{
+    // Canvas sides in int: the option limits keep the image far below that.
+    return std::make_unique<CCanvas>(std::max(mapWidth, minimumWidth), mapHeight + captionHeight);
+}
+
+// Three lines of text and a bar under the map; the bar spans most of the width.
+void drawCaption(CCanvas& canvas, int top, const std::string& lines0, const std::string& line1,
+                 const std::string& line2, CRgb (*colourAt)(double), const std::vector<CBarTick>& ticks,
+                 const std::string& scaleNote)
+{
+    canvas.flushPixels();
+    canvas.setColour({0, 0, 0});
+    canvas.text(10, top + 18, lines0, 13.0, true);
+    canvas.text(10, top + 36, line1, 12.0);
+    canvas.text(10, top + 53, line2, 12.0);
+    const double barWidth = canvas.width() - 40.0;
+    drawColourBar(canvas, 20, top + 64, barWidth, 16, colourAt, ticks);
+    canvas.setColour({90, 90, 90});
+    canvas.text(20, top + 112, scaleNote, 10.0);
+}
+
+std::string scaleNote(CCountScale scale)
+{
+    return scale == CCountScale::logarithmic ? "colour by log(1 + count) (logarithmic scale)"
+                                             : "colour in proportion to the count (linear scale)";
+}
+
+CRgb sequentialAt(double t) { return sequentialColour(t); }
+CRgb divergingAt(double t) { return divergingColour(2.0 * t - 1.0); }
+
+}  // namespace
+
+std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter counter, const std::string& settingText,
+                                     CCountScale scale)
+{
+    std::unique_ptr<CCanvas> canvas = blankPicture(counts.width, counts.height);
+    if (!canvas->problem().empty())
+        return canvas;
+
+    const std::vector<long long>& values = counterValues(counts, counter);
+    const long long maximum = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    const long long total = std::accumulate(values.begin(), values.end(), 0LL);
+    for (int y = 0; y < counts.height; ++y)
+        for (int x = 0; x < counts.width; ++x)
+            canvas->setPixel(x, y, costColour(scale, values[counts.index(x, y)], maximum));
+
+    std::vector<CBarTick> ticks;
+    for (const long long value : scaleTicks(scale, maximum))
+        ticks.push_back({scalePosition(scale, double(value), double(maximum)), std::to_string(value)});
+    const double mean = values.empty() ? 0.0 : double(total) / double(values.size());
+    drawCaption(*canvas, counts.height, std::string(counterTitle(counter)) + " (camera, shadow and reflected rays)",
+                settingText,
+                "total " + std::to_string(total) + " (" + counterStatistic(counter) + "), mean " + decimal(mean, 2) +
+                    " and most " + std::to_string(maximum) + " per pixel",
+                sequentialAt, ticks, scaleNote(scale));
+    return canvas;
+}
+
+std::unique_ptr<CCanvas> differencePicture(const CPixelCounts& first, const CPixelCounts& second,
+                                           CCostCounter counter, const std::string& firstText,
+                                           const std::string& secondText, CCountScale scale)
+{
+    std::unique_ptr<CCanvas> canvas = blankPicture(second.width, second.height);
+    if (!canvas->problem().empty())
+        return canvas;
+
+    const std::vector<long long>& a = counterValues(first, counter);
+    const std::vector<long long>& b = counterValues(second, counter);
+    long long largest = 0;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        largest = std::max(largest, std::llabs(b[i] - a[i]));
+    for (int y = 0; y < second.height; ++y) {
+        for (int x = 0; x < second.width; ++x) {
+            const std::size_t i = second.index(x, y);
+            canvas->setPixel(x, y, differenceColour(scale, i < n ? b[i] - a[i] : 0, largest));
+        }
+    }
+
+    // The bar runs from the largest decrease to the largest increase.
+    std::vector<CBarTick> ticks;
+    for (const long long value : scaleTicks(scale, largest)) {
+        const double half = 0.5 * scalePosition(scale, double(value), double(largest));
+        ticks.push_back({0.5 + half, signedCount(value)});
+        if (value > 0)
+            ticks.push_back({0.5 - half, signedCount(-value)});
+    }
+    const long long totalA = std::accumulate(a.begin(), a.end(), 0LL);
+    const long long totalB = std::accumulate(b.begin(), b.end(), 0LL);
+    drawCaption(*canvas, second.height,
+                std::string(counterTitle(counter)) + ": second minus first (red more, blue fewer)",
+                "first: " + firstText + "   second: " + secondText,
+                "totals " + std::to_string(totalA) + " and " + std::to_string(totalB) + " (" +
+                    counterStatistic(counter) + "), change " + signedCount(totalB - totalA) + ", at most " +
+                    std::to_string(largest) + " per pixel",
+                divergingAt, ticks, scaleNote(scale));
+    return canvas;
+}

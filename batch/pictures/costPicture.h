@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/pictures/cairoCanvas.h"
+#include "batch/options/countScale.h"
+#include "display/pixelCounts.h"
+
+// Which of a pixel's two counts a picture shows.
+enum class CCostCounter { leafsVisited, intersectionTests };
+
+// The counter's values, top row first.
+const std::vector<long long>& counterValues(const CPixelCounts& counts, CCostCounter counter);
+
+// "leafs" or "tests": how the counter's files are named.
+const char* counterFileWord(CCostCounter counter);
+
+// One counter as a false-colour picture: its top-left counts.width x
+// counts.height pixels are the map, pixel for pixel and in the orientation of
+// the image; below them a colour bar with its numeric scale, the setting
+// (as settingText gives it) and the frame's total. Check problem() on the result.
+std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter counter, const std::string& settingText,
+                                     CCountScale scale);
+
+// What changed from the first setting to the second, pixel by pixel: red where
+// the second makes more, blue where it makes fewer, white where they agree,
+// laid out as costPicture. The two must be of one size.
+std::unique_ptr<CCanvas> differencePicture(const CPixelCounts& first, const CPixelCounts& second,
+                                           CCostCounter counter, const std::string& firstText,
+                                           const std::string& secondText, CCountScale scale);
+
+// The colour of one count in a picture whose largest count is maximum; for
+// the difference picture count and maximum are signed and absolute.
+CRgb costColour(CCountScale scale, long long count, long long maximum);
+CRgb differenceColour(CCountScale scale, long long difference, long long maximumMagnitude);

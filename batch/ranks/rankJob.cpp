@@ -1,0 +1,43 @@
+#include "batch/ranks/rankJob.h"
+
+#include <mpi.h>
+
+#include <iostream>
+
+#include "batch/run/runBatch.h"
+#include "batch/ranks/rankCoordinator.h"
+#include "batch/ranks/rankWorker.h"
+
+CRankJob::CRankJob(int& argc, char**& argv)
+{
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &threadSupport);
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+}
+
+CRankJob::~CRankJob()
+{
+    int finalized = 0;
+    MPI_Finalized(&finalized);
+    if (!finalized)
+        MPI_Finalize();
+}
+
+int CRankJob::agree(int start)
+{
+    // Rank 0 traces its own bands on a thread that makes no MPI calls.
+    if (rank == 0 && start == 0 && threadSupport < MPI_THREAD_FUNNELED) {
+        std::cerr << "RayTracerBatch: the MPI library allows no threads beside the one calling it" << std::endl;
+        start = 2;
+    }
+    MPI_Bcast(&start, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    return start;
+}
+
+int CRankJob::run(const CBatchSettings& settings)
+{
+    if (rank != 0)
+        return runRankWorker(settings);
+    CRankCoordinator coordinator(settings, ranks);
+    return runBatch(settings, coordinator);
+}

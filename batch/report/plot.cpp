@@ -1,0 +1,218 @@
+#include "batch/report/plot.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include "batch/files/atomicFile.h"
+#include "batch/files/helperProcess.h"
+#include "batch/files/pngCheck.h"
+
+namespace {
+
+// The three options a sweep runs over, in table order: the name a user
+// types, the word a series label uses, its values and a setting's value.
+struct COption {
+    const char* name;
+    const char* shortName;
+    std::vector<int> CBatchSettings::*values;
+    int CTreeSetting::*value;
+};
+const COption allOptions[] = {
+    {"numFenceElements", "fence", &CBatchSettings::fenceSizes, &CTreeSetting::fenceSize},
+    {"maxNumObjInLeaf", "leaf", &CBatchSettings::leafSizes, &CTreeSetting::leafSize},
+    {"maxTreeDepth", "depth", &CBatchSettings::depths, &CTreeSetting::depth},
+};
+
+const std::vector<int>& optionValues(const CBatchSettings& settings, const COption& option)
+{
+    return settings.*option.values;
+}
+
+int settingValue(const CTreeSetting& setting, const COption& option) { return setting.*option.value; }
+
+// The swept option with the most values runs along the x axis; the first in
+// table order among equals.
+const COption& xOption(const CBatchSettings& settings)
+{
+    const COption* best = &allOptions[0];
+    for (const COption& option : allOptions)
+        if (optionValues(settings, option).size() > optionValues(settings, *best).size())
+            best = &option;
+    return *best;
+}
+
+// The values that stay fixed along the plot, for its title.
+std::string fixedValues(const CBatchSettings& settings)
+{
+    std::ostringstream text;
+    text << settings.width << "x" << settings.height;
+    for (const COption& option : allOptions)
+        if (optionValues(settings, option).size() == 1)
+            text << ", " << option.name << " " << optionValues(settings, option)[0];
+    return text.str();
+}
+
+// "leaf 5, depth 20": the other swept options' values that make one series.
+std::string seriesName(const CBatchSettings& settings, const COption& along, const CTreeSetting& setting)
+{
+    std::string name;
+    for (const COption& option : allOptions) {
+        if (&option == &along || optionValues(settings, option).size() < 2)
+            continue;
+        name += (name.empty() ? "" : ", ") + std::string(option.shortName) + " " +
+                std::to_string(settingValue(setting, option));
+    }
+    return name;
+}
+
+double perRay(long long count, const CFrameStatistics& statistics)
+{
+    const long long rays = statistics.shadeRays + statistics.shadowTestRays;
+    return rays > 0 ? double(count) / double(rays) : 0.0;
+}
+
+}  // namespace
+
+std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
+                       const std::string& outputPath)
+{
+    const COption& along = xOption(settings);
+
+    // One series per combination of the other swept options, in table order,
+    // each ordered along x.
+    std::vector<std::string> names;
+    std::vector<std::vector<const CSettingResult*>> series;
+    for (const CSettingResult& result : results) {
+        if (result.failed())
+            continue;  // nothing measured
+        const std::string name = seriesName(settings, along, result.setting);
+        const auto found = std::find(names.begin(), names.end(), name);
+        if (found == names.end()) {
+            names.push_back(name);
+            series.emplace_back();
+        }
+        series[std::size_t(std::find(names.begin(), names.end(), name) - names.begin())].push_back(&result);
+    }
+    for (std::vector<const CSettingResult*>& points : series)
+        std::stable_sort(points.begin(), points.end(), [&](const CSettingResult* a, const CSettingResult* b) {
+            return settingValue(a->setting, along) < settingValue(b->setting, along);
+        });
+
+    // A positive swept value spanning more than a decade reads on a log axis.
+    int low = 0, high = 0;
+    bool first = true;
+    for (const CSettingResult& result : results) {
+        const int value = settingValue(result.setting, along);
+        low = first ? value : std::min(low, value);
+        high = first ? value : std::max(high, value);
+        first = false;
+    }
+    const bool logarithmic = low > 0 && double(high) > 10.0 * double(low);
+
+    std::ostringstream script;
+    script.precision(9);
+    script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+              "    set terminal pngcairo size 1500,560 font 'sans,10'\n"
+              "} else {\n"
+              "    set terminal png size 1500,560\n"
+              "}\n";
+    script << "set output '" << outputPath << "'\n";
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        script << "$series" << s << " << EOD\n";
+        for (const CSettingResult* r : series[s])
+            script << settingValue(r->setting, along) << ' ' << perRay(r->statistics.leafsVisited, r->statistics)
+                   << ' ' << perRay(r->statistics.intersectionTests, r->statistics) << ' ' << r->frameMs << '\n';
+        script << "EOD\n";
+    }
+
+    script << "set multiplot layout 1,3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
+    script << "set xlabel '" << along.name << (logarithmic ? " (log scale)" : "") << "'\n"
+           << "set grid\n"
+              "set key below\n"
+              "set yrange [0:*]\n";
+    if (logarithmic) {
+        script << "set logscale x\n"
+               << "set xrange [" << low / 1.25 << ":" << high * 1.25 << "]\n";
+    } else {
+        // A little room at both ends, never below zero for values that are not.
+        const double pad = std::max(0.5, 0.03 * (high - low));
+        const double start = low >= 0 ? std::max(0.0, low - pad) : low - pad;
+        script << "set xrange [" << start << ":" << high + pad << "]\n";
+    }
+    // Few values: a tick at each of them.
+    std::vector<int> values;
+    for (const CSettingResult& result : results)
+        values.push_back(settingValue(result.setting, along));
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    if (values.size() <= 12) {
+        script << "set xtics (";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            script << (i == 0 ? "" : ", ") << values[i];
+        script << ")\n";
+    }
+    if (series.size() == 1)
+        script << "unset key\n";
+    else
+        script << "set bmargin 7\n";
+
+    const struct {
+        int column;
+        const char* title;
+        const char* unit;
+    } panels[] = {
+        {2, "leaf visits per ray (camera and shadow rays)", "leaf visits / ray"},
+        {3, "intersection tests per ray (camera and shadow rays)", "tests / ray"},
+        {4, "frame time (median of the frames)", "ms"},
+    };
+    for (const auto& panel : panels) {
+        script << "set title '" << panel.title << "'\n"
+               << "set ylabel '" << panel.unit << "'\n"
+               << "plot ";
+        for (std::size_t s = 0; s < series.size(); ++s) {
+            script << (s == 0 ? "" : ", \\\n     ") << "$series" << s << " using 1:" << panel.column
+                   << " with linespoints lw 2 pt 7 title '" << names[s] << "'";
+        }
+        script << "\n";
+    }
+    script << "unset multiplot\n"
+              "unset output\n";
+    return script.str();
+}
+
+CPlotResult plotSweep(const std::vector<CSettingResult>& results, const CBatchSettings& settings)
+{
+    CPlotResult result;
+    bool missing = false;
+    const std::string error = writeFileWith(settings.plotPath, [&](const std::string& temporary) -> std::string {
+        // The name goes into the script inside quotes; a symlink may lead anywhere.
+        for (const char c : temporary)
+            if (c == '\'' || c == '"' || static_cast<unsigned char>(c) < 0x20)
+                return "its folder's name holds quotes or control characters";
+        const CHelperRun run =
+            runHelperProcess("gnuplot", plotScript(results, settings, temporary), settings.plotTimeLimit);
+        if (run.startError == ENOENT) {
+            missing = true;
+            return "gnuplot not found";
+        }
+        if (run.startError != 0)
+            return "cannot start gnuplot: " + std::string(std::strerror(run.startError));
+        if (run.timedOut)
+            return "gnuplot did not finish within " + std::to_string(settings.plotTimeLimit) + " s and was ended";
+        if (run.status != 0)
+            return "gnuplot failed";
+        // gnuplot may end well after a short write (a full disk).
+        const std::string problem = pngFileProblem(temporary);
+        return problem.empty() ? problem : "gnuplot's image is not whole: " + problem;
+    });
+    if (missing) {
+        result.outcome = CPlotOutcome::gnuplotMissing;
+        result.message = "gnuplot not found; no plot written";
+    } else if (!error.empty()) {
+        result.outcome = CPlotOutcome::failed;
+        result.message = error + "; no plot written";
+    }
+    return result;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/options/batchSettings.h"
+#include "batch/options/settingResult.h"
+
+// The gnuplot script that draws, side by side, leaf visits per ray,
+// intersection tests per ray (camera and shadow rays together) and frame time
+// against the swept option with the most values, on a log axis when it spans
+// more than a decade; with several options swept, one labelled series per
+// combination of the others. Into outputPath, a PNG; the path must hold no
+// quotes or control characters.
+std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
+                       const std::string& outputPath);
+
+enum class CPlotOutcome { written, gnuplotMissing, failed };
+
+struct CPlotResult {
+    CPlotOutcome outcome = CPlotOutcome::written;
+    std::string message;  // why nothing was written
+};
+
+// Runs gnuplot on the script, writing settings.plotPath whole or not at all.
+CPlotResult plotSweep(const std::vector<CSettingResult>& results, const CBatchSettings& settings);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/options/batchSettings.h"
+#include "batch/options/settingResult.h"
+
+// One setting's pictures on the report page, as file names relative to the
+// page; empty where the file could not be written.
+struct CReportPictures {
+    CTreeSetting setting;
+    std::string image;
+    std::string leafs;
+    std::string tests;
+    std::string tree;
+};
+
+// The report page, one self-contained HTML file that needs no script and
+// nothing from elsewhere: the run's settings, the table (as the CSV holds
+// it), the plot when plotFile names one (else plotNote says why not), and
+// one row per setting with its image, its two cost pictures and its tree
+// picture side by side, in the order of results (a failed setting's row
+// says why it has none).
+std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettingResult>& results,
+                       const std::vector<CReportPictures>& pictures, const std::string& plotFile,
+                       const std::string& plotNote);
+
+// text with &, <, > and quotes written as HTML entities.
+std::string htmlEscape(const std::string& text);

@@ -1,0 +1,146 @@
+#include "batch/report/table.h"
+
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+struct CColumn {
+    const char* tableHeader;
+    const char* csvHeader;
+    int width;
+};
+
+const CColumn columns[] = {
+    {"panels", "panels", 7},         {"leaf", "leaf_size", 5},
+    {"depth", "depth", 5},           {"leaves", "leaves", 9},
+    {"objs/leaf", "avg_objects_per_leaf", 9}, {"shadeRays", "shade_rays", 10},
+    {"shadowRays", "shadow_rays", 10}, {"isectTests", "intersection_tests", 12},
+    {"leafVisits", "leaf_visits", 11}, {"buildMs", "build_ms", 9},
+    {"frameMs", "frame_ms", 9},      {"Mrays/s", "mrays_per_s", 8},
+};
+constexpr std::size_t columnCount = sizeof columns / sizeof columns[0];
+
+// Only in a table of MPI ranks, after the other columns.
+const CColumn rankColumns[] = {{"ranks", "ranks", 5}, {"threads", "threads", 7}};
+
+// Only in the CSV, after the table's columns: how the run was made.
+const char* const runCsvHeaders[] = {"width", "height", "threads", "frames"};
+
+std::string fixed(double value, int decimals)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+// The average in the stream's default format, as the tree message writes it.
+std::string average(float value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// About three significant digits, without switching to an exponent.
+std::string measure(double value)
+{
+    return fixed(value, value >= 100.0 ? 0 : value >= 10.0 ? 1 : 2);
+}
+
+// A CSV field, quoted when it holds a separator, a quote or a line break.
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\n\r") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// A failed setting has its three numbers and nothing measured.
+std::vector<std::string> cells(const CSettingResult& r, int timeDecimals)
+{
+    if (r.failed()) {
+        std::vector<std::string> row(columnCount);
+        row[0] = std::to_string(r.setting.fenceSize);
+        row[1] = std::to_string(r.setting.leafSize);
+        row[2] = std::to_string(r.setting.depth);
+        return row;
+    }
+    return {std::to_string(r.setting.fenceSize),
+            std::to_string(r.setting.leafSize),
+            std::to_string(r.setting.depth),
+            std::to_string(r.leaves),
+            average(r.averageObjectsPerLeaf),
+            std::to_string(r.statistics.shadeRays),
+            std::to_string(r.statistics.shadowTestRays),
+            std::to_string(r.statistics.intersectionTests),
+            std::to_string(r.statistics.leafsVisited),
+            fixed(r.buildMs, timeDecimals),
+            fixed(r.frameMs, timeDecimals),
+            fixed(r.megaRaysPerSecond(), timeDecimals)};
+}
+
+}  // namespace
+
+void printTableHeader(std::ostream& out, bool ranked)
+{
+    for (std::size_t c = 0; c < columnCount; ++c)
+        out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << columns[c].tableHeader;
+    if (ranked)
+        for (const CColumn& column : rankColumns)
+            out << ' ' << std::setw(column.width) << column.tableHeader;
+    out << std::endl;
+}
+
+void printTableRow(std::ostream& out, const CSettingResult& result)
+{
+    const std::vector<std::string> row = cells(result, 2);
+    const std::size_t shown = result.failed() ? 3 : columnCount;
+    for (std::size_t c = 0; c < shown; ++c)
+        out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << row[c];
+    if (result.failed())
+        out << "  failed: " << result.failure;
+    else if (result.ranks > 0)
+        out << ' ' << std::setw(rankColumns[0].width) << result.ranks << ' ' << std::setw(rankColumns[1].width)
+            << result.threads;
+    out << std::endl;
+}
+
+std::string csvText(const std::vector<CSettingResult>& results)
+{
+    std::ostringstream text;
+    for (std::size_t c = 0; c < columnCount; ++c)
+        text << (c == 0 ? "" : ",") << columns[c].csvHeader;
+    for (const char* header : runCsvHeaders)
+        text << ',' << header;
+    bool ranked = false;
+    for (const CSettingResult& result : results)
+        ranked = ranked || result.ranks > 0;
+    if (ranked)
+        text << ',' << rankColumns[0].csvHeader;
+    text << ",failure\n";
+    for (const CSettingResult& result : results) {
+        const std::vector<std::string> row = cells(result, 3);
+        for (std::size_t c = 0; c < columnCount; ++c)
+            text << (c == 0 ? "" : ",") << row[c];
+        text << ',' << result.width << ',' << result.height << ',' << result.threads << ',' << result.frames;
+        if (ranked)
+            text << ',' << result.ranks;
+        text << ',' << csvField(result.failure) << '\n';
+    }
+    return text.str();
+}
+
+std::string timingLine(const CSettingResult& result)
+{
+    std::string line = "Tree build " + measure(result.buildMs) + " ms, frame " + measure(result.frameMs) + " ms, " +
+                       measure(result.megaRaysPerSecond()) + " Mrays/s";
+    if (result.ranks > 0)
+        line += " on " + std::to_string(result.ranks) + (result.ranks == 1 ? " rank" : " ranks") + " x " +
+                std::to_string(result.threads) + (result.threads == 1 ? " thread" : " threads");
+    return line;
+}

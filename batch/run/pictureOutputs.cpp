@@ -1,0 +1,129 @@
+#include "batch/run/pictureOutputs.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "batch/files/atomicFile.h"
+#include "batch/report/plot.h"
+#include "batch/files/pngWriter.h"
+#include "batch/run/settingPictures.h"
+#include "display/camera.h"
+
+namespace {
+
+const char* const program = "RayTracerBatch: ";
+
+// The report's files beside its page.
+std::string reportPath(const CBatchSettings& settings, const std::string& name)
+{
+    return settings.reportDirectory + "/" + name;
+}
+
+}  // namespace
+
+std::string CPictureOutputs::prepare()
+{
+    if (settings.reportDirectory.empty())
+        return {};
+    if (mkdir(settings.reportDirectory.c_str(), 0777) != 0 && errno != EEXIST)
+        return program + std::string("--report: cannot create '") + settings.reportDirectory +
+               "': " + std::strerror(errno);
+    struct stat status {};
+    if (stat(settings.reportDirectory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return program + std::string("--report: '") + settings.reportDirectory + "' is not a directory";
+    return {};
+}
+
+void CPictureOutputs::written(const char* option, const std::string& error)
+{
+    if (error.empty())
+        return;
+    std::cerr << program << option << ": " << error << std::endl;
+    status = 1;
+}
+
+CLastFrameVisitor CPictureOutputs::visitor(const CTreeSetting& setting, const CObject* fence)
+{
+    if (!settings.needsPixelCounts() && settings.treeImagePath.empty())
+        return nullptr;
+    return [this, setting, fence](CRayTracer& tracer, const CRendering& frame) {
+        writeSetting(setting, fence, tracer, frame);
+    };
+}
+
+void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* fence, CRayTracer& tracer,
+                                   const CRendering& frame)
+{
+    const std::string caption = settingCaption(setting, settings);
+    if (!settings.costImagePrefix.empty())
+        written("--cost-image", writeCostFiles(settingFileName(settings.costImagePrefix, setting, settings),
+                                               frame.counts, caption, settings.costScale));
+    if (!settings.treeImagePath.empty())
+        written("--tree-image", writeTreeFiles(settingFileName(settings.treeImagePath, setting, settings), tracer,
+                                               fence, camera, settings, caption));
+    if (!settings.differencePrefix.empty()) {
+        if (firstCounts.empty() && firstCaption.empty()) {
+            firstCounts = frame.counts;
+            firstCaption = caption;
+        } else {
+            written("--diff-image", writeDifferenceFiles(settings.differencePrefix, firstCounts, frame.counts,
+                                                         firstCaption, caption, settings.costScale));
+            differenceDone = true;
+        }
+    }
+    if (!settings.reportDirectory.empty()) {
+        const std::string tag = settingTag(setting);
+        CReportPictures pictures;
+        pictures.setting = setting;
+        const std::string imageError = writePng(reportPath(settings, tag + "-image.png"), frame.image);
+        written("--report", imageError);
+        if (imageError.empty())
+            pictures.image = tag + "-image.png";
+        const std::string costError =
+            writeCostFiles(reportPath(settings, tag), frame.counts, caption, settings.costScale);
+        written("--report", costError);
+        if (costError.empty()) {
+            pictures.leafs = tag + "-leafs.png";
+            pictures.tests = tag + "-tests.png";
+        }
+        const std::string treeError =
+            writeTreeFiles(reportPath(settings, tag + "-tree.png"), tracer, fence, camera, settings, caption);
+        written("--report", treeError);
+        if (treeError.empty())
+            pictures.tree = tag + "-tree.png";
+        reportPictures.push_back(pictures);
+    }
+}
+
+int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
+{
+    // A setting that failed leaves nothing to compare.
+    if (!settings.differencePrefix.empty() && !differenceDone)
+        written("--diff-image", "a setting failed; no difference written");
+    if (settings.reportDirectory.empty())
+        return status;
+
+    std::string plotFile;
+    std::string plotNote = "A single setting has no plot.";
+    if (settings.isSweep()) {
+        CBatchSettings plotSettings = settings;
+        plotSettings.plotPath = reportPath(settings, "plot.png");
+        const CPlotResult plot = plotSweep(results, plotSettings);
+        if (plot.outcome == CPlotOutcome::written) {
+            plotFile = "plot.png";
+        } else {
+            plotNote = "No plot: " + plot.message + ".";
+            // Without gnuplot the page stands on its own, as the table does.
+            if (plot.outcome == CPlotOutcome::gnuplotMissing)
+                std::cerr << program << "--report: " << plot.message << std::endl;
+            else
+                written("--report", plot.message);
+        }
+    }
+    const std::string page = reportHtml(settings, results, reportPictures, plotFile, plotNote);
+    written("--report", writeFileAtomically(reportPath(settings, "index.html"), page.data(), page.size()));
+    return status;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/options/batchSettings.h"
+#include "batch/run/settingRun.h"
+#include "batch/report/reportPage.h"
+#include "display/pixelCounts.h"
+
+class CObject;
+
+// The pictures a run asks for: cost pictures, the difference of two settings,
+// tree pictures and the report. Each setting's are written as soon as its last
+// frame is traced, the report page at the end. Failures are reported on the
+// error stream as they happen and make the exit status 1.
+class CPictureOutputs {
+public:
+    explicit CPictureOutputs(const CBatchSettings& runSettings) : settings(runSettings) {}
+
+    // Creates the report's directory when it is missing. Returns an error line or "".
+    std::string prepare();
+
+    // What traceSetting calls with the setting's tree and last frame.
+    CLastFrameVisitor visitor(const CTreeSetting& setting, const CObject* fence);
+
+    // Writes the report page (after its plot); returns the exit status: 0, or 1
+    // when any picture could not be written.
+    int finish(const std::vector<CSettingResult>& results);
+
+private:
+    const CBatchSettings& settings;
+    int status = 0;
+    std::vector<CReportPictures> reportPictures;
+    CPixelCounts firstCounts;  // of the first setting, for the difference
+    std::string firstCaption;
+    bool differenceDone = false;
+
+    void written(const char* option, const std::string& error);
+    void writeSetting(const CTreeSetting& setting, const CObject* fence, CRayTracer& tracer,
+                      const CRendering& frame);
+};

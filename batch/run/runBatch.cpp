@@ -1,0 +1,210 @@
+#include "batch/run/runBatch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "batch/files/atomicFile.h"
+#include "batch/run/pictureOutputs.h"
+#include "batch/report/plot.h"
+#include "batch/options/sweep.h"
+#include "batch/run/settingRun.h"
+#include "batch/report/table.h"
+#include "batch/run/fenceCache.h"
+#include "batch/files/imageFile.h"
+#include "batch/run/progressLine.h"
+#include "batch/files/standardOutput.h"
+#include "app/displayMessage.h"
+#include "app/scene.h"
+#include "bsp/treeSettingNames.h"
+
+namespace {
+
+const char* const program = "RayTracerBatch: ";
+
+void reportError(const std::string& option, const std::string& message)
+{
+    std::cerr << program << option << ": " << message << std::endl;
+}
+
+// Once per run: the system started fewer workers than asked for.
+void noteThreads(const CBatchSettings& settings, const CSettingResult& result, bool& noted)
+{
+    if (noted || result.failed() || result.threads >= settings.threads)
+        return;
+    noted = true;
+    std::cerr << program << "--threads: only " << result.threads << " of " << settings.threads
+              << " threads could be started; tracing with " << result.threads << std::endl;
+}
+
+// Writes the requested files; returns the exit status.
+int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResult>& results, const CImage& image)
+{
+    int status = 0;
+    if (!settings.csvPath.empty()) {
+        const std::string text = csvText(results);
+        const std::string error = writeFileAtomically(settings.csvPath, text.data(), text.size());
+        if (!error.empty()) {
+            reportError("--csv", error);
+            status = 1;
+        }
+    }
+    if (!settings.imagePath.empty() && image.width > 0) {
+        const std::string error = writeImageFile(settings.imagePath, settings.imageFormat, image);
+        if (!error.empty()) {
+            reportError(settings.imageOption, error);
+            status = 1;
+        } else {
+            std::cerr << program << "wrote " << settings.imagePath << " (" << image.width << "x" << image.height << ")"
+                      << std::endl;
+        }
+    }
+    if (!settings.plotPath.empty()) {
+        const CPlotResult plot = plotSweep(results, settings);
+        if (plot.outcome != CPlotOutcome::written)
+            reportError("--plot", plot.message);
+        // Without gnuplot the table stands on its own.
+        if (plot.outcome == CPlotOutcome::failed)
+            status = 1;
+    }
+    return status;
+}
+
+// The progress line goes to the error stream, and only when that is a terminal.
+bool errorsOnTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+// Traces every setting in this process; one fence serves consecutive settings of its size.
+class CLocalTracer : public CSettingTracer {
+public:
+    explicit CLocalTracer(const CBatchSettings& runSettings) : settings(runSettings) { scene.emplace(); }
+    ~CLocalTracer() override { finish(); }
+    CLocalTracer(const CLocalTracer&) = delete;
+    CLocalTracer& operator=(const CLocalTracer&) = delete;
+
+    CSettingResult trace(const CTreeSetting& setting, CTreeMessages treeMessages, std::ostream* frameReports,
+                         CImage* lastImage, CProgressLine* progress, CPictureOutputs& pictures) override
+    {
+        CSettingResult failed = startSettingResult(setting, settings);
+        CObject* fence = settingFence(*scene, setting, failed);
+        if (fence == nullptr)
+            return failed;
+        return traceSetting(fence, scene->lights(), setting, settings, treeMessages, frameReports, lastImage, progress,
+                            pictures.visitor(setting, fence));
+    }
+
+    void finish() override { scene.reset(); }
+
+private:
+    const CBatchSettings& settings;
+    std::optional<CFenceCache> scene;
+};
+
+int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingTracer& tracer)
+{
+    const CTreeSetting setting{settings.fenceSizes[0], settings.leafSizes[0], settings.depths[0]};
+    CImage image;
+    CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
+    const CSettingResult result = tracer.trace(setting, CTreeMessages::toStandardOutput, &std::cout,
+                                               settings.imagePath.empty() ? nullptr : &image, &progress, pictures);
+    tracer.finish();
+    // One setting ends as RayTracer ends: with the message and exit status 1.
+    if (result.failed())
+        displayMessage(MSG_ERROR, "%s", result.failure.c_str());
+    bool noted = false;
+    noteThreads(settings, result, noted);
+    std::cout << timingLine(result) << std::endl;
+    noteStandardOutput();
+    const int status = writeOutputs(settings, {result}, image);
+    return pictures.finish({result}) != 0 ? 1 : status;
+}
+
+int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingTracer& tracer)
+{
+    const std::vector<CTreeSetting> all = sweepSettings(settings);
+    std::vector<CSettingResult> results;
+    results.reserve(all.size());
+    CImage lastImage;
+    CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
+    bool noted = false;
+    bool anyFailed = false;
+
+    printTableHeader(std::cout, tracer.ranked());
+    noteStandardOutput();
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const CTreeSetting& setting = all[index];
+        progress.setLabel("[" + std::to_string(index + 1) + "/" + std::to_string(all.size()) + "] fence " +
+                          std::to_string(setting.fenceSize) + " leaf " + std::to_string(setting.leafSize) +
+                          " depth " + std::to_string(setting.depth));
+        const bool last = index + 1 == all.size();
+        results.push_back(tracer.trace(setting, CTreeMessages::discarded, nullptr,
+                                       last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress,
+                                       pictures));
+        noteThreads(settings, results.back(), noted);
+        anyFailed = anyFailed || results.back().failed();
+        printTableRow(std::cout, results.back());
+        noteStandardOutput();
+    }
+    tracer.finish();
+    // Every output is written even when another one fails; a failed row still fails the run.
+    const int written = writeOutputs(settings, results, lastImage);
+    const int finished = pictures.finish(results);
+    return anyFailed || written != 0 || finished != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void useBatchMessages()
+{
+    setFatalMessagePrefix(program);
+    treeSettingNames = {"--fence", "--leaf", "--depth"};
+}
+
+std::string outputPathsProblem(const CBatchSettings& settings)
+{
+    std::vector<COutputRequest> outputs;
+    const std::pair<std::string, const std::string*> named[] = {
+        {settings.imageOption, &settings.imagePath}, {"--csv", &settings.csvPath}, {"--plot", &settings.plotPath}};
+    for (const auto& output : named)
+        if (!output.second->empty())
+            outputs.push_back({output.first, *output.second});
+    // Prefixes are checked through the first file made from them; the report
+    // directory through its page, or as a new name when it is yet to be made.
+    if (!settings.costImagePrefix.empty())
+        outputs.push_back({"--cost-image", settings.costImagePrefix + "-leafs.png"});
+    if (!settings.differencePrefix.empty())
+        outputs.push_back({"--diff-image", settings.differencePrefix + "-leafs.png"});
+    if (!settings.treeImagePath.empty())
+        outputs.push_back({"--tree-image", settings.treeImagePath});
+    const std::string& report = settings.reportDirectory;
+    if (!report.empty()) {
+        struct stat status {};
+        const bool exists = stat(report.c_str(), &status) == 0;
+        if (exists && !S_ISDIR(status.st_mode))
+            return program + std::string("--report: '") + report + "' is not a directory";
+        const std::string name = report.size() > 1 && report.back() == '/' ? report.substr(0, report.size() - 1) : report;
+        outputs.push_back({"--report", exists ? name + "/index.html" : name});
+    }
+    const std::string problem = outputsProblem(outputs);
+    return problem.empty() ? problem : program + problem;
+}
+
+int runBatch(const CBatchSettings& settings)
+{
+    CLocalTracer tracer(settings);
+    return runBatch(settings, tracer);
+}
+
+int runBatch(const CBatchSettings& settings, CSettingTracer& tracer)
+{
+    CPictureOutputs pictures(settings);
+    const std::string error = pictures.prepare();
+    if (!error.empty()) {
+        std::cerr << error << std::endl;
+        return 1;
+    }
+    return settings.isSweep() ? runSweep(settings, pictures, tracer) : runSingle(settings, pictures, tracer);
+}

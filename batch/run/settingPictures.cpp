@@ -1,0 +1,114 @@
+#include "batch/run/settingPictures.h"
+
+#include "batch/files/atomicFile.h"
+#include "batch/pictures/costPicture.h"
+#include "batch/pictures/countsCsv.h"
+#include "batch/pictures/treePicture.h"
+#include "bsp/treeCells.h"
+#include "tracer/rayTracer.h"
+
+namespace {
+
+bool endsWithPng(const std::string& path)
+{
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+}
+
+std::string writeText(const std::string& path, const std::string& text)
+{
+    return writeFileAtomically(path, text.data(), text.size());
+}
+
+// Draws with draw() and writes the picture; a picture that cannot be drawn is
+// reported against its file.
+template <typename Draw>
+std::string writePicture(const std::string& path, Draw draw)
+{
+    const std::unique_ptr<CCanvas> canvas = draw();
+    const std::string problem = canvas->problem();
+    if (!problem.empty())
+        return "cannot write '" + path + "': " + problem;
+    return writeCanvasPng(path, *canvas);
+}
+
+// Keeps the first of several errors.
+void keepFirst(std::string& first, const std::string& error)
+{
+    if (first.empty())
+        first = error;
+}
+
+const CCostCounter counters[] = {CCostCounter::leafsVisited, CCostCounter::intersectionTests};
+
+}  // namespace
+
+std::string settingTag(const CTreeSetting& setting)
+{
+    return "f" + std::to_string(setting.fenceSize) + "-l" + std::to_string(setting.leafSize) + "-d" +
+           std::to_string(setting.depth);
+}
+
+std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& settings)
+{
+    return "fence " + std::to_string(setting.fenceSize) + ", leaf " + std::to_string(setting.leafSize) + ", depth " +
+           std::to_string(setting.depth) + ", " + std::to_string(settings.width) + "x" +
+           std::to_string(settings.height);
+}
+
+std::string settingFileName(const std::string& base, const CTreeSetting& setting, const CBatchSettings& settings)
+{
+    if (!settings.isSweep())
+        return base;
+    if (endsWithPng(base))
+        return base.substr(0, base.size() - 4) + "-" + settingTag(setting) + ".png";
+    return base + "-" + settingTag(setting);
+}
+
+std::string treeCellsPath(const std::string& path)
+{
+    return (endsWithPng(path) ? path.substr(0, path.size() - 4) : path) + "-cells.csv";
+}
+
+std::string writeCostFiles(const std::string& prefix, const CPixelCounts& counts, const std::string& caption,
+                           CCountScale scale)
+{
+    std::string error;
+    for (const CCostCounter counter : counters) {
+        const std::string base = prefix + "-" + counterFileWord(counter);
+        keepFirst(error, writePicture(base + ".png", [&] { return costPicture(counts, counter, caption, scale); }));
+        keepFirst(error, writeText(base + ".csv", countsCsv(counterValues(counts, counter), counts.width,
+                                                          counts.height)));
+    }
+    return error;
+}
+
+std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& first, const CPixelCounts& second,
+                                 const std::string& firstCaption, const std::string& secondCaption,
+                                 CCountScale scale)
+{
+    if (first.width != second.width || first.height != second.height || first.empty() != second.empty())
+        return "cannot write '" + prefix + "-leafs.png': the two settings' images differ in size";
+    std::string error;
+    for (const CCostCounter counter : counters) {
+        const std::string base = prefix + "-" + counterFileWord(counter);
+        keepFirst(error, writePicture(base + ".png", [&] {
+                      return differencePicture(first, second, counter, firstCaption, secondCaption, scale);
+                  }));
+        keepFirst(error, writeText(base + ".csv", differenceCsv(counterValues(first, counter),
+                                                              counterValues(second, counter), second.width,
+                                                              second.height)));
+    }
+    return error;
+}
+
+std::string writeTreeFiles(const std::string& path, CRayTracer& tracer, const CObject* objects,
+                           const CCamera& camera, const CBatchSettings& settings, const std::string& caption)
+{
+    const std::vector<CTreeCell> cells = treeCells(tracer.root);
+    std::string error = writePicture(path, [&] {
+        return treePicture(tracer, cells, objects, camera, settings.width, settings.height, settings.treeView,
+                           caption);
+    });
+    keepFirst(error, writeText(treeCellsPath(path), treeCellsCsv(cells)));
+    return error;
+}

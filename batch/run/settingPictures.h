@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "batch/options/batchSettings.h"
+#include "batch/run/settingRun.h"
+#include "batch/options/countScale.h"
+#include "batch/options/treeView.h"
+#include "display/pixelCounts.h"
+
+class CCamera;
+class CObject;
+class CRayTracer;
+
+// The files of one setting's pictures: names, captions, and the writers that
+// put them on disk whole or not at all. Each writer returns the first error
+// text, or "".
+
+// "f500-l5-d20": a setting in file names.
+std::string settingTag(const CTreeSetting& setting);
+
+// "fence 500, leaf 5, depth 20, 300x200": a setting in captions.
+std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& settings);
+
+// base, or in a sweep base with "-" and the setting's tag inserted before a
+// ".png" ending (or appended when there is none).
+std::string settingFileName(const std::string& base, const CTreeSetting& setting, const CBatchSettings& settings);
+
+// prefix-leafs.png, prefix-tests.png, prefix-leafs.csv and prefix-tests.csv.
+std::string writeCostFiles(const std::string& prefix, const CPixelCounts& counts, const std::string& caption,
+                           CCountScale scale);
+
+// The same four names under prefix for second minus first.
+std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& first, const CPixelCounts& second,
+                                 const std::string& firstCaption, const std::string& secondCaption,
+                                 CCountScale scale);
+
+// The tree picture at path, and its cells at treeCellsPath(path).
+std::string writeTreeFiles(const std::string& path, CRayTracer& tracer, const CObject* objects,
+                           const CCamera& camera, const CBatchSettings& settings, const std::string& caption);
+
+// path with a ".png" ending replaced by "-cells.csv", or with it appended.
+std::string treeCellsPath(const std::string& path);

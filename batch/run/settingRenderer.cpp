@@ -1,0 +1,31 @@
+#include "batch/run/settingRenderer.h"
+
+#include <string>
+
+#include "display/camera.h"
+#include "packet/packetRenderer.h"
+
+CBatchRenderer::CBatchRenderer(CRayTracer* rayTracer, bool reference) : tracer(rayTracer)
+{
+    if (reference)
+        return;
+    packets = CPacketScene::compile(*tracer, camera.eye);
+    if (packets)
+        kernel = &bestPacketKernel();
+}
+
+CRendering CBatchRenderer::renderBand(const CBand& band, int threads, CPixelCounting counting,
+                                      std::atomic<int>* rowsDone) const
+{
+    if (!packets)
+        return ::renderBand(camera, tracer, band, threads, counting, rowsDone);
+    return renderBandInPackets(camera, *packets, *kernel, band, threads, counting, rowsDone);
+}
+
+const char* CBatchRenderer::name() const
+{
+    if (!packets)
+        return "reference";
+    static const std::string packetName = std::string("packet ") + bestPacketKernel().name;
+    return packetName.c_str();
+}

@@ -1,0 +1,167 @@
+#include "batch/run/settingRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "batch/run/settingRenderer.h"
+#include "batch/run/fenceCache.h"
+#include "batch/run/progressLine.h"
+#include "app/silentStandardOutput.h"
+#include "bsp/bspLeaf.h"
+#include "bsp/treeTooLarge.h"
+#include "display/camera.h"
+#include "display/offscreenRenderer.h"
+#include "tracer/rayTracer.h"
+
+namespace {
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of some times: the middle one, or the mean of the middle two.
+double medianMs(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+}  // namespace
+
+CSettingResult startSettingResult(const CTreeSetting& setting, const CBatchSettings& settings)
+{
+    CSettingResult result;
+    result.setting = setting;
+    result.primaryRays = static_cast<long long>(settings.width) * settings.height;
+    result.width = settings.width;
+    result.height = settings.height;
+    result.threads = settings.threads;
+    result.frames = settings.frames;
+    return result;
+}
+
+std::string imageOutOfMemory(const CBatchSettings& settings)
+{
+    return "out of memory for a " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
+           " image";
+}
+
+CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, CSettingResult& result)
+{
+    try {
+        return scene.fence(setting.fenceSize);
+    } catch (const std::bad_alloc&) {
+        result.failure = "out of memory while building the scene";
+        return nullptr;
+    }
+}
+
+CSettingTree::CSettingTree() = default;
+
+CSettingTree::~CSettingTree() { clear(); }
+
+void CSettingTree::clear()
+{
+    // The renderer reads the tracer's tree.
+    renderer.reset();
+    tracer.reset();
+}
+
+bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& setting, const CBatchSettings& settings,
+                      CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result)
+{
+    // Each build starts from a fresh tree; the last one is traced.
+    std::vector<double> buildTimes;
+    for (int build = 0; build < settings.frames; ++build) {
+        tree.clear();
+        // The build totals are process-wide; each setting reports its own tree.
+        numLeafs = 0;
+        numObjInLeafs = 0;
+        const auto buildStart = std::chrono::steady_clock::now();
+        try {
+            std::optional<CSilentStandardOutput> silence;
+            if (treeMessages == CTreeMessages::discarded || build > 0)
+                silence.emplace();
+            tree.tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
+            // The packet tracer's flat copy of the tree is part of the build.
+            tree.renderer = std::make_unique<CBatchRenderer>(tree.tracer.get(), settings.reference);
+        } catch (const CTreeTooLarge& tooLarge) {
+            result.failure = tooLarge.what();
+        } catch (const std::bad_alloc&) {
+            result.failure = "out of memory while building the BSP tree";
+        }
+        if (result.failed()) {
+            tree.clear();
+            return false;
+        }
+        buildTimes.push_back(millisecondsSince(buildStart));
+    }
+    result.buildMs = medianMs(buildTimes);
+    result.leaves = numLeafs;
+    result.averageObjectsPerLeaf = averageObjectsPerLeaf();
+    return true;
+}
+
+void traceSettingFrames(const CFrameTracer& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
+                        std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
+                        const CLastFrameVisitor& visitLastFrame, CSettingResult& result)
+{
+    // Every frame counts per pixel when one must, so that frame times compare.
+    const CPixelCounting counting = settings.needsPixelCounts() ? CPixelCounting::on : CPixelCounting::off;
+    std::vector<double> frameTimes;
+    for (int frame = 0; frame < settings.frames; ++frame) {
+        if (progress != nullptr)
+            progress->beginFrame(frame + 1, settings.frames, settings.height);
+        const auto frameStart = std::chrono::steady_clock::now();
+        CRendering rendering;
+        std::string failure;
+        try {
+            failure = traceFrame(rendering, counting, progress != nullptr ? progress->rowsDone() : nullptr);
+        } catch (const std::bad_alloc&) {
+            failure = imageOutOfMemory(settings);
+        }
+        frameTimes.push_back(millisecondsSince(frameStart));
+        if (progress != nullptr)
+            progress->endFrame();
+        if (!failure.empty()) {
+            result.failure = failure;
+            return;
+        }
+        result.statistics = rendering.statistics;
+        result.threads = std::min(result.threads, rendering.threads);
+        if (frameReports != nullptr)
+            printFrameReport(*frameReports, rendering.statistics);
+        if (frame + 1 == settings.frames) {
+            if (visitLastFrame)
+                visitLastFrame(tracer, rendering);
+            if (lastImage != nullptr)
+                *lastImage = std::move(rendering.image);
+        }
+    }
+    result.frameMs = medianMs(frameTimes);
+}
+
+CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,
+                            const CBatchSettings& settings, CTreeMessages treeMessages, std::ostream* frameReports,
+                            CImage* lastImage, CProgressLine* progress, const CLastFrameVisitor& visitLastFrame)
+{
+    CSettingResult result = startSettingResult(setting, settings);
+    CSettingTree tree;
+    if (!buildSettingTree(fence, lights, setting, settings, treeMessages, tree, result))
+        return result;
+    const CBatchRenderer& renderer = *tree.renderer;
+    const CFrameTracer traceHere = [&](CRendering& frame, CPixelCounting counting, std::atomic<int>* rowsDone) {
+        frame = renderer.renderFrame(settings.width, settings.height, settings.threads, counting, rowsDone);
+        return std::string();
+    };
+    traceSettingFrames(traceHere, *tree.tracer, settings, frameReports, lastImage, progress, visitLastFrame, result);
+    return result;
+}

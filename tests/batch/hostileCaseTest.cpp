@@ -1,0 +1,806 @@
+// The hostile-case table: each case starts the real program as a user would
+// (odd targets, limits, a broken gnuplot, a bad standard output, signals) and
+// checks how it ends, what it says and what it leaves on the file system.
+//
+// CORVEL_HOSTILE_BATCH and CORVEL_HOSTILE_RAYTRACER run the table against
+// other builds of the two programs.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/files/pngCheck.h"
+#include "batch/files/pngWriter.h"
+#include "support/childProcess.h"
+#include "support/memoryHeavyLock.h"
+#include "support/scratchDirectoryTest.h"
+#include "support/toolRun.h"
+
+namespace fs = std::filesystem;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+const std::string oldContents = "old contents, which must survive\n";
+const CTimeout runLimit(120000);
+
+std::string programPath(const char* variable, const char* built)
+{
+    const char* other = std::getenv(variable);
+    return other != nullptr && other[0] != '\0' ? other : built;
+}
+
+// A process that has gone, or is only a zombie waiting for its parent.
+bool processGoneNow(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return true;
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// Whether the process goes within some seconds: a SIGKILL is delivered after kill returns.
+bool processGone(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!processGoneNow(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+enum class CProgram { batch, rayTracer };
+
+// What a case needs of the machine; a case that cannot have it is skipped, saying why.
+enum CNeeds : unsigned {
+    nothingSpecial = 0,
+    addressLimit = 1,     // a limit on address space, which a sanitizer build cannot run under
+    heavy = 2,            // seconds and gigabytes: a tree at its budget
+    mountNamespace = 4,   // a small or read-only file system of its own
+};
+
+class CHostileCaseTest;
+
+struct CHostileCase {
+    CHostileCase(const char* caseLabel, CProgram caseProgram, std::vector<std::string> caseArguments,
+                 unsigned caseNeeds = nothingSpecial)
+        : label(caseLabel), program(caseProgram), arguments(std::move(caseArguments)), needs(caseNeeds)
+    {
+    }
+
+    const char* label;
+    CProgram program;
+    std::vector<std::string> arguments;  // run in the scratch directory
+    unsigned needs;
+    // Makes the files and sets the options the case starts from.
+    std::function<void(CHostileCaseTest&, CChildOptions&)> prepare;
+    // Runs alongside the program (a FIFO's reader, a signal).
+    std::function<void(CHostileCaseTest&, CChildProcess&)> during;
+    // How it ends: an exit code, or the signal that ended it.
+    int exitCode = 0;
+    int signal = 0;
+    // The error stream: all of it (RayTracer), or how it ends (the batch tool, after its progress lines).
+    std::string errors;
+    // The scratch directory afterwards, sorted: nothing half-made, no temporary.
+    std::vector<std::string> entries;
+    // Files that still hold oldContents.
+    std::vector<std::string> intact;
+    // Anything else to look at afterwards.
+    std::function<void(CHostileCaseTest&, const CChildProcess&)> check;
+};
+
+void PrintTo(const CHostileCase& c, std::ostream* out)
+{
+    *out << (c.program == CProgram::batch ? "RayTracerBatch" : "RayTracer");
+    for (const std::string& argument : c.arguments)
+        *out << " '" << argument << "'";
+}
+
+class CHostileCaseTest : public CScratchDirectoryTest, public ::testing::WithParamInterface<CHostileCase> {
+public:
+    using CScratchDirectoryTest::contents;
+    using CScratchDirectoryTest::directory;
+    using CScratchDirectoryTest::entries;
+    using CScratchDirectoryTest::file;
+
+    void SetUp() override
+    {
+        CScratchDirectoryTest::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "corvelTools.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        tools = pattern;
+    }
+
+    void TearDown() override
+    {
+        for (const fs::path& mount : mounts)
+            umount2(mount.c_str(), MNT_DETACH);
+        chmodAll(directory);
+        fs::remove_all(tools);
+        CScratchDirectoryTest::TearDown();
+    }
+
+    void write(const std::string& name, const std::string& text) const
+    {
+        fs::create_directories((directory / name).parent_path());
+        std::ofstream(directory / name, std::ios::binary) << text;
+    }
+
+    void symlink(const std::string& target, const std::string& name) const
+    {
+        fs::create_symlink(target, directory / name);
+    }
+
+    // A gnuplot of the test's own making, first on PATH: a shell script body.
+    void fakeGnuplot(CChildOptions& options, const std::string& body) const
+    {
+        const fs::path bin = tools / "bin";
+        fs::create_directories(bin);
+        std::ofstream(bin / "gnuplot") << "#!/bin/sh\n" << body;
+        fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+        options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+    }
+
+    // A gnuplot that never ends; the pid of the process it started is left in sleeper.pid.
+    void hangingGnuplot(CChildOptions& options) const
+    {
+        fakeGnuplot(options, "sleep 1000 &\necho $! > '" + (tools / "sleeper.pid").string() + "'\nwait\n");
+    }
+
+    // Writes whole.png, a PNG of some kilobytes, among the tools.
+    std::string wholePng() const
+    {
+        CImage image(64, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixel(x, y, CColour(float((x * 7 + y * 13) % 64) / 64.0f, float(x) / 64.0f, 0.5f));
+        std::vector<std::uint8_t> bytes;
+        EXPECT_EQ(encodePng(image, bytes), "");
+        const std::string text(bytes.begin(), bytes.end());
+        std::ofstream(tools / "whole.png", std::ios::binary) << text;
+        return text;
+    }
+
+    // A gnuplot that writes the first `bytes` of whole.png where the script says, and exits 0.
+    void copyingGnuplot(CChildOptions& options, std::size_t bytes) const
+    {
+        wholePng();
+        fakeGnuplot(options, "out=$(sed -n \"s/^set output '\\(.*\\)'$/\\1/p\")\n"
+                             "head -c " + std::to_string(bytes) + " '" + (tools / "whole.png").string() +
+                                 "' > \"$out\"\n");
+    }
+
+    pid_t sleeperPid() const
+    {
+        std::ifstream in(tools / "sleeper.pid");
+        pid_t pid = 0;
+        in >> pid;
+        return pid;
+    }
+
+    // Waits until the fake gnuplot has started its sleeper.
+    bool waitForSleeper() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (sleeperPid() == 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    // A tmpfs of this test's own at name, in a mount namespace of the test
+    // process's own so that nothing outside sees it. False when not permitted.
+    bool mountTmpfs(const std::string& name, const std::string& data, unsigned long flags = 0)
+    {
+        static const bool privateNamespace = unshare(CLONE_NEWNS) == 0 &&
+                                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!privateNamespace)
+            return false;
+        const fs::path at = directory / name;
+        fs::create_directories(at);
+        if (mount("tmpfs", at.c_str(), "tmpfs", flags, data.c_str()) != 0)
+            return false;
+        mounts.push_back(at);
+        return true;
+    }
+
+    // Runs a command as the unprivileged user nobody when the test runs as
+    // root, for whom no folder is closed.
+    static void asUnprivileged(std::string& program, std::vector<std::string>& arguments)
+    {
+        if (geteuid() != 0)
+            return;
+        arguments.insert(arguments.begin(),
+                         {"--reuid=65534", "--regid=65534", "--clear-groups", "--", program});
+        program = "/usr/bin/setpriv";
+    }
+
+    fs::path tools;
+    bool unprivileged = false;
+
+private:
+    // Makes everything removable again after a case closed a folder.
+    static void chmodAll(const fs::path& root)
+    {
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(root, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored))
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+
+    std::vector<fs::path> mounts;
+};
+
+std::string batch() { return programPath("CORVEL_HOSTILE_BATCH", RAYTRACERBATCH_PATH); }
+std::string rayTracer() { return programPath("CORVEL_HOSTILE_RAYTRACER", RAYTRACER_PATH); }
+
+// Each case names its own folders and files relative to the scratch directory.
+const std::vector<std::string> small{"--size", "30x20", "--fence", "10"};
+std::vector<std::string> withSmall(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.end(), small.begin(), small.end());
+    return arguments;
+}
+
+const std::string longName250(250, 'n');
+const std::string longName256(256, 'n');
+constexpr unsigned long long gigabyte = 1000000000ull;
+
+void expectCsvRows(const std::string& text, std::size_t rows)
+{
+    const std::vector<std::string> csv = textLines(text);
+    ASSERT_EQ(csv.size(), rows + 1) << text;
+    EXPECT_THAT(csv[0], StartsWith("panels,leaf_size,depth,"));
+}
+
+std::vector<CHostileCase> hostileCases()
+{
+    std::vector<CHostileCase> cases;
+
+    // RayTracer's three numbers outside the int range, and running out of memory.
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        const char* message;
+    } outOfRange[] = {
+        {"RayTracerFencePast32Bits", {"4294967297", "5", "20"}, "numFenceElements is out of range: it must be at most 4194304"},
+        {"RayTracerFenceJustPastInt", {"2147483648", "5", "20"}, "numFenceElements is out of range: it must be at most 4194304"},
+        {"RayTracerFence26Digits", {"12345678901234567890123456", "5", "20"}, "numFenceElements is out of range: it must be at most 4194304"},
+        {"RayTracerFenceBelowInt", {"  -2147483649", "5", "20"}, "numFenceElements is out of range: it must be at least 1"},
+        {"RayTracerLeafPast32Bits", {"10", "4294967296", "20"}, "maxNumObjInLeaf is out of range: it must be at most 2147483647"},
+        {"RayTracerDepthBelowIntWithText", {"10", "5", "-9999999999x"}, "maxTreeDepth is out of range: it must be at least -2147483648"},
+    };
+    for (const auto& c : outOfRange) {
+        CHostileCase hostile{c.label, CProgram::rayTracer, c.arguments};
+        hostile.exitCode = 1;
+        hostile.errors = c.message;
+        hostile.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(hostile);
+    }
+    {
+        CHostileCase c{"RayTracerOutOfMemory", CProgram::rayTracer, {"10", "-1", "1000"}, addressLimit};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte}); };
+        c.exitCode = 1;
+        c.errors = "out of memory while building the BSP tree";
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_EQ(p.output(), "Building BSP tree with 11 objects\n");
+        };
+        cases.push_back(c);
+    }
+
+    // Targets that are not regular files: written in place.
+    {
+        CHostileCase c{"DevNull", CProgram::batch, withSmall({"--png", "/dev/null", "--csv", "/dev/null"})};
+        c.check = [](CHostileCaseTest&, const CChildProcess&) {
+            struct stat status;
+            ASSERT_EQ(stat("/dev/null", &status), 0);
+            EXPECT_TRUE(S_ISCHR(status.st_mode));
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"CsvToStandardOutput", CProgram::batch, withSmall({"--leaf", "1,2", "--csv", "/dev/stdout"})};
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            // The table, then the CSV after it.
+            const std::size_t csv = p.output().find("panels,leaf_size");
+            ASSERT_NE(csv, std::string::npos) << p.output();
+            EXPECT_THAT(p.output().substr(0, csv), StartsWith(" panels  leaf"));
+            expectCsvRows(p.output().substr(csv), 2);
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"FullDevice", CProgram::batch, withSmall({"--csv", "/dev/full"})};
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --csv: cannot write '/dev/full': No space left on device\n";
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"Fifo", CProgram::batch, withSmall({"--leaf", "1,2", "--csv", "pipe"})};
+        auto received = std::make_shared<std::string>();
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) {
+            ASSERT_EQ(mkfifo(t.file("pipe").c_str(), 0600), 0);
+        };
+        // Read without blocking: a program that replaced the FIFO would never open it.
+        c.during = [received](CHostileCaseTest& t, CChildProcess& p) {
+            const int fd = open(t.file("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            for (bool running = true;;) {
+                char buffer[4096];
+                const ssize_t got = read(fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    received->append(buffer, std::size_t(got));
+                    continue;
+                }
+                if (!running)
+                    break;
+                running = p.running();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            close(fd);
+        };
+        c.entries = {"pipe"};
+        c.check = [received](CHostileCaseTest& t, const CChildProcess&) {
+            expectCsvRows(*received, 2);
+            EXPECT_TRUE(fs::is_fifo(t.file("pipe")));
+        };
+        cases.push_back(c);
+    }
+
+    // Symlinks: followed, and the file they name replaced.
+    {
+        CHostileCase c{"SymlinkToAFile", CProgram::batch, withSmall({"--leaf", "1,2", "--csv", "link.csv"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) {
+            t.write("data/table.csv", oldContents);
+            t.symlink("data/table.csv", "link.csv");
+        };
+        c.entries = {"data", "data/table.csv", "link.csv"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            EXPECT_TRUE(fs::is_symlink(t.file("link.csv")));
+            expectCsvRows(t.contents(t.file("data/table.csv")), 2);
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"SymlinkToNoFileYet", CProgram::batch, withSmall({"--png", "link.png"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) { t.symlink("made.png", "link.png"); };
+        c.entries = {"link.png", "made.png"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            EXPECT_TRUE(fs::is_symlink(t.file("link.png")));
+            EXPECT_EQ(pngFileProblem(t.file("made.png")), "");
+        };
+        cases.push_back(c);
+    }
+
+    // Two outputs on one file: refused before any work.
+    const struct {
+        const char* label;
+        const char* png;
+        const char* csv;
+        const char* message;
+    } duplicates[] = {
+        {"TwoOutputsOneFile", "same", "same", "RayTracerBatch: --csv: cannot write 'same': --png writes the same file\n"},
+        {"TwoOutputsOneFileDotSlash", "same", "./same", "RayTracerBatch: --csv: cannot write './same': --png writes the same file\n"},
+        {"TwoOutputsOneFileThroughSymlink", "alias", "same", "RayTracerBatch: --csv: cannot write 'same': --png writes the same file\n"},
+    };
+    for (const auto& d : duplicates) {
+        CHostileCase c{d.label, CProgram::batch, withSmall({"--leaf", "1,2", "--png", d.png, "--csv", d.csv})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) {
+            t.write("same", oldContents);
+            t.symlink("same", "alias");
+        };
+        c.exitCode = 2;
+        c.errors = d.message;
+        c.entries = {"alias", "same"};
+        c.intact = {"same"};
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
+    }
+
+    // Names and folders.
+    {
+        CHostileCase c{"LongestName", CProgram::batch, withSmall({"--csv", longName250})};
+        c.entries = {longName250};
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"NameTooLong", CProgram::batch, withSmall({"--csv", longName256})};
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --csv: cannot write '" + longName256 + "': File name too long\n";
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"FolderWithoutPermission", CProgram::batch, withSmall({"--csv", "locked/t.csv"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) {
+            t.write("locked/old.csv", oldContents);
+            fs::permissions(t.directory, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+            fs::permissions(t.file("locked"), fs::perms::owner_read | fs::perms::owner_exec |
+                                                  fs::perms::others_read | fs::perms::others_exec);
+            t.unprivileged = true;
+        };
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --csv: cannot write 'locked/t.csv': Permission denied\n";
+        c.entries = {"locked", "locked/old.csv"};
+        c.intact = {"locked/old.csv"};
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"ReadOnlyFileSystem", CProgram::batch, withSmall({"--csv", "ro/t.csv"}), mountNamespace};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) {
+            if (!t.mountTmpfs("ro", "size=64k", MS_RDONLY))
+                GTEST_SKIP() << "needs a mount namespace of its own (CAP_SYS_ADMIN) for a read-only file system";
+        };
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --csv: cannot write 'ro/t.csv': Read-only file system\n";
+        c.entries = {"ro"};
+        cases.push_back(c);
+    }
+    {
+        // Room for the old image but not for a second one beside it.
+        CHostileCase c{"FullSmallFileSystem", CProgram::batch,
+                       {"--size", "1000x1000", "--fence", "10", "--png", "small/old.png"}, mountNamespace};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) {
+            if (!t.mountTmpfs("small", "size=32k"))
+                GTEST_SKIP() << "needs a mount namespace of its own (CAP_SYS_ADMIN) for a small file system";
+            t.write("small/old.png", oldContents + std::string(26000, 'x'));
+        };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --png: cannot write 'small/old.png': No space left on device\n";
+        c.entries = {"small", "small/old.png"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            EXPECT_TRUE(t.contents(t.file("small/old.png")) == oldContents + std::string(26000, 'x'));
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"FileSizeLimit", CProgram::batch, {"--size", "1000x1000", "--fence", "10", "--png", "old.png"}};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("old.png", oldContents);
+            o.limits.push_back({RLIMIT_FSIZE, 8192});
+        };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --png: cannot write 'old.png': File too large\n";
+        c.entries = {"old.png"};
+        c.intact = {"old.png"};
+        cases.push_back(c);
+    }
+
+    // gnuplot that hangs, or writes half an image; the other outputs are still written.
+    const std::vector<std::string> plotSweep =
+        withSmall({"--leaf", "1,2", "--csv", "t.csv", "--plot", "p.png"});
+    auto tableAndCsv = [](CHostileCaseTest& t, const CChildProcess& p) {
+        EXPECT_EQ(textLines(p.output()).size(), 3u) << p.output();
+        expectCsvRows(t.contents(t.file("t.csv")), 2);
+    };
+    {
+        std::vector<std::string> arguments = plotSweep;
+        arguments.insert(arguments.end(), {"--plot-time-limit", "1"});
+        CHostileCase c{"GnuplotHangs", CProgram::batch, arguments};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("p.png", oldContents);
+            t.hangingGnuplot(o);
+        };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --plot: cannot write 'p.png': gnuplot did not finish within 1 s and was ended; "
+                   "no plot written\n";
+        c.entries = {"p.png", "t.csv"};
+        c.intact = {"p.png"};
+        c.check = [tableAndCsv](CHostileCaseTest& t, const CChildProcess& p) {
+            tableAndCsv(t, p);
+            ASSERT_NE(t.sleeperPid(), 0);
+            EXPECT_TRUE(processGone(t.sleeperPid())) << "what gnuplot started is still running";
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"GnuplotWritesHalfAPng", CProgram::batch, plotSweep};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("p.png", oldContents);
+            t.copyingGnuplot(o, t.wholePng().size() / 2);
+        };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --plot: cannot write 'p.png': gnuplot's image is not whole: the image is cut "
+                   "short; no plot written\n";
+        c.entries = {"p.png", "t.csv"};
+        c.intact = {"p.png"};
+        c.check = tableAndCsv;
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"GnuplotWritesAWholePng", CProgram::batch, plotSweep};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("p.png", oldContents);
+            t.copyingGnuplot(o, t.wholePng().size());
+        };
+        c.entries = {"p.png", "t.csv"};
+        c.check = [tableAndCsv](CHostileCaseTest& t, const CChildProcess& p) {
+            tableAndCsv(t, p);
+            EXPECT_TRUE(t.contents(t.file("p.png")) == t.contents(t.tools / "whole.png"));
+        };
+        cases.push_back(c);
+    }
+
+    // A standard output that takes nothing; the files are still written.
+    const struct {
+        const char* label;
+        CChildOutput mode;
+        const char* file;
+        const char* reason;
+    } badOutputs[] = {
+        {"StandardOutputClosed", CChildOutput::closed, "", "Bad file descriptor"},
+        {"StandardOutputFull", CChildOutput::file, "/dev/full", "No space left on device"},
+        {"StandardOutputReaderGone", CChildOutput::readerGone, "", "Broken pipe"},
+    };
+    for (const auto& b : badOutputs) {
+        CHostileCase c{b.label, CProgram::batch, withSmall({"--leaf", "1,2", "--csv", "t.csv"})};
+        const CChildOutput mode = b.mode;
+        const std::string file = b.file;
+        c.prepare = [mode, file](CHostileCaseTest&, CChildOptions& o) {
+            o.stdoutMode = mode;
+            o.stdoutFile = file;
+        };
+        c.exitCode = 1;
+        c.errors = std::string("RayTracerBatch: cannot write standard output: ") + b.reason + "\n";
+        c.entries = {"t.csv"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) { expectCsvRows(t.contents(t.file("t.csv")), 2); };
+        cases.push_back(c);
+    }
+
+    // Stop signals while gnuplot draws into the temporary: the temporary, gnuplot and its children go.
+    for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        CHostileCase c{stop == SIGINT ? "InterruptWhilePlotting" : stop == SIGTERM ? "TerminateWhilePlotting"
+                                                                                     : "HangUpWhilePlotting",
+                       CProgram::batch, plotSweep};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("p.png", oldContents);
+            t.hangingGnuplot(o);
+        };
+        c.during = [stop](CHostileCaseTest& t, CChildProcess& p) {
+            ASSERT_TRUE(t.waitForSleeper());
+            bool temporary = false;
+            for (const std::string& entry : t.entries())
+                temporary = temporary || entry.find(".corvel-") != std::string::npos;
+            EXPECT_TRUE(temporary) << "the plot's temporary should exist while gnuplot runs";
+            p.sendSignal(stop);
+        };
+        c.signal = stop;
+        c.entries = {"p.png", "t.csv"};
+        c.intact = {"p.png"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            EXPECT_TRUE(processGone(t.sleeperPid())) << "what gnuplot started is still running";
+        };
+        cases.push_back(c);
+    }
+
+    // Memory and threads.
+    {
+        CHostileCase c{"BatchOutOfMemoryForTheTree", CProgram::batch, withSmall({"--leaf", "-1", "--depth", "1000"}),
+                       addressLimit};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte}); };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: out of memory while building the BSP tree\n";
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_EQ(p.output(), "Building BSP tree with 11 objects\n");
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"BatchOutOfMemoryForTheImage", CProgram::batch, {"--size", "16384x16384", "--fence", "10"},
+                       addressLimit};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte / 2}); };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: out of memory for a 16384x16384 image\n";
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"SweepOutOfMemoryInOneRow", CProgram::batch,
+                       withSmall({"--leaf", "5,-1,3", "--depth", "1000", "--csv", "t.csv"}), addressLimit};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte}); };
+        c.exitCode = 1;
+        c.entries = {"t.csv"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess& p) {
+            const std::vector<std::string> table = textLines(p.output());
+            ASSERT_EQ(table.size(), 4u) << p.output();
+            EXPECT_THAT(table[2], EndsWith("failed: out of memory while building the BSP tree"));
+            const std::vector<std::string> csv = textLines(t.contents(t.file("t.csv")));
+            ASSERT_EQ(csv.size(), 4u);
+            EXPECT_THAT(csv[1], EndsWith(","));
+            EXPECT_THAT(csv[2], StartsWith("10,-1,1000,,,,,,,,,,"));
+            EXPECT_THAT(csv[2], EndsWith(",out of memory while building the BSP tree"));
+            EXPECT_THAT(csv[3], EndsWith(","));
+        };
+        cases.push_back(c);
+    }
+    {
+        // Each thread reserves its stack in the address space: the limit lets only some start.
+        CHostileCase c{"ThreadsBeyondTheLimit", CProgram::batch, withSmall({"--threads", "1024"}), addressLimit};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte}); };
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_THAT(p.errors(), ::testing::MatchesRegex("RayTracerBatch: --threads: only [0-9]+ of 1024 threads "
+                                                            "could be started; tracing with [0-9]+\n"));
+            EXPECT_THAT(p.output(), HasSubstr("NumShadeRays = 600, numShadowTestRays = 207, "
+                                              "numIntersectionTests = 8029, numLeafsVisited = 2086\n"));
+        };
+        cases.push_back(c);
+    }
+
+    // A tree past its budget: one setting ends the run, in a sweep it is a failed row.
+    {
+        CHostileCase c{"TreeTooLargeAlone", CProgram::batch,
+                       {"--size", "30x20", "--fence", "1", "--leaf", "-1", "--depth", "1000"}, heavy};
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: BSP tree too large: more than 16777216 leaves; lower --depth or raise --leaf\n";
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_EQ(p.output(), "Building BSP tree with 2 objects\n");
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"TreeTooLargeInASweep", CProgram::batch,
+                       {"--size", "30x20", "--fence", "1", "--leaf", "5,-1,2", "--depth", "1000", "--csv", "t.csv"},
+                       heavy};
+        c.exitCode = 1;
+        c.entries = {"t.csv"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess& p) {
+            const std::vector<std::string> table = textLines(p.output());
+            ASSERT_EQ(table.size(), 4u) << p.output();
+            EXPECT_THAT(table[1], StartsWith("      1     5  1000         1"));
+            EXPECT_EQ(table[2], "      1    -1  1000  failed: BSP tree too large: more than 16777216 leaves; "
+                                "lower --depth or raise --leaf");
+            EXPECT_THAT(table[3], StartsWith("      1     2  1000         1"));
+            const std::vector<std::string> csv = textLines(t.contents(t.file("t.csv")));
+            ASSERT_EQ(csv.size(), 4u);
+            EXPECT_THAT(csv[1], StartsWith("1,5,1000,1,2,600,"));
+            EXPECT_THAT(csv[2], StartsWith("1,-1,1000,,,,,,,,,,"));
+            EXPECT_THAT(csv[2], EndsWith(",BSP tree too large: more than 16777216 leaves; lower --depth or raise --leaf"));
+            EXPECT_THAT(csv[3], StartsWith("1,2,1000,1,2,600,"));
+        };
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+TEST_P(CHostileCaseTest, EndsAsExpected)
+{
+    const CHostileCase& c = GetParam();
+#ifdef CORVEL_SANITIZE
+    if (c.needs & addressLimit)
+        GTEST_SKIP() << "the sanitizer build reserves far more address space than the limit allows";
+    if (c.needs & heavy)
+        GTEST_SKIP() << "a tree at its budget takes gigabytes and seconds, too much for the sanitizer build";
+#endif
+
+    std::optional<CMemoryHeavyLock> memory;
+    if (c.needs & heavy)
+        memory.emplace();
+
+    CChildOptions options;
+    options.unset = {"DISPLAY"};
+    options.workingDirectory = directory.string();
+    if (c.prepare)
+        c.prepare(*this, options);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    std::string program = c.program == CProgram::batch ? batch() : rayTracer();
+    std::vector<std::string> arguments = c.arguments;
+    if (unprivileged)
+        asUnprivileged(program, arguments);
+    CChildProcess child(program, arguments, options);
+    if (c.during)
+        c.during(*this, child);
+    ASSERT_TRUE(child.waitForExit(runLimit)) << "still running; errors: " << child.errors();
+
+    if (c.signal != 0) {
+        EXPECT_TRUE(child.status().signalled && child.status().signal == c.signal) << child.status();
+    } else {
+        EXPECT_TRUE(child.status().exited && child.status().code == c.exitCode)
+            << child.status() << "; errors: " << child.errors();
+    }
+    if (c.program == CProgram::rayTracer) {
+        EXPECT_EQ(child.errors(), c.errors);
+    } else {
+        EXPECT_THAT(child.errors(), EndsWith(c.errors));
+        // Every line is a message with the program's name (the progress line is only drawn on a terminal).
+        for (const std::string& line : textLines(child.errors()))
+            EXPECT_THAT(line, StartsWith("RayTracerBatch: "));
+    }
+    EXPECT_EQ(entries(), c.entries);
+    for (const std::string& name : c.intact)
+        EXPECT_TRUE(contents(file(name)) == oldContents) << name << " is not the old file";
+    if (c.check)
+        c.check(*this, child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, CHostileCaseTest, ::testing::ValuesIn(hostileCases()),
+                         [](const ::testing::TestParamInfo<CHostileCase>& info) { return info.param.label; });
+
+// A stop signal the moment a file appears in the output folder (the checks
+// before the work, each output's temporary, whose flush to the disk takes
+// milliseconds): each file is afterwards either the old one or a whole new one,
+// and no temporary is left.
+class StopSignalTest : public CScratchDirectoryTest {};
+
+TEST_F(StopSignalTest, NoMomentOfTheWritesLeavesATemporaryOrAHalfFile)
+{
+    int signalled = 0;
+    for (int creation = 1; creation <= 4; ++creation) {
+        for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE("signal " + std::to_string(stop) + " at creation " + std::to_string(creation));
+            std::ofstream(directory / "p.png") << oldContents;
+            std::ofstream(directory / "t.csv") << oldContents;
+            const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, directory.c_str(), IN_CREATE), 0);
+
+            CChildOptions options;
+            options.workingDirectory = directory.string();
+            CChildProcess child(batch(), {"--size", "300x200", "--fence", "10", "--leaf", "1,2", "--png", "p.png",
+                                          "--csv", "t.csv"},
+                                options);
+            int created = 0;
+            while (created < creation && child.running()) {
+                pollfd ready{watch, POLLIN, 0};
+                if (poll(&ready, 1, 20) <= 0)
+                    continue;
+                alignas(inotify_event) char buffer[4096];
+                const ssize_t got = read(watch, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < got;) {
+                    const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    ++created;
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+            if (created >= creation)
+                child.sendSignal(stop);
+            close(watch);
+            ASSERT_TRUE(child.waitForExit(runLimit));
+            signalled += child.status().signalled ? 1 : 0;
+
+            EXPECT_EQ(entries(), (std::vector<std::string>{"p.png", "t.csv"}));
+            if (contents(directory / "p.png") != oldContents) {
+                EXPECT_EQ(pngFileProblem(file("p.png")), "");
+            }
+            const std::string csv = contents(directory / "t.csv");
+            if (csv != oldContents) {
+                expectCsvRows(csv, 2);
+            }
+        }
+    }
+    EXPECT_GT(signalled, 0) << "every run ended before its signal";
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "batch/pictures/costPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/options/countScale.h"
+#include "batch/pictures/countsCsv.h"
+#include "support/pngRead.h"
+#include "support/scratchDirectoryTest.h"
+
+namespace {
+
+CRgb pixelOf(const CImage& image, int x, int y)
+{
+    const std::uint8_t* p = image.pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+// 4x3 counts, leaf visits 0 to 11 and tests ten times as many, top row first.
+CPixelCounts rampCounts()
+{
+    CPixelCounts counts(4, 3);
+    for (std::size_t i = 0; i < counts.leafsVisited.size(); ++i) {
+        counts.leafsVisited[i] = (long long)i;
+        counts.intersectionTests[i] = 10 * (long long)i;
+    }
+    return counts;
+}
+
+class CostImageTest : public CScratchDirectoryTest {
+protected:
+    CImage decoded(CCanvas& canvas)
+    {
+        EXPECT_EQ(canvas.problem(), "");
+        const std::string path = file("picture.png");
+        EXPECT_EQ(writeCanvasPng(path, canvas), "");
+        CImage image;
+        EXPECT_TRUE(readPng(path, image));
+        return image;
+    }
+};
+
+// The map's pixels are the counts' colours, in the image's place and
+// orientation, for both counters and both scales; the caption lies below.
+TEST_F(CostImageTest, MapHoldsEachPixelsColourAboveTheCaption)
+{
+    const CPixelCounts counts = rampCounts();
+    for (const CCountScale scale : {CCountScale::linear, CCountScale::logarithmic}) {
+        for (const CCostCounter counter : {CCostCounter::leafsVisited, CCostCounter::intersectionTests}) {
+            SCOPED_TRACE(testing::Message() << scaleName(scale) << " " << counterFileWord(counter));
+            const std::unique_ptr<CCanvas> canvas = costPicture(counts, counter, "fence 1, leaf 5, depth 20", scale);
+            const CImage image = decoded(*canvas);
+            ASSERT_GT(image.width, counts.width);
+            ASSERT_GT(image.height, counts.height + 60) << "room for the caption";
+            const long long maximum = counter == CCostCounter::leafsVisited ? 11 : 110;
+            for (int y = 0; y < counts.height; ++y)
+                for (int x = 0; x < counts.width; ++x)
+                    ASSERT_EQ(pixelOf(image, x, y),
+                              costColour(scale, counterValues(counts, counter)[counts.index(x, y)], maximum))
+                        << "(" << x << ", " << y << ")";
+            EXPECT_EQ(pixelOf(image, 0, 0), sequentialColour(0.0));
+            EXPECT_EQ(pixelOf(image, 3, 2), sequentialColour(1.0));
+        }
+    }
+}
+
+TEST_F(CostImageTest, DifferenceIsRedForMoreBlueForFewerWhiteForTheSame)
+{
+    const CPixelCounts first = rampCounts();
+    CPixelCounts second = first;
+    second.leafsVisited[1] += 5;   // more
+    second.leafsVisited[2] -= 2;   // fewer
+    const std::unique_ptr<CCanvas> canvas =
+        differencePicture(first, second, CCostCounter::leafsVisited, "a", "b", CCountScale::linear);
+    const CImage image = decoded(*canvas);
+    EXPECT_EQ(pixelOf(image, 1, 0), divergingColour(1.0));
+    EXPECT_EQ(pixelOf(image, 2, 0), differenceColour(CCountScale::linear, -2, 5));
+    EXPECT_EQ(pixelOf(image, 0, 0), divergingColour(0.0));
+    EXPECT_EQ(pixelOf(image, 3, 2), divergingColour(0.0));
+    const CRgb more = pixelOf(image, 1, 0), fewer = pixelOf(image, 2, 0);
+    EXPECT_GT(more[0], more[2]) << "red";
+    EXPECT_GT(fewer[2], fewer[0]) << "blue";
+    EXPECT_EQ(differenceCsv(first.leafsVisited, second.leafsVisited, 4, 3), "0,5,-2,0\n0,0,0,0\n0,0,0,0\n");
+}
+
+// An image of sky alone, and one pixel: nothing divides by zero.
+TEST_F(CostImageTest, AllZeroAndSinglePixelCounts)
+{
+    CPixelCounts sky(5, 2);
+    const CImage image = decoded(*costPicture(sky, CCostCounter::intersectionTests, "", CCountScale::logarithmic));
+    EXPECT_EQ(pixelOf(image, 4, 1), sequentialColour(0.0));
+    CPixelCounts one(1, 1);
+    one.set(0, 0, 3, 7);
+    EXPECT_EQ(pixelOf(decoded(*costPicture(one, CCostCounter::leafsVisited, "", CCountScale::linear)), 0, 0),
+              sequentialColour(1.0));
+}
+
+TEST(CountScaleTest, TicksRunFromZeroToTheMaximumInRoundSteps)
+{
+    const struct {
+        CCountScale scale;
+        long long maximum;
+        std::vector<long long> ticks;
+    } cases[] = {
+        {CCountScale::linear, 0, {0}},
+        {CCountScale::linear, 1, {0, 1}},
+        {CCountScale::linear, 7, {0, 2, 4, 6, 7}},
+        {CCountScale::linear, 176, {0, 50, 100, 150, 176}},
+        {CCountScale::linear, 1000, {0, 200, 400, 600, 800, 1000}},
+        {CCountScale::logarithmic, 1, {0, 1}},
+        {CCountScale::logarithmic, 120, {0, 1, 10, 120}},
+        {CCountScale::logarithmic, 1107, {0, 1, 10, 100, 1107}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << scaleName(c.scale) << " " << c.maximum);
+        EXPECT_EQ(scaleTicks(c.scale, c.maximum), c.ticks);
+    }
+    EXPECT_DOUBLE_EQ(scalePosition(CCountScale::logarithmic, 0.0, 99.0), 0.0);
+    EXPECT_DOUBLE_EQ(scalePosition(CCountScale::logarithmic, 9.0, 99.0), 0.5);
+    EXPECT_DOUBLE_EQ(scalePosition(CCountScale::linear, 5.0, 0.0), 0.0);
+}
+
+TEST(CountsCsvTest, OneLinePerRowTopFirst)
+{
+    EXPECT_EQ(countsCsv({1, 2, 3, 40, 50, 60}, 3, 2), "1,2,3\n40,50,60\n");
+    EXPECT_EQ(countsCsv({}, 0, 0), "");
+}
+
+}  // namespace

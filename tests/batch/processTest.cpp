@@ -1,0 +1,358 @@
+// Runs the built RayTracerBatch as a process, without any X display.
+
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/options/commandLine.h"
+#include "app/fenceScene.h"
+#include "display/camera.h"
+#include "display/offscreenRenderer.h"
+#include "support/childProcess.h"
+#include "support/scratchDirectoryTest.h"
+#include "support/toolRun.h"
+#include "support/pngRead.h"
+#include "support/ppmRead.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const windowText =
+    "Building BSP tree with 501 objects\n"
+    "Done. Tree contains 544 leaves, with an average of 3.94118 objects per leaf.\n"
+    "\n\nRendering complete\n"
+    "NumShadeRays = 60000, numShadowTestRays = 27422, numIntersectionTests = 1243525, numLeafsVisited = 257361\n";
+
+const char* const timingPattern = "Tree build [0-9.]+ ms, frame [0-9.]+ ms, [0-9.]+ Mrays/s\n";
+
+using CRun = CToolRun;
+
+// The non-empty fields of a line, each without a trailing `drop` character.
+std::vector<std::string> fields(const std::string& line, char separator = ' ', char drop = '\0')
+{
+    std::vector<std::string> result;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, separator);) {
+        if (drop != '\0' && !field.empty() && field.back() == drop)
+            field.pop_back();
+        if (!field.empty())
+            result.push_back(field);
+    }
+    return result;
+}
+
+class BatchProcessTest : public CScratchDirectoryTest {
+protected:
+    // Runs the tool with DISPLAY unset, and PATH replaced when path is given.
+    CRun run(const std::vector<std::string>& arguments, const char* path = nullptr) const
+    {
+        CChildOptions options;
+        options.unset = {"DISPLAY"};
+        if (path != nullptr)
+            options.environment["PATH"] = path;
+        return runToEnd(RAYTRACERBATCH_PATH, arguments, options, CTimeout(300000));
+    }
+
+};
+
+TEST_F(BatchProcessTest, DefaultsPrintTheWindowsTextThenATimingLine)
+{
+    const CRun defaults = run({});
+    EXPECT_EQ(defaults.status, 0);
+    EXPECT_EQ(defaults.err, "");
+    ASSERT_EQ(defaults.out.compare(0, std::strlen(windowText), windowText), 0) << defaults.out;
+    EXPECT_THAT(defaults.out.substr(std::strlen(windowText)), testing::MatchesRegex(timingPattern));
+}
+
+TEST_F(BatchProcessTest, EachFrameIsReportedAsTheWindowReportsEachImage)
+{
+    const CRun frames = run({"--frames", "3", "--size", "30x20", "--fence", "10"});
+    EXPECT_EQ(frames.status, 0);
+    const std::vector<std::string> out = textLines(frames.out);
+    ASSERT_EQ(out.size(), 2u + 3u * 4u + 1u) << frames.out;
+    for (int frame = 1; frame < 3; ++frame)
+        for (int line = 0; line < 4; ++line)
+            EXPECT_EQ(out[std::size_t(2 + 4 * frame + line)], out[std::size_t(2 + line)]);
+}
+
+TEST_F(BatchProcessTest, TheImageFileInEitherFormatHoldsTheOffscreenImage)
+{
+    testing::internal::CaptureStdout();  // the tree messages
+    const CFenceScene scene(500, 5, 20);
+    testing::internal::GetCapturedStdout();
+    const CRendering rendering = renderOffscreen(camera, scene.tracer, 300, 200, 1);
+
+    const struct {
+        const char* option;
+        const char* name;
+        bool (*read)(const std::string&, CImage&);
+    } cases[] = {
+        {"--png", "defaults.png", readPng},
+        {"-o", "defaults.ppm", readPpm},
+        {"--output", "defaults.PNG", readPng},
+        {"--png", "always.ppm", readPng},  // --png writes a PNG under any name
+    };
+    std::vector<std::string> written;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRun defaults = run({c.option, file(c.name)});
+        ASSERT_EQ(defaults.status, 0) << defaults.err;
+        EXPECT_EQ(defaults.err, "RayTracerBatch: wrote " + file(c.name) + " (300x200)\n");
+        ASSERT_EQ(defaults.out.compare(0, std::strlen(windowText), windowText), 0) << defaults.out;
+        CImage decoded;
+        ASSERT_TRUE(c.read(file(c.name), decoded));
+        EXPECT_EQ(decoded.width, 300);
+        EXPECT_EQ(decoded.height, 200);
+        EXPECT_TRUE(decoded.rgb == rendering.image.rgb);
+        written.push_back(c.name);
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(entries(), written);
+    EXPECT_EQ(contents(file("defaults.ppm")).compare(0, 15, "P6\n300 200\n255\n"), 0);
+}
+
+TEST_F(BatchProcessTest, VersionIsTheProjectsVersion)
+{
+    const CRun version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "RayTracerBatch " CORVEL_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
+{
+    const CRun one = run({"--size", "97x61", "--threads", "1", "--png", file("one.png")});
+    const CRun many = run({"--size", "97x61", "--threads", "15", "--png", file("many.png")});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(many.status, 0) << many.err;
+    std::vector<std::string> oneLines = textLines(one.out);
+    std::vector<std::string> manyLines = textLines(many.out);
+    ASSERT_EQ(oneLines.size(), 7u);
+    oneLines.pop_back();  // the timing lines differ
+    manyLines.pop_back();
+    EXPECT_EQ(oneLines, manyLines);
+    const std::string image = contents(file("one.png"));
+    EXPECT_GT(image.size(), 100u);
+    EXPECT_TRUE(image == contents(file("many.png")));
+}
+
+// The packet tracer (the default) and the reference loop print the same counts
+// and write the same image, for one setting and along a sweep.
+TEST_F(BatchProcessTest, ReferenceLoopGivesTheSameOutput)
+{
+    const std::vector<std::string> single = {"--size", "123x77", "--fence", "40", "--leaf", "3"};
+    std::vector<std::string> packetArguments = single, referenceArguments = single;
+    packetArguments.insert(packetArguments.end(), {"--png", file("packet.png")});
+    referenceArguments.insert(referenceArguments.end(), {"--reference", "--png", file("reference.png")});
+    const CRun packet = run(packetArguments);
+    const CRun reference = run(referenceArguments);
+    ASSERT_EQ(packet.status, 0) << packet.err;
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    std::vector<std::string> packetLines = textLines(packet.out), referenceLines = textLines(reference.out);
+    ASSERT_EQ(packetLines.size(), 7u) << packet.out;
+    packetLines.pop_back();  // the timing lines differ
+    referenceLines.pop_back();
+    EXPECT_EQ(packetLines, referenceLines);
+    EXPECT_TRUE(contents(file("packet.png")) == contents(file("reference.png")));
+
+    const std::vector<std::string> sweep = {"--size", "64x48", "--fence", "30", "--leaf", "-1,0,1,5,20", "--depth", "6"};
+    std::vector<std::string> sweepReference = sweep;
+    sweepReference.push_back("--reference");
+    const std::vector<std::string> packetRows = textLines(run(sweep).out), referenceRows = textLines(run(sweepReference).out);
+    ASSERT_EQ(packetRows.size(), 6u);
+    ASSERT_EQ(referenceRows.size(), 6u);
+    for (std::size_t row = 1; row < packetRows.size(); ++row) {
+        // Setting, tree and the four counts; not the times.
+        std::vector<std::string> a = fields(packetRows[row]), b = fields(referenceRows[row]);
+        ASSERT_GE(a.size(), 9u);
+        a.resize(9);
+        b.resize(9);
+        EXPECT_EQ(a, b);
+    }
+}
+
+TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
+{
+    const CRun sweep = run({"--leaf", "2,5", "--csv", file("sweep.csv")});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.err, "");  // no progress off a terminal
+    const std::vector<std::string> table = textLines(sweep.out);
+    ASSERT_EQ(table.size(), 3u) << sweep.out;
+    EXPECT_EQ(fields(table[0]), (std::vector<std::string>{"panels", "leaf", "depth", "leaves", "objs/leaf", "shadeRays",
+                                                          "shadowRays", "isectTests", "leafVisits", "buildMs",
+                                                          "frameMs", "Mrays/s"}));
+    const std::vector<std::string> csv = textLines(contents(file("sweep.csv")));
+    ASSERT_EQ(csv.size(), 3u);
+
+    const char* const leafSizes[] = {"2", "5"};
+    for (std::size_t row = 0; row < 2; ++row) {
+        SCOPED_TRACE(leafSizes[row]);
+        const CRun single = run({"--leaf", leafSizes[row]});
+        ASSERT_EQ(single.status, 0);
+        // "Done. Tree contains L leaves, with an average of A objects per leaf." and the counts line.
+        const std::vector<std::string> singleLines = textLines(single.out);
+        ASSERT_EQ(singleLines.size(), 7u);
+        const std::vector<std::string> tree = fields(singleLines[1]);
+        const std::vector<std::string> counts = fields(singleLines[5], ' ', ',');
+        const std::vector<std::string> expected{"500",     leafSizes[row], "20",      tree[3],  tree[9],
+                                                counts[2], counts[5],      counts[8], counts[11]};
+        std::vector<std::string> tableRow = fields(table[row + 1]);
+        std::vector<std::string> csvRow = fields(csv[row + 1], ',');
+        ASSERT_EQ(tableRow.size(), 12u);
+        ASSERT_EQ(csvRow.size(), 16u);
+        const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+        EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.end()),
+                  (std::vector<std::string>{"300", "200", threads, "1"}));
+        tableRow.resize(9);  // the timings differ from run to run
+        csvRow.resize(9);
+        EXPECT_EQ(tableRow, expected);
+        EXPECT_EQ(csvRow, expected);
+    }
+}
+
+TEST_F(BatchProcessTest, RefusesBadOptionsBeforeRunningAnything)
+{
+    fs::create_directory(directory / "taken");
+    fs::create_directory(directory / "taken.ppm");
+    const std::string missing = file("missing/out.png");
+    const std::string taken = file("taken");
+    const std::string takenImage = file("taken.ppm");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--frobnicate"}, "RayTracerBatch: unknown option '--frobnicate'"},
+        {{"--fenec", "10"}, "RayTracerBatch: unknown option '--fenec'; did you mean '--fence'?"},
+        {{"--thread=4"}, "RayTracerBatch: unknown option '--thread'; did you mean '--threads'?"},
+        {{"-size", "30x20"}, "RayTracerBatch: unknown option '-size'; did you mean '--size'?"},
+        {{"--outptu", "a.png"}, "RayTracerBatch: unknown option '--outptu'; did you mean '--output'?"},
+        {{"10", "3", "8"}, "RayTracerBatch: unexpected argument '10'"},
+        {{"--depth"}, "RayTracerBatch: --depth: missing value"},
+        {{"--size", "300"}, "RayTracerBatch: --size: expected WxH, got '300'"},
+        {{"--size=300x0"}, "RayTracerBatch: --size: width and height must be 1 to 16384, got '300x0'"},
+        {{"--size=4294967297x1"}, "RayTracerBatch: --size: width and height must be 1 to 16384, got '4294967297x1'"},
+        {{"--threads", "0"}, "RayTracerBatch: --threads: 0 is out of range (1 to 1024)"},
+        {{"--threads", "4294967297"}, "RayTracerBatch: --threads: 4294967297 is out of range (1 to 1024)"},
+        {{"--frames=-1"}, "RayTracerBatch: --frames: -1 is out of range (1 to 100000)"},
+        {{"--frames=2x"}, "RayTracerBatch: --frames: expected an integer from 1 to 100000, got '2x'"},
+        {{"--leaf", "12abc"},
+         "RayTracerBatch: --leaf: expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got '12abc'"},
+        {{"--leaf", "2147483648"}, "RayTracerBatch: --leaf: 2147483648 is out of range (-2147483648 to 2147483647)"},
+        {{"--depth", "-2147483649:0"},
+         "RayTracerBatch: --depth: -2147483649 is out of range (-2147483648 to 2147483647)"},
+        {{"--depth", "5:1"}, "RayTracerBatch: --depth: range 5:1 runs backwards"},
+        {{"--depth", "0:30:-5"}, "RayTracerBatch: --depth: range 0:30:-5 needs a step of at least 1"},
+        {{"--fence", "0"}, "RayTracerBatch: --fence: numFenceElements must be at least 1, got 0"},
+        {{"--fence", "10,4194305"}, "RayTracerBatch: --fence: numFenceElements must be at most 4194304, got 4194305"},
+        {{"--fence", "4294967297"},
+         "RayTracerBatch: --fence: 4294967297 is out of range (-2147483648 to 2147483647)"},
+        {{"-o", file("out.jpg")}, "RayTracerBatch: -o: cannot tell the image format of '" + file("out.jpg") +
+                                      "': use a name ending in .png or .ppm"},
+        {{"--output=" + file("out")}, "RayTracerBatch: --output: cannot tell the image format of '" + file("out") +
+                                          "': use a name ending in .png or .ppm"},
+        {{"--png", missing},
+         "RayTracerBatch: --png: cannot write '" + missing + "': no directory '" + file("missing") + "'"},
+        {{"-o", takenImage}, "RayTracerBatch: -o: cannot write '" + takenImage + "': it is a directory"},
+        {{"--leaf=1,2", "--csv=" + taken}, "RayTracerBatch: --csv: cannot write '" + taken + "': it is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CRun refused = run(c.arguments);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, c.message + "\n");
+        EXPECT_EQ(refused.out, "");
+    }
+    // No partial file and no temporary, neither beside the paths nor in the directory in the way.
+    EXPECT_EQ(entries(), (std::vector<std::string>{"taken", "taken.ppm"}));
+}
+
+// Standard output is a pipe here, which the C library fills in blocks: each tree
+// line and each table row must still arrive as soon as it is printed, while a
+// long frame (every ray testing 20001 objects) is still being traced.
+TEST_F(BatchProcessTest, LinesArriveAsPrintedWhileALongFrameRuns)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string expected;  // everything printed before the long frame ends
+    } cases[] = {
+        {{"--fence", "20000", "--depth", "0", "--threads", "1"},
+         "Building BSP tree with 20001 objects\n"
+         "Done. Tree contains 1 leaves, with an average of 20001 objects per leaf.\n"},
+        {{"--fence", "20000", "--depth", "20,0", "--threads", "1"}, "  20000     5    20 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CChildOptions options;
+        options.captureStderr = false;
+        CChildProcess tool(RAYTRACERBATCH_PATH, c.arguments, options);
+        const bool arrived = tool.waitForOutput(
+            [&](const std::string& out) {
+                return out.find(c.expected) != std::string::npos && out.back() == '\n';
+            },
+            CTimeout(60000));
+        EXPECT_TRUE(arrived) << "output so far: " << tool.output();
+        EXPECT_TRUE(tool.running()) << "the long frame ended first; output: " << tool.output();
+        EXPECT_EQ(tool.output().find("Rendering complete"), std::string::npos);
+        EXPECT_EQ(textLines(tool.output()).size(), 2u) << tool.output();  // the tree lines, or header and first row
+    }
+}
+
+TEST_F(BatchProcessTest, HelpPrintsTheUsageText)
+{
+    const CRun help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, batchUsage());
+    EXPECT_EQ(help.err, "");
+}
+
+TEST_F(BatchProcessTest, PlotIsWrittenWithGnuplotAndSkippedWithoutIt)
+{
+    const fs::path gnuplot = "/usr/bin/gnuplot";
+    if (!fs::exists(gnuplot))
+        GTEST_SKIP() << "gnuplot is not installed";
+    fs::create_directory(directory / "empty");
+    const std::string emptyPath = file("empty");
+    const struct {
+        const char* path;
+        const char* plot;
+        std::string err;
+    } cases[] = {
+        {"/usr/bin:/bin", "with.png", ""},
+        {emptyPath.c_str(), "without.png", "RayTracerBatch: --plot: gnuplot not found; no plot written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CRun plotted =
+            run({"--size", "30x20", "--fence", "10", "--depth", "0:2", "--plot", file(c.plot)}, c.path);
+        EXPECT_EQ(plotted.status, 0);
+        EXPECT_EQ(textLines(plotted.out).size(), 4u) << plotted.out;
+        EXPECT_EQ(plotted.err, c.err);
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"empty", "with.png"}));
+    EXPECT_EQ(contents(file("with.png")).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+}
+
+TEST_F(BatchProcessTest, ASweepWritesTheReportWhenAnotherOutputFails)
+{
+    // /dev/full is written in place and refuses every byte.
+    const CRun swept = run({"--size", "30x20", "--fence", "10", "--leaf", "2,5", "--csv", "/dev/full", "--report",
+                            file("report")});
+    EXPECT_EQ(swept.status, 1);
+    EXPECT_EQ(swept.err, "RayTracerBatch: --csv: cannot write '/dev/full': No space left on device\n");
+    EXPECT_TRUE(fs::is_regular_file(directory / "report" / "index.html")) << swept.err;
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "batch/report/plot.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/options/sweep.h"
+
+namespace {
+
+// Results with counts that tell the settings apart, as a sweep gives them.
+std::vector<CSettingResult> resultsOf(const CBatchSettings& settings)
+{
+    std::vector<CSettingResult> results;
+    for (const CTreeSetting& setting : sweepSettings(settings)) {
+        CSettingResult result;
+        result.setting = setting;
+        result.statistics.shadeRays = 100;
+        result.statistics.shadowTestRays = 100;
+        result.statistics.leafsVisited = 400 + setting.leafSize;
+        result.statistics.intersectionTests = 1000 + setting.depth;
+        result.frameMs = 2.5;
+        results.push_back(result);
+    }
+    return results;
+}
+
+int occurrences(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+struct CPlotCase {
+    std::vector<int> fences, leaves, depths;
+    bool logarithmic;
+    const char* xLabel;
+    std::vector<std::string> series;  // their titles; one untitled series when empty
+};
+
+// Which option runs along x, on which kind of axis, and the series of the others.
+TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
+{
+    const CPlotCase cases[] = {
+        {{500}, {1, 2, 5, 10, 20}, {20}, true, "maxNumObjInLeaf (log scale)", {}},
+        {{500}, {1, 2, 5, 10}, {20}, false, "maxNumObjInLeaf", {}},     // exactly a decade
+        {{500}, {-1, 5, 20}, {20}, false, "maxNumObjInLeaf", {}},       // not all positive
+        {{500}, {5}, {0, 1, 2, 3, 12}, false, "maxTreeDepth", {}},
+        {{10, 100, 1000}, {5}, {20}, true, "numFenceElements (log scale)", {}},
+        {{500}, {1, 2, 5}, {4, 8}, false, "maxNumObjInLeaf", {"depth 4", "depth 8"}},
+        {{10, 20}, {5}, {4, 8, 12}, false, "maxTreeDepth", {"fence 10", "fence 20"}},
+        {{10, 20}, {3, 5}, {4, 8, 12}, false, "maxTreeDepth",
+         {"fence 10, leaf 3", "fence 10, leaf 5", "fence 20, leaf 3", "fence 20, leaf 5"}},
+    };
+    for (const CPlotCase& c : cases) {
+        CBatchSettings settings;
+        settings.fenceSizes = c.fences;
+        settings.leafSizes = c.leaves;
+        settings.depths = c.depths;
+        const std::string script = plotScript(resultsOf(settings), settings, "/tmp/plot.png");
+        SCOPED_TRACE(script);
+        EXPECT_EQ(script.find("set logscale x") != std::string::npos, c.logarithmic);
+        EXPECT_THAT(script, testing::HasSubstr("set xlabel '" + std::string(c.xLabel) + "'\n"));
+        const std::size_t seriesCount = c.series.empty() ? 1 : c.series.size();
+        for (std::size_t s = 0; s < seriesCount; ++s)
+            EXPECT_THAT(script, testing::HasSubstr("$series" + std::to_string(s) + " << EOD\n"));
+        EXPECT_EQ(occurrences(script, " << EOD\n"), int(seriesCount));
+        // Three panels, each with every series.
+        EXPECT_EQ(occurrences(script, " with linespoints "), 3 * int(seriesCount));
+        for (const std::string& title : c.series)
+            EXPECT_EQ(occurrences(script, "title '" + title + "'"), 3) << title;
+        for (const char* panel : {"leaf visits per ray (camera and shadow rays)",
+                                  "intersection tests per ray (camera and shadow rays)", "frame time"})
+            EXPECT_THAT(script, testing::HasSubstr("set title '" + std::string(panel)));
+        // The axis starts at zero or above for values that are not negative.
+        EXPECT_EQ(script.find("set xrange [-"), c.leaves[0] < 0 ? script.find("set xrange [") : std::string::npos);
+    }
+}
+
+// Per ray means over camera and shadow rays: 405 leaf visits and 1020 tests over 200 rays.
+TEST(BatchPlotTest, RowsHoldCountsPerRayAndFrameTime)
+{
+    CBatchSettings settings;
+    settings.leafSizes = {5, 7};
+    std::vector<CSettingResult> results = resultsOf(settings);
+    const std::string script = plotScript(results, settings, "/tmp/plot.png");
+    EXPECT_THAT(script, testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5\n7 2.035 5.1 2.5\nEOD\n"));
+
+    results[1].failure = "BSP tree too large";
+    EXPECT_THAT(plotScript(results, settings, "/tmp/plot.png"),
+                testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5\nEOD\n"))
+        << "a failed setting has nothing to plot";
+}
+
+}  // namespace

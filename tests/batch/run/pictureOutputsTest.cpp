@@ -1,0 +1,271 @@
+// The batch tool's picture files, made by the built RayTracerBatch as a process.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/run/pictureOutputs.h"
+#include "batch/pictures/costPicture.h"
+#include "app/fenceScene.h"
+#include "display/camera.h"
+#include "display/offscreenRenderer.h"
+#include "support/childProcess.h"
+#include "support/pngRead.h"
+#include "support/scratchDirectoryTest.h"
+#include "support/toolRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using CRun = CToolRun;
+
+// A grid of comma-separated integers, one vector per line.
+std::vector<std::vector<long long>> readGrid(const std::string& text)
+{
+    std::vector<std::vector<long long>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<long long> row;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            row.push_back(std::stoll(cell));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<long long> flatten(const std::vector<std::vector<long long>>& grid)
+{
+    std::vector<long long> values;
+    for (const auto& row : grid)
+        values.insert(values.end(), row.begin(), row.end());
+    return values;
+}
+
+// A number the tool printed after `name = ` or before ` name`.
+long long printed(const std::string& out, const std::string& pattern)
+{
+    std::smatch match;
+    if (!std::regex_search(out, match, std::regex(pattern)))
+        return -1;
+    return std::stoll(match[1]);
+}
+
+CRgb pixelOf(const CImage& image, int x, int y)
+{
+    const std::uint8_t* p = image.pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+class BatchPicturesTest : public CScratchDirectoryTest {
+protected:
+    CRun run(const std::vector<std::string>& arguments) const
+    {
+        CChildOptions options;
+        options.unset = {"DISPLAY"};
+        return runToEnd(RAYTRACERBATCH_PATH, arguments, options, CTimeout(300000));
+    }
+
+    // The files the test made, without the directories in the way.
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : entries())
+            if (!fs::is_directory(directory / name))
+                names.push_back(name);
+        return names;
+    }
+};
+
+// The counts files hold what the pixel loop counts for each pixel, they add up
+// to the statistics line, and the pictures' maps show them.
+TEST_F(BatchPicturesTest, CostFilesHoldThePixelLoopsCounts)
+{
+    const int width = 40, height = 30;
+    const CRun made = run({"--size", "40x30", "--fence", "20", "--leaf", "3", "--depth", "8", "--threads", "3",
+                           "--cost-image", file("c")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(files(), (std::vector<std::string>{"c-leafs.csv", "c-leafs.png", "c-tests.csv", "c-tests.png"}));
+
+    const CFenceScene scene(20, 3, 8);
+    const CRendering reference = renderOffscreen(camera, scene.tracer, width, height, 1, CPixelCounting::on);
+    const struct {
+        CCostCounter counter;
+        const char* statistic;
+    } counters[] = {{CCostCounter::leafsVisited, "numLeafsVisited = ([0-9]+)"},
+                    {CCostCounter::intersectionTests, "numIntersectionTests = ([0-9]+)"}};
+    for (const auto& c : counters) {
+        const std::string word = counterFileWord(c.counter);
+        SCOPED_TRACE(word);
+        const std::vector<std::vector<long long>> grid = readGrid(contents(file("c-" + word + ".csv")));
+        ASSERT_EQ(grid.size(), std::size_t(height));
+        for (const auto& row : grid)
+            ASSERT_EQ(row.size(), std::size_t(width));
+        const std::vector<long long> values = flatten(grid);
+        EXPECT_EQ(values, counterValues(reference.counts, c.counter));
+        EXPECT_EQ(std::accumulate(values.begin(), values.end(), 0LL), printed(made.out, c.statistic));
+
+        CImage picture;
+        ASSERT_TRUE(readPng(file("c-" + word + ".png"), picture));
+        const long long maximum = *std::max_element(values.begin(), values.end());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(pixelOf(picture, x, y),
+                          costColour(CCountScale::logarithmic, grid[std::size_t(y)][std::size_t(x)], maximum))
+                    << "(" << x << ", " << y << ")";
+    }
+}
+
+// With one leaf every ray in the scene box tests every object: each pixel
+// shows 0, 1 or 2 times the object count, one colour for each, and the sky
+// above the box none.
+TEST_F(BatchPicturesTest, OneLeafTreeShowsOneTestCountPerRayInTheSceneBox)
+{
+    const int panels = 30;
+    const CRun made = run({"--size", "60x40", "--fence", std::to_string(panels), "--depth", "0", "--cost-scale",
+                           "linear", "--cost-image", file("one")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto tests = readGrid(contents(file("one-tests.csv")));
+    const auto leafs = readGrid(contents(file("one-leafs.csv")));
+    CImage picture;
+    ASSERT_TRUE(readPng(file("one-tests.png"), picture));
+    const long long objects = panels + 1;
+    std::map<long long, CRgb> colours;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const long long count = tests[std::size_t(y)][std::size_t(x)];
+            ASSERT_EQ(count, objects * leafs[std::size_t(y)][std::size_t(x)]) << "(" << x << ", " << y << ")";
+            ASSERT_TRUE(count == 0 || count == objects || count == 2 * objects) << count;
+            const auto [known, added] = colours.emplace(count, pixelOf(picture, x, y));
+            ASSERT_EQ(known->second, pixelOf(picture, x, y)) << "one colour per count, at (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_EQ(colours.size(), 3u);
+    // The top left corner looks over the scene box into the sky.
+    EXPECT_EQ(tests[0][0], 0);
+    EXPECT_EQ(pixelOf(picture, 0, 0), sequentialColour(0.0));
+}
+
+// The companion of the tree picture lists one cell per leaf the tree message counts.
+TEST_F(BatchPicturesTest, TreePictureHasOneCellPerLeaf)
+{
+    for (const char* view : {"camera", "all"}) {
+        SCOPED_TRACE(view);
+        const std::string picture = file(std::string("tree-") + view + ".png");
+        const CRun made = run({"--size", "60x40", "--fence", "10", "--leaf", "3", "--depth", "8", "--tree-view",
+                               view, "--tree-image", picture});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const long long leaves = printed(made.out, "Tree contains ([0-9]+) leaves");
+        EXPECT_EQ(leaves, 48);
+        std::istringstream cells(contents(file(std::string("tree-") + view + "-cells.csv")));
+        std::string header;
+        std::getline(cells, header);
+        EXPECT_EQ(header, "xmin,xmax,ymin,ymax,zmin,zmax,objects");
+        long long rows = 0, listed = 0;
+        for (std::string line; std::getline(cells, line); ++rows)
+            listed += std::stoll(line.substr(line.rfind(',') + 1));
+        EXPECT_EQ(rows, leaves);
+        EXPECT_EQ(listed, 104) << "48 leaves with 2.16667 objects on average";
+        CImage image;
+        EXPECT_TRUE(readPng(picture, image));
+        EXPECT_GT(image.width, 600);
+    }
+}
+
+// Second minus first, per pixel, and in a sweep one set of cost files per setting.
+TEST_F(BatchPicturesTest, DifferenceHoldsSecondMinusFirst)
+{
+    const CRun made = run({"--size", "40x30", "--fence", "50", "--leaf", "2,8", "--diff-image", file("d"),
+                           "--cost-image", file("c")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(files(), (std::vector<std::string>{"c-f50-l2-d20-leafs.csv", "c-f50-l2-d20-leafs.png",
+                                                 "c-f50-l2-d20-tests.csv", "c-f50-l2-d20-tests.png",
+                                                 "c-f50-l8-d20-leafs.csv", "c-f50-l8-d20-leafs.png",
+                                                 "c-f50-l8-d20-tests.csv", "c-f50-l8-d20-tests.png", "d-leafs.csv",
+                                                 "d-leafs.png", "d-tests.csv", "d-tests.png"}));
+    for (const char* word : {"leafs", "tests"}) {
+        SCOPED_TRACE(word);
+        const auto first = flatten(readGrid(contents(file(std::string("c-f50-l2-d20-") + word + ".csv"))));
+        const auto second = flatten(readGrid(contents(file(std::string("c-f50-l8-d20-") + word + ".csv"))));
+        const auto difference = flatten(readGrid(contents(file(std::string("d-") + word + ".csv"))));
+        ASSERT_EQ(difference.size(), first.size());
+        bool changed = false;
+        for (std::size_t i = 0; i < difference.size(); ++i) {
+            ASSERT_EQ(difference[i], second[i] - first[i]) << i;
+            changed = changed || difference[i] != 0;
+        }
+        EXPECT_TRUE(changed);
+    }
+}
+
+// A difference needs both settings' frames: when one failed, the run says so
+// and fails, and writes no difference.
+TEST_F(BatchPicturesTest, NoDifferenceWithoutBothFrames)
+{
+    CBatchSettings settings;
+    settings.width = 20;
+    settings.height = 10;
+    settings.fenceSizes = {5};
+    settings.leafSizes = {5, -1};
+    settings.differencePrefix = file("d");
+    CPictureOutputs pictures(settings);
+    ASSERT_EQ(pictures.prepare(), "");
+    const CFenceScene scene(5, 5, 20);
+    const CRendering frame = renderOffscreen(camera, scene.tracer, 20, 10, 1, CPixelCounting::on);
+    const CLastFrameVisitor visit = pictures.visitor({5, 5, 20}, scene.head);
+    ASSERT_TRUE(visit);
+    visit(*scene.tracer, frame);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pictures.finish({}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "RayTracerBatch: --diff-image: a setting failed; no difference written\n");
+    EXPECT_EQ(files(), std::vector<std::string>{});
+}
+
+// Paths that cannot work are refused before anything is traced; a file that
+// cannot be written when its turn comes fails the run, and the others stand.
+TEST_F(BatchPicturesTest, OutputProblems)
+{
+    fs::create_directory(directory / "taken.png");
+    std::ofstream(file("plain")) << "x";
+    const std::string missing = file("missing");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } refused[] = {
+        {{"--cost-image", missing + "/c"},
+         "RayTracerBatch: --cost-image: cannot write '" + missing + "/c-leafs.png': no directory '" + missing + "'"},
+        {{"--tree-image", file("taken.png")},
+         "RayTracerBatch: --tree-image: cannot write '" + file("taken.png") + "': it is a directory"},
+        {{"--report", missing + "/r"},
+         "RayTracerBatch: --report: cannot write '" + missing + "/r': no directory '" + missing + "'"},
+        {{"--report", file("plain")},
+         "RayTracerBatch: --report: '" + file("plain") + "' is not a directory"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> arguments{"--size", "20x10", "--fence", "5"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const CRun run_ = run(arguments);
+        EXPECT_EQ(run_.status, 2);
+        EXPECT_EQ(run_.err, c.message + "\n");
+        EXPECT_EQ(run_.out, "");
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"plain"});
+
+    fs::create_directory(directory / "c-tests.png");
+    const CRun failed = run({"--size", "20x10", "--fence", "5", "--cost-image", file("c")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_THAT(failed.err, testing::MatchesRegex("RayTracerBatch: --cost-image: cannot write '" + file("c") +
+                                                  "-tests.png': [^\n]+\n"));
+    EXPECT_EQ(files(), (std::vector<std::string>{"c-leafs.csv", "c-leafs.png", "c-tests.csv", "plain"}));
+}
+
+}  // namespace
