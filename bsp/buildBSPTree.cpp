@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "bsp/boxAxes.h"
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/treeLimits.h"
@@ -11,9 +12,6 @@
 #include "geometry/object.h"
 
 namespace {
-
-float CBoundingBox::*const axisMinimum[3] = {&CBoundingBox::xmin, &CBoundingBox::ymin, &CBoundingBox::zmin};
-float CBoundingBox::*const axisMaximum[3] = {&CBoundingBox::xmax, &CBoundingBox::ymax, &CBoundingBox::zmax};
 
 CBSPNode* makeLeaf(std::unique_ptr<CObjectList> objects, const CBoundingBox& box)
 {
@@ -31,29 +29,38 @@ CBSPNode* makeLeaf(std::unique_ptr<CObjectList> objects, const CBoundingBox& box
 
 }  // namespace
 
+CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth)
+{
+    return buildBSPTree(objectList, box, maxNumObjInLeaf, maxTreeDepth, CSplitRule());
+}
+
 // Every list and node is owned by a unique_ptr until it has a parent, so that
 // a budget or allocation failure anywhere below frees what was built.
-CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth)
+CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth,
+                       const CSplitRule& rule)
 {
     std::unique_ptr<CObjectList> objects(objectList);
     const int n = int(objects->size());
     if (!(n > maxNumObjInLeaf && maxTreeDepth > 0))
         return makeLeaf(std::move(objects), box);
+    const CSplitChoice choice = chooseSplit(rule, *objects, box);
+    if (!choice.split)
+        return makeLeaf(std::move(objects), box);
 
-    // Cut at the midpoint of the longest axis, with that axis's unit vector as normal.
-    const int axis = box.longestAxis();
-    float CBoundingBox::*const minimum = axisMinimum[axis];
-    float CBoundingBox::*const maximum = axisMaximum[axis];
-    const float mid = (box.*minimum + box.*maximum) * 0.5f;
+    // The plane's normal is the split axis's unit vector.
+    const int axis = choice.axis;
+    float CBoundingBox::*const minimum = boxAxisMinimum[axis];
+    float CBoundingBox::*const maximum = boxAxisMaximum[axis];
+    const float position = choice.position;
     CPlane plane;
     plane.nx = axis == 0 ? 1.0f : 0.0f;
     plane.ny = axis == 1 ? 1.0f : 0.0f;
     plane.nz = axis == 2 ? 1.0f : 0.0f;
-    plane.d = mid;
+    plane.d = position;
     CBoundingBox backBox = box;
     CBoundingBox frontBox = box;
-    backBox.*maximum = mid;
-    frontBox.*minimum = mid;
+    backBox.*maximum = position;
+    frontBox.*minimum = position;
 
     std::unique_ptr<CObjectList> backList(new CObjectList);
     std::unique_ptr<CObjectList> frontList(new CObjectList);
@@ -70,9 +77,10 @@ CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, int max
     }
     objects.reset();
 
-    std::unique_ptr<CBSPNode> backNode(buildBSPTree(backList.release(), backBox, maxNumObjInLeaf, maxTreeDepth - 1));
+    std::unique_ptr<CBSPNode> backNode(
+        buildBSPTree(backList.release(), backBox, maxNumObjInLeaf, maxTreeDepth - 1, rule));
     std::unique_ptr<CBSPNode> frontNode(
-        buildBSPTree(frontList.release(), frontBox, maxNumObjInLeaf, maxTreeDepth - 1));
+        buildBSPTree(frontList.release(), frontBox, maxNumObjInLeaf, maxTreeDepth - 1, rule));
     CBSPNode* node = new CBSPInternalNode(plane, backNode.get(), frontNode.get(), box);
     backNode.release();
     frontNode.release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bsp/bspNode.h"
+#include "bsp/splitRule.h"
 #include "geometry/hitList.h"
 #include "geometry/light.h"
 #include "geometry/object.h"
@@ -20,8 +21,10 @@ public:
     int numLights;
     CLight* lights;  // not owned
 
-    // Gathers the chain that starts at head, builds the tree and reports its size.
-    CRayTracer(CObject* head, int lightCount, CLight* lightArray, int maxNumObjInLeaf, int maxTreeDepth);
+    // Gathers the chain that starts at head, builds the tree with the split
+    // rule and reports its size.
+    CRayTracer(CObject* head, int lightCount, CLight* lightArray, int maxNumObjInLeaf, int maxTreeDepth,
+               const CSplitRule& splitRule = CSplitRule());
     ~CRayTracer();
     CRayTracer(const CRayTracer&) = delete;
     CRayTracer& operator=(const CRayTracer&) = delete;

@@ -1,0 +1,242 @@
+#include "bsp/treeStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bsp/automaticDepth.h"
+#include "bsp/buildBSPTree.h"
+#include "tests/bsp/stubObject.h"
+
+namespace {
+
+CSplitRule ruleOf(CSplitRule::CKind kind)
+{
+    CSplitRule rule;
+    rule.kind = kind;
+    return rule;
+}
+
+// Scenes whose trees are known: the figures follow from the build's rules.
+TEST(TreeStatisticsTest, CountsTheShapeOfKnownTrees)
+{
+    const struct {
+        const char* name;
+        int scene;  // 0: two small cubes in opposite corners; 1: three equal cubes; 2: none
+        int leafSize, depth;
+        long long nodes, leaves, empty;
+        int deepest;
+        long long references;
+        int fewest;
+        double median;
+        int most;
+        std::vector<long long> histogram;
+    } cases[] = {
+        {"split while depth lasts", 0, -1, 3, 15, 8, 6, 3, 2, 0, 0.0, 1, {6, 2}},
+        {"straddling every plane", 1, 2, 2, 7, 4, 0, 2, 12, 3, 3.0, 3, {0, 0, 0, 4}},
+        {"one leaf", 1, 5, 20, 1, 1, 0, 0, 3, 3, 3.0, 3, {0, 0, 0, 1}},
+        {"two leaves of one, even median", 0, 1, 1, 3, 2, 0, 1, 2, 1, 1.0, 1, {0, 2}},
+        {"an empty tree", 2, 1, 1, 1, 1, 1, 0, 0, 0, 0.0, 0, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStubScene scene;
+        if (c.scene == 0) {
+            scene.add(makeBox(0.0f, 0.1f, 0.0f, 0.1f, 0.0f, 0.1f));
+            scene.add(makeBox(0.9f, 1.0f, 0.9f, 1.0f, 0.9f, 1.0f));
+        } else if (c.scene == 1) {
+            for (int i = 0; i < 3; ++i)
+                scene.add(makeBox(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f));
+        }
+        const std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), scene.bounds(), c.leafSize, c.depth));
+        const CTreeStatistics s = treeStatistics(root.get(), CSahCosts());
+        EXPECT_EQ(s.nodes, c.nodes);
+        EXPECT_EQ(s.leaves, c.leaves);
+        EXPECT_EQ(s.emptyLeaves, c.empty);
+        EXPECT_EQ(s.deepestLeaf, c.deepest);
+        EXPECT_EQ(s.references, c.references);
+        EXPECT_EQ(s.fewestObjects, c.fewest);
+        EXPECT_EQ(s.medianObjects, c.median);
+        EXPECT_EQ(s.mostObjects, c.most);
+        EXPECT_EQ(s.leafSizes, c.histogram);
+        EXPECT_GT(s.memoryBytes, std::size_t(0));
+    }
+}
+
+// Random scenes under both rules: the histogram holds every leaf once, in the
+// bin of its size, and the references are the leaves' list sizes summed.
+TEST(TreeStatisticsTest, HistogramHoldsEveryLeafInItsBin)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(0.0f, 10.0f);
+    for (const CSplitRule::CKind kind : {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah}) {
+        for (const int leafSize : {0, 1, 3, 8}) {
+            CStubScene scene;
+            for (int i = 0; i < 60; ++i) {
+                const float x = place(random), y = place(random), z = place(random);
+                scene.add(makeBox(x, x + 0.7f, y, y + 0.2f, z, z + 1.5f));
+            }
+            const std::unique_ptr<CBSPNode> root(
+                buildBSPTree(scene.list(), scene.bounds(), leafSize, 12, ruleOf(kind)));
+            const CTreeStatistics s = treeStatistics(root.get(), CSahCosts());
+            std::vector<long long> expected;
+            long long references = 0;
+            for (const CLeafAt& at : leavesOf(root.get())) {
+                const int size = int(at.leaf->objects->size());
+                const std::size_t bin = std::size_t(leafSizeBin(size));
+                EXPECT_GE(size, leafSizeBinFirst(int(bin)));
+                EXPECT_LE(size, leafSizeBinLast(int(bin)));
+                expected.resize(std::max(expected.size(), bin + 1), 0);
+                ++expected[bin];
+                references += size;
+            }
+            long long sum = 0;
+            for (const long long n : s.leafSizes)
+                sum += n;
+            EXPECT_EQ(sum, s.leaves);
+            EXPECT_EQ(s.leafSizes, expected);
+            EXPECT_EQ(s.references, references);
+            EXPECT_EQ(s.nodes, 2 * s.leaves - 1);
+        }
+    }
+}
+
+TEST(TreeStatisticsTest, LeafSizeBinsDoubleFromTwoOn)
+{
+    const struct {
+        int objects, bin;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {8, 4}, {9, 5}, {16, 5}, {17, 6}, {1 << 20, 21}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.objects);
+        EXPECT_EQ(leafSizeBin(c.objects), c.bin);
+        EXPECT_LE(leafSizeBinFirst(c.bin), c.objects);
+        EXPECT_GE(leafSizeBinLast(c.bin), c.objects);
+    }
+}
+
+// Whether the line o + t d meets the closed box at some t in [t0, t1].
+bool lineMeetsBox(const double o[3], const double d[3], double t0, double t1, const CBoundingBox& box)
+{
+    const double low[3] = {box.xmin, box.ymin, box.zmin};
+    const double high[3] = {box.xmax, box.ymax, box.zmax};
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] == 0.0) {
+            if (o[a] < low[a] || o[a] > high[a])
+                return false;
+            continue;
+        }
+        double near = (low[a] - o[a]) / d[a];
+        double far = (high[a] - o[a]) / d[a];
+        if (near > far)
+            std::swap(near, far);
+        t0 = std::max(t0, near);
+        t1 = std::min(t1, far);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+// Lines spread evenly over all lines that meet the root box: a point on its
+// surface taken by area, a direction into the box weighted by the cosine to
+// the face's normal. Each line is followed through the whole box and every
+// cell it meets is counted: the averages estimate the predicted figures.
+TEST(TreeStatisticsTest, PredictedCostMatchesRandomLinesThroughTheRootBox)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> place(0.0f, 10.0f);
+    CStubScene scene;
+    for (int i = 0; i < 40; ++i) {
+        const float x = place(random), y = place(random) * 0.4f, z = place(random) * 2.0f;
+        scene.add(makeBox(x, x + 0.5f, y, y + 1.0f, z, z + 0.3f));
+    }
+    for (const CSplitRule::CKind kind : {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah}) {
+        SCOPED_TRACE(kind == CSplitRule::CKind::sah ? "sah" : "midpoint");
+        const CSahCosts costs{1.0, 5.0, 0.5};
+        CSplitRule rule = ruleOf(kind);
+        rule.costs = costs;
+        const std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), scene.bounds(), 2, 10, rule));
+        const CTreeStatistics s = treeStatistics(root.get(), costs);
+
+        struct CCell {
+            CBoundingBox box;
+            int objects;  // -1 for an internal node
+        };
+        std::vector<CCell> cells;
+        std::vector<const CBSPNode*> pending{root.get()};
+        while (!pending.empty()) {
+            const CBSPNode* node = pending.back();
+            pending.pop_back();
+            if (const auto* internal = dynamic_cast<const CBSPInternalNode*>(node)) {
+                cells.push_back({node->box, -1});
+                pending.push_back(internal->back);
+                pending.push_back(internal->front);
+            } else {
+                cells.push_back({node->box, int(dynamic_cast<const CBSPLeaf*>(node)->objects->size())});
+            }
+        }
+
+        const CBoundingBox& b = root->box;
+        const double side[3] = {double(b.xmax) - b.xmin, double(b.ymax) - b.ymin, double(b.zmax) - b.zmin};
+        const double faceArea[3] = {side[1] * side[2], side[0] * side[2], side[0] * side[1]};
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        const int lines = 200000;
+        double traversals = 0.0, visits = 0.0, tests = 0.0;
+        for (int k = 0; k < lines; ++k) {
+            // The face: its axis by area, then low or high side.
+            double pick = unit(random) * (faceArea[0] + faceArea[1] + faceArea[2]);
+            int axis = 0;
+            while (axis < 2 && pick >= faceArea[axis])
+                pick -= faceArea[axis++];
+            const bool high = unit(random) < 0.5;
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const double low[3] = {b.xmin, b.ymin, b.zmin};
+            double o[3];
+            o[axis] = high ? low[axis] + side[axis] : low[axis];
+            o[u] = low[u] + unit(random) * side[u];
+            o[v] = low[v] + unit(random) * side[v];
+            // Cosine-weighted about the inward normal.
+            const double r = std::sqrt(unit(random));
+            const double phi = 2.0 * M_PI * unit(random);
+            double d[3];
+            d[axis] = (high ? -1.0 : 1.0) * std::sqrt(1.0 - r * r);
+            d[u] = r * std::cos(phi);
+            d[v] = r * std::sin(phi);
+            for (const CCell& cell : cells) {
+                if (!lineMeetsBox(o, d, 0.0, 1e30, cell.box))
+                    continue;
+                if (cell.objects < 0) {
+                    traversals += 1.0;
+                } else {
+                    visits += 1.0;
+                    tests += cell.objects;
+                }
+            }
+        }
+        EXPECT_GT(s.predictedLeafVisits, 2.0) << "the tree should be more than a leaf or two";
+        EXPECT_NEAR(visits / lines, s.predictedLeafVisits, 0.02 * s.predictedLeafVisits);
+        EXPECT_NEAR(tests / lines, s.predictedTests, 0.02 * s.predictedTests);
+        EXPECT_NEAR(traversals / lines, s.predictedTraversals, 0.02 * s.predictedTraversals);
+        EXPECT_NEAR(s.predictedCost, costs.traversal * s.predictedTraversals + costs.intersection * s.predictedTests,
+                    1e-9 * s.predictedCost);
+    }
+}
+
+TEST(AutomaticDepthTest, EightPlusOnePointThreeLogTwoRounded)
+{
+    const struct {
+        long long objects;
+        int depth;
+    } cases[] = {{0, 8}, {1, 8}, {2, 9}, {3, 10}, {501, 20}, {1000, 21}, {1024, 21}, {100001, 30},
+                 {(1 << 22) + 1, 37}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.objects);
+        EXPECT_EQ(automaticTreeDepth(c.objects), c.depth);
+    }
+}
+
+}  // namespace
