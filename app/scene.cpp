@@ -35,48 +35,49 @@ void checkFenceElements(int numFenceElements)
         displayMessage(MSG_ERROR, "%s", problem.c_str());
 }
 
-namespace {
-
-// Chains the panels and the floor from head; on an allocation failure, head
-// still leads to everything made so far.
-void chainFence(int numFenceElements, CObject*& head)
+CObject* newFloor(int numFenceElements)
 {
-    CObject* last = nullptr;
-    for (int k = 0; k < numFenceElements; ++k) {
-        // A unit square stretched to 1 x 10, stood upright facing +x, moved to its place.
-        const CVec3df t(0.0f, 5.0f, float(-2.0 * k - 0.5));
-        const CMatrix4 m = product(product(translation(t), rotation(1, 90.0f)), scaling(1.0f, 10.0f, 1.0f));
-        CObject* panel = new CSquare(m, fenceMaterial);
-        if (head == nullptr)
-            head = panel;
-        else
-            last->next = panel;
-        last = panel;
-    }
-
     // Laid flat facing +y under the whole fence.
     const float h = float(2.0 * numFenceElements - 1.0);
     const CVec3df t(0.0f, 0.0f, -0.5f * h);
     const CMatrix4 m = product(product(translation(t), rotation(0, -90.0f)), scaling(20.0f, h, 1.0f));
-    CObject* floor = new CSquare(m, floorMaterial);
-    if (last == nullptr)
-        head = floor;  // no panels: the floor alone
-    else
-        last->next = floor;
+    return new CSquare(m, floorMaterial);
 }
 
-}  // namespace
-
-CObject* buildFence(int numFenceElements)
+CObject* chainOverFloor(int count, const std::function<CObject*(int)>& makeObject)
 {
+    // head leads to everything made so far, for freeing on a failed allocation.
     CObject* head = nullptr;
+    CObject* last = nullptr;
     try {
-        chainFence(numFenceElements, head);
+        for (int k = 0; k < count; ++k) {
+            CObject* object = makeObject(k);
+            if (head == nullptr)
+                head = object;
+            else
+                last->next = object;
+            last = object;
+        }
+        CObject* floor = newFloor(count);
+        if (last == nullptr)
+            head = floor;  // no objects: the floor alone
+        else
+            last->next = floor;
     } catch (...) {
         freeFence(head);
         throw;
     }
     return head;
+}
+
+CObject* buildFence(int numFenceElements)
+{
+    return chainOverFloor(numFenceElements, [](int k) -> CObject* {
+        // A unit square stretched to 1 x 10, stood upright facing +x, moved to its place.
+        const CVec3df t(0.0f, 5.0f, float(-2.0 * k - 0.5));
+        const CMatrix4 m = product(product(translation(t), rotation(1, 90.0f)), scaling(1.0f, 10.0f, 1.0f));
+        return new CSquare(m, fenceMaterial);
+    });
 }
 
 void freeFence(CObject* head)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "geometry/light.h"
@@ -31,7 +32,15 @@ void checkFenceElements(int numFenceElements);
 // (the floor alone when n < 1, which start-up refuses before it gets here).
 CObject* buildFence(int numFenceElements);
 
-// Frees a chain that buildFence made.
+// The floor under a fence of n panels: 20 wide, from z = 0 to z = -(2n - 1).
+CObject* newFloor(int numFenceElements);
+
+// makeObject(0) to makeObject(count - 1) chained in that order, then the floor
+// for count; returns the head. Throws what makeObject or an allocation throws,
+// with everything made so far freed.
+CObject* chainOverFloor(int count, const std::function<CObject*(int)>& makeObject);
+
+// Frees a chain that buildFence or chainOverFloor made.
 void freeFence(CObject* head);
 
 // The scene's one light, in a heap array of its own.
