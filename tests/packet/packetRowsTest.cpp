@@ -10,6 +10,7 @@
 #include "display/frameStatistics.h"
 #include "geometry/object.h"
 #include "tests/packet/quietFence.h"
+#include "tests/packet/quietScene.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -114,11 +115,12 @@ void expectIdentical(const CTraced& packets, const CTraced& reference)
 struct CFrameCase {
     int fence, leaf, depth, width, height;
     bool heavy;  // skipped by the sanitizer build
+    CSceneCase scene;
 };
 
 std::ostream& operator<<(std::ostream& out, const CFrameCase& c)
 {
-    return out << "fence " << c.fence << " leaf " << c.leaf << " depth " << c.depth << " at " << c.width << "x"
+    return out << c.scene << " " << c.fence << " leaf " << c.leaf << " depth " << c.depth << " at " << c.width << "x"
                << c.height;
 }
 
@@ -141,7 +143,7 @@ TEST_P(PacketFrameTest, EveryKernelTracesTheReferenceFrame)
     const CFrameCase& c = GetParam();
     if (c.heavy && sanitizerBuild())
         GTEST_SKIP() << "frame too large for the sanitizer build; the normal builds compare it";
-    const std::unique_ptr<CFenceScene> scene = quietFence(c.fence, c.leaf, c.depth);
+    const std::unique_ptr<CTracedScene> scene = quietScene(c.scene, c.fence, c.leaf, c.depth);
     const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
     ASSERT_TRUE(packets);
     const CFrame frame = makeFrame(camera.fov, c.width, c.height);
@@ -158,19 +160,36 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, PacketFrameTest,
     testing::Values(
         // The program's defaults at the window's size, and tiny images.
-        CFrameCase{500, 5, 20, 300, 200, false}, CFrameCase{500, 5, 20, 1, 1, false},
-        CFrameCase{500, 5, 20, 1, 7, false}, CFrameCase{500, 5, 20, 13, 1, false},
+        CFrameCase{500, 5, 20, 300, 200, false, {}}, CFrameCase{500, 5, 20, 1, 1, false, {}},
+        CFrameCase{500, 5, 20, 1, 7, false, {}}, CFrameCase{500, 5, 20, 13, 1, false, {}},
         // Odd sizes, so the last packet of a row is partly filled.
-        CFrameCase{500, 5, 20, 37, 23, false}, CFrameCase{30, 3, 8, 101, 67, false},
+        CFrameCase{500, 5, 20, 37, 23, false, {}}, CFrameCase{30, 3, 8, 101, 67, false, {}},
         // Tiny and huge fences; one leaf; leaf sizes from -1 (split while depth lasts) to 20.
-        CFrameCase{1, 5, 20, 64, 48, false}, CFrameCase{2, 0, 16, 64, 48, false},
-        CFrameCase{500, 5, 0, 40, 30, false}, CFrameCase{500, -1, 12, 80, 60, false},
-        CFrameCase{500, 0, 20, 80, 60, false}, CFrameCase{500, 1, 20, 80, 60, false},
-        CFrameCase{500, 2, 30, 80, 60, false}, CFrameCase{500, 20, 20, 80, 60, false},
-        CFrameCase{500, 10, 40, 80, 60, false}, CFrameCase{100000, 5, 20, 120, 80, true},
-        CFrameCase{100000, 5, 40, 60, 40, true}, CFrameCase{20, -1, 20, 64, 48, true},
+        CFrameCase{1, 5, 20, 64, 48, false, {}}, CFrameCase{2, 0, 16, 64, 48, false, {}},
+        CFrameCase{500, 5, 0, 40, 30, false, {}}, CFrameCase{500, -1, 12, 80, 60, false, {}},
+        CFrameCase{500, 0, 20, 80, 60, false, {}}, CFrameCase{500, 1, 20, 80, 60, false, {}},
+        CFrameCase{500, 2, 30, 80, 60, false, {}}, CFrameCase{500, 20, 20, 80, 60, false, {}},
+        CFrameCase{500, 10, 40, 80, 60, false, {}}, CFrameCase{100000, 5, 20, 120, 80, true, {}},
+        CFrameCase{100000, 5, 40, 60, 40, true, {}}, CFrameCase{20, -1, 20, 64, 48, true, {}},
         // Full sizes.
-        CFrameCase{500, 5, 20, 1920, 1080, true}, CFrameCase{500, 1, 20, 641, 479, true}));
+        CFrameCase{500, 5, 20, 1920, 1080, true, {}}, CFrameCase{500, 1, 20, 641, 479, true, {}},
+        // Every scene under both rules: the textbook's costs and the cheaper
+        // tests of its newer edition, no empty bonus, leaf sizes and depths
+        // the heuristic alone stops.
+        CFrameCase{500, 5, 20, 120, 80, false, {CSceneKind::fence, sahRule()}},
+        CFrameCase{500, 1, 30, 80, 60, false, {CSceneKind::fence, sahRule(1, 5, 0.5)}},
+        CFrameCase{20, -1, 40, 64, 48, false, {CSceneKind::fence, sahRule()}},
+        CFrameCase{500, 5, 20, 120, 80, false, {CSceneKind::scatter, {}}},
+        CFrameCase{500, 5, 20, 120, 80, false, {CSceneKind::scatter, sahRule()}},
+        CFrameCase{2000, 2, 22, 90, 60, false, {CSceneKind::scatter, sahRule(1, 5, 0.5)}},
+        CFrameCase{300, 0, 12, 77, 51, false, {CSceneKind::scatter, sahRule(2, 1, 0)}},
+        CFrameCase{500, 5, 20, 120, 80, false, {CSceneKind::clusters, {}}},
+        CFrameCase{500, 5, 20, 120, 80, false, {CSceneKind::clusters, sahRule()}},
+        CFrameCase{2000, 1, 30, 90, 60, false, {CSceneKind::clusters, sahRule(1, 5, 0.5)}},
+        CFrameCase{3, -1, 16, 64, 48, false, {CSceneKind::clusters, sahRule()}},
+        CFrameCase{100000, 5, 37, 160, 90, true, {CSceneKind::clusters, sahRule()}},
+        CFrameCase{100000, 5, 37, 160, 90, true, {CSceneKind::scatter, sahRule()}},
+        CFrameCase{500, 5, 20, 640, 360, true, {CSceneKind::scatter, sahRule(1, 5, 0.5)}}));
 
 // A band of rows gives the rows of the whole frame.
 TEST(PacketRowsTest, BandOfRowsIsTheReferenceBand)
@@ -186,21 +205,26 @@ TEST(PacketRowsTest, BandOfRowsIsTheReferenceBand)
     }
 }
 
-// Mirrors: reflected rays are shaded to the depth limit in packets as well.
+// Mirrors: reflected rays are shaded to the depth limit in packets as well,
+// in every scene.
 TEST(PacketRowsTest, ReflectiveSceneIsTheReferenceFrame)
 {
-    const std::unique_ptr<CFenceScene> scene = quietFence(40, 4, 20);
-    int k = 0;
-    for (CObject* object = scene->head; object != nullptr; object = object->next, ++k)
-        object->material.reflectivity = k % 3 == 0 ? 0.0f : 0.25f * float(k % 3) + 0.3f;
-    const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
-    ASSERT_TRUE(packets);
-    const CFrame frame = makeFrame(camera.fov, 120, 80);
-    const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows, CPixelCounting::on);
-    EXPECT_GT(reference.statistics.shadeRays, 120 * 80) << "some rays should be reflected";
-    for (const CPacketKernel* kernel : availablePacketKernels()) {
-        SCOPED_TRACE(kernel->name);
-        expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows, CPixelCounting::on), reference);
+    for (const CSceneCase& sceneCase : {CSceneCase{CSceneKind::fence, {}}, CSceneCase{CSceneKind::scatter, sahRule()},
+                                        CSceneCase{CSceneKind::clusters, sahRule(1, 5, 0.5)}}) {
+        SCOPED_TRACE(testing::Message() << sceneCase);
+        const std::unique_ptr<CTracedScene> scene = quietScene(sceneCase, 40, 4, 20);
+        int k = 0;
+        for (CObject* object = scene->head; object != nullptr; object = object->next, ++k)
+            object->material.reflectivity = k % 3 == 0 ? 0.0f : 0.25f * float(k % 3) + 0.3f;
+        const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
+        ASSERT_TRUE(packets);
+        const CFrame frame = makeFrame(camera.fov, 120, 80);
+        const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows, CPixelCounting::on);
+        EXPECT_GT(reference.statistics.shadeRays, 120 * 80) << "some rays should be reflected";
+        for (const CPacketKernel* kernel : availablePacketKernels()) {
+            SCOPED_TRACE(kernel->name);
+            expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows, CPixelCounting::on), reference);
+        }
     }
 }
 

@@ -14,7 +14,7 @@
 #include "packet/packetKernel.h"
 #include "packet/packetScene.h"
 #include "packet/packetStack.h"
-#include "tests/packet/quietFence.h"
+#include "tests/packet/quietScene.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -142,14 +142,20 @@ int packetCount(int width, std::size_t step) { return width > 1 && step % 3 == 2
 
 struct CTreeCase {
     int fence, leaf, depth;
+    CSceneCase scene;
 };
+
+std::ostream& operator<<(std::ostream& out, const CTreeCase& c)
+{
+    return out << c.scene << " " << c.fence << " leaf " << c.leaf << " depth " << c.depth;
+}
 
 class PacketTraversalTest : public testing::TestWithParam<CTreeCase> {};
 
 TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
 {
     const CTreeCase& c = GetParam();
-    const std::unique_ptr<CFenceScene> fence = quietFence(c.fence, c.leaf, c.depth);
+    const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
     CRayTracer& tracer = *fence->tracer;
     const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(tracer, CVec3df(4.0f, 8.0f, 12.0f));
     ASSERT_TRUE(scene);
@@ -213,7 +219,7 @@ TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
 TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
 {
     const CTreeCase& c = GetParam();
-    const std::unique_ptr<CFenceScene> fence = quietFence(c.fence, c.leaf, c.depth);
+    const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
     const float eye[3] = {3.0f, 6.5f, 2.0f};
     const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, CVec3df(eye[0], eye[1], eye[2]));
     ASSERT_TRUE(scene);
@@ -250,7 +256,12 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, PacketTraversalTest,
-                         testing::Values(CTreeCase{30, 2, 12}, CTreeCase{500, 5, 20}, CTreeCase{12, -1, 10},
-                                         CTreeCase{200, 5, 0}, CTreeCase{3, 0, 14}));
+                         testing::Values(CTreeCase{30, 2, 12, {}}, CTreeCase{500, 5, 20, {}}, CTreeCase{12, -1, 10, {}},
+                                         CTreeCase{200, 5, 0, {}}, CTreeCase{3, 0, 14, {}},
+                                         CTreeCase{500, 5, 20, {CSceneKind::fence, sahRule()}},
+                                         CTreeCase{300, 2, 20, {CSceneKind::scatter, {}}},
+                                         CTreeCase{300, 2, 20, {CSceneKind::scatter, sahRule(1, 5, 0.5)}},
+                                         CTreeCase{300, 1, 30, {CSceneKind::clusters, {}}},
+                                         CTreeCase{300, -1, 30, {CSceneKind::clusters, sahRule()}}));
 
 }  // namespace

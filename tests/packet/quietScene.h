@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+
+#include "app/silentStandardOutput.h"
+#include "app/tracedScene.h"
+
+// A scene and its tree for the identity tables: which scene, how many objects,
+// and the rule that cuts its tree.
+struct CSceneCase {
+    CSceneKind kind = CSceneKind::fence;
+    CSplitRule rule;
+};
+
+// The surface area heuristic with the given costs.
+inline CSplitRule sahRule(double traversal = 1.0, double intersection = 80.0, double emptyBonus = 0.5)
+{
+    CSplitRule rule;
+    rule.kind = CSplitRule::CKind::sah;
+    rule.costs = {traversal, intersection, emptyBonus};
+    return rule;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const CSceneCase& c)
+{
+    out << sceneKindName(c.kind);
+    if (c.rule.kind == CSplitRule::CKind::sah)
+        out << " sah " << c.rule.costs.traversal << "," << c.rule.costs.intersection << "," << c.rule.costs.emptyBonus;
+    return out;
+}
+
+// The scene of count objects (seed 1) built without its tree messages on
+// standard output.
+inline std::unique_ptr<CTracedScene> quietScene(const CSceneCase& c, int count, int leaf, int depth)
+{
+    CSilentStandardOutput silence;
+    CSceneChoice choice;
+    choice.kind = c.kind;
+    choice.count = count;
+    return std::make_unique<CTracedScene>(choice, leaf, depth, c.rule);
+}
