@@ -7,7 +7,7 @@
 
 #include "batch/options/commandLine.h"
 #include "batch/run/runBatch.h"
-#include "batch/files/interruptCleanup.h"
+#include "app/interruptCleanup.h"
 #include "batch/ranks/mpiLauncher.h"
 #include "batch/files/standardOutput.h"
 #include "app/displayMessage.h"

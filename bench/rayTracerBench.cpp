@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "batch/run/settingRenderer.h"
-#include "batch/run/progressLine.h"
+#include "app/progressLine.h"
 #include "app/scene.h"
 #include "bench/benchScene.h"
 #include "display/camera.h"

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "batch/files/interruptCleanup.h"
+#include "app/interruptCleanup.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "batch/files/pngWriter.h"
+#include "app/pngWriter.h"
 #include "batch/files/ppmWriter.h"
 
 std::optional<CImageFormat> imageFormatOf(const std::string& path)

@@ -1,6 +1,6 @@
 #include "batch/files/ppmWriter.h"
 
-#include "batch/files/atomicFile.h"
+#include "app/atomicFile.h"
 
 std::vector<std::uint8_t> encodePpm(const CImage& image)
 {

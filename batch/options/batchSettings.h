@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "batch/files/imageFile.h"
-#include "batch/options/countScale.h"
+#include "display/countScale.h"
 #include "batch/options/treeView.h"
 
 // Everything RayTracerBatch reads from its command line.

@@ -1,6 +1,6 @@
 #include "batch/pictures/cairoCanvas.h"
 
-#include "batch/files/atomicFile.h"
+#include "app/atomicFile.h"
 
 CCanvas::CCanvas(int width, int height)
     : surfaceWidth(width),

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/pictures/colourMap.h"
+#include "display/colourMap.h"
 
 // An RGB drawing surface for the batch tool's pictures: Cairo for text and
 // shapes, direct pixel access for maps, and PNG bytes at the end.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "batch/pictures/cairoCanvas.h"
-#include "batch/pictures/colourMap.h"
+#include "display/colourMap.h"
 
 // One labelled mark on a colour bar, at position 0 (left end) to 1 (right end).
 struct CBarTick {

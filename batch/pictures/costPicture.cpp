@@ -7,24 +7,6 @@
 
 #include "batch/pictures/colourBar.h"
 
-const std::vector<long long>& counterValues(const CPixelCounts& counts, CCostCounter counter)
-{
-    return counter == CCostCounter::leafsVisited ? counts.leafsVisited : counts.intersectionTests;
-}
-
-const char* counterFileWord(CCostCounter counter) { return counter == CCostCounter::leafsVisited ? "leafs" : "tests"; }
-
-CRgb costColour(CCountScale scale, long long count, long long maximum)
-{
-    return sequentialColour(scalePosition(scale, double(count), double(maximum)));
-}
-
-CRgb differenceColour(CCountScale scale, long long difference, long long maximumMagnitude)
-{
-    const double magnitude = scalePosition(scale, double(std::llabs(difference)), double(maximumMagnitude));
-    return divergingColour(difference < 0 ? -magnitude : magnitude);
-}
-
 namespace {
 
 // Room below the map for the three text lines and the colour bar.
@@ -96,9 +78,13 @@ std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter co
     const std::vector<long long>& values = counterValues(counts, counter);
     const long long maximum = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
     const long long total = std::accumulate(values.begin(), values.end(), 0LL);
-    for (int y = 0; y < counts.height; ++y)
-        for (int x = 0; x < counts.width; ++x)
-            canvas->setPixel(x, y, costColour(scale, values[counts.index(x, y)], maximum));
+    const CImage map = costMap(counts, counter, scale);
+    for (int y = 0; y < counts.height; ++y) {
+        for (int x = 0; x < counts.width; ++x) {
+            const std::uint8_t* rgb = map.pixel(x, y);
+            canvas->setPixel(x, y, {rgb[0], rgb[1], rgb[2]});
+        }
+    }
 
     std::vector<CBarTick> ticks;
     for (const long long value : scaleTicks(scale, maximum))

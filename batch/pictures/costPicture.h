@@ -5,17 +5,7 @@
 #include <vector>
 
 #include "batch/pictures/cairoCanvas.h"
-#include "batch/options/countScale.h"
-#include "display/pixelCounts.h"
-
-// Which of a pixel's two counts a picture shows.
-enum class CCostCounter { leafsVisited, intersectionTests };
-
-// The counter's values, top row first.
-const std::vector<long long>& counterValues(const CPixelCounts& counts, CCostCounter counter);
-
-// "leafs" or "tests": how the counter's files are named.
-const char* counterFileWord(CCostCounter counter);
+#include "display/costMap.h"
 
 // One counter as a false-colour picture: its top-left counts.width x
 // counts.height pixels are the map, pixel for pixel and in the orientation of
@@ -30,8 +20,3 @@ std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter co
 std::unique_ptr<CCanvas> differencePicture(const CPixelCounts& first, const CPixelCounts& second,
                                            CCostCounter counter, const std::string& firstText,
                                            const std::string& secondText, CCountScale scale);
-
-// The colour of one count in a picture whose largest count is maximum; for
-// the difference picture count and maximum are signed and absolute.
-CRgb costColour(CCountScale scale, long long count, long long maximum);
-CRgb differenceColour(CCountScale scale, long long difference, long long maximumMagnitude);

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "batch/pictures/colourBar.h"
-#include "batch/pictures/colourMap.h"
+#include "display/colourMap.h"
 #include "display/camera.h"
 #include "display/frame.h"
 #include "geometry/object.h"

@@ -12,7 +12,7 @@
 #include "batch/run/pictureOutputs.h"
 #include "batch/run/settingRenderer.h"
 #include "batch/ranks/localBandWorker.h"
-#include "batch/run/progressLine.h"
+#include "app/progressLine.h"
 #include "batch/ranks/rankProtocol.h"
 #include "display/frameStatistics.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "batch/files/atomicFile.h"
+#include "app/atomicFile.h"
 #include "batch/files/helperProcess.h"
 #include "batch/files/pngCheck.h"
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "batch/report/table.h"
-#include "batch/options/countScale.h"
+#include "display/countScale.h"
 
 std::string htmlEscape(const std::string& text)
 {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "batch/files/atomicFile.h"
+#include "app/atomicFile.h"
 #include "batch/report/plot.h"
-#include "batch/files/pngWriter.h"
+#include "app/pngWriter.h"
 #include "batch/run/settingPictures.h"
 #include "display/camera.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "batch/files/atomicFile.h"
+#include "app/atomicFile.h"
 #include "batch/run/pictureOutputs.h"
 #include "batch/report/plot.h"
 #include "batch/options/sweep.h"
@@ -16,7 +16,7 @@
 #include "batch/report/table.h"
 #include "batch/run/fenceCache.h"
 #include "batch/files/imageFile.h"
-#include "batch/run/progressLine.h"
+#include "app/progressLine.h"
 #include "batch/files/standardOutput.h"
 #include "app/displayMessage.h"
 #include "app/scene.h"

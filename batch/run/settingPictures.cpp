@@ -1,6 +1,6 @@
 #include "batch/run/settingPictures.h"
 
-#include "batch/files/atomicFile.h"
+#include "app/atomicFile.h"
 #include "batch/pictures/costPicture.h"
 #include "batch/pictures/countsCsv.h"
 #include "batch/pictures/treePicture.h"

@@ -4,7 +4,7 @@
 
 #include "batch/options/batchSettings.h"
 #include "batch/run/settingRun.h"
-#include "batch/options/countScale.h"
+#include "display/countScale.h"
 #include "batch/options/treeView.h"
 #include "display/pixelCounts.h"
 

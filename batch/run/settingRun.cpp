@@ -9,7 +9,7 @@
 
 #include "batch/run/settingRenderer.h"
 #include "batch/run/fenceCache.h"
-#include "batch/run/progressLine.h"
+#include "app/progressLine.h"
 #include "app/silentStandardOutput.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/treeTooLarge.h"

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "batch/files/pngCheck.h"
-#include "batch/files/pngWriter.h"
+#include "app/pngWriter.h"
 #include "support/childProcess.h"
 #include "support/memoryHeavyLock.h"
 #include "support/scratchDirectoryTest.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,25 @@ TEST(BatchLinkTest, WindowProgramLoadsGlutAndX11)
     };
     EXPECT_TRUE(has("libglut")) << testing::PrintToString(found);
     EXPECT_TRUE(has("libX11")) << testing::PrintToString(found);
+}
+
+// The window program shares the cost maps, the file writer and the PNG
+// encoder with the batch tool through the core, never the batch tool's Cairo
+// pictures: none of the libraries the static Cairo brings is loaded.
+TEST(BatchLinkTest, WindowProgramLoadsNoneOfCairosLibraries)
+{
+    const std::vector<std::string> libraries = sharedLibraries(RAYTRACER_PATH);
+    ASSERT_FALSE(libraries.empty());
+    static const char* const cairoLibraries[] = {"libcairo", "libpixman", "libfontconfig", "libfreetype"};
+    std::vector<std::string> found;
+    for (const std::string& name : libraries)
+        for (const char* prefix : cairoLibraries)
+            if (name.rfind(prefix, 0) == 0)
+                found.push_back(name);
+    EXPECT_EQ(found, std::vector<std::string>{});
+    // The same reading sees them in the batch tool.
+    const std::vector<std::string> batch = sharedLibraries(RAYTRACERBATCH_PATH);
+    EXPECT_NE(std::find(batch.begin(), batch.end(), "libpixman-1.so.0"), batch.end()) << testing::PrintToString(batch);
 }
 
 }  // namespace

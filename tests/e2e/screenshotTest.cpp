@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "batch/files/pngWriter.h"
+#include "app/pngWriter.h"
 #include "app/fenceScene.h"
 #include "desktopTest.h"
 #include "display/camera.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "batch/files/atomicFile.h"
+#include "app/atomicFile.h"
 #include "batch/files/pngCheck.h"
 #include "batch/options/sweep.h"
 #include "batch/run/settingRun.h"
 #include "batch/report/table.h"
-#include "batch/files/pngWriter.h"
+#include "app/pngWriter.h"
 #include "app/scene.h"
 #include "support/scratchDirectoryTest.h"
 #include "bsp/bspLeaf.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/options/countScale.h"
+#include "display/countScale.h"
 #include "batch/pictures/countsCsv.h"
 #include "support/pngRead.h"
 #include "support/scratchDirectoryTest.h"

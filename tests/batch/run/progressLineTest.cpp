@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/run/progressLine.h"
+#include "app/progressLine.h"
 #include "support/childProcess.h"
 #include "support/regexMatch.h"
 #include "support/scratchDirectoryTest.h"

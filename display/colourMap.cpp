@@ -1,4 +1,4 @@
-#include "batch/pictures/colourMap.h"
+#include "display/colourMap.h"
 
 #include <algorithm>
 #include <cmath>

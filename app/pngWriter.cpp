@@ -1,4 +1,4 @@
-#include "batch/files/pngWriter.h"
+#include "app/pngWriter.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "batch/files/atomicFile.h"
+#include "app/atomicFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "batch/run/progressLine.h"
+#include "app/progressLine.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "batch/files/writeAll.h"
+#include "app/writeAll.h"
 
 std::string shortDuration(double seconds)
 {

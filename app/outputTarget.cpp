@@ -1,4 +1,4 @@
-#include "batch/files/outputTarget.h"
+#include "app/outputTarget.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "batch/files/writeAll.h"
+#include "app/writeAll.h"
 
 #include <unistd.h>
 

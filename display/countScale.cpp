@@ -1,4 +1,4 @@
-#include "batch/options/countScale.h"
+#include "display/countScale.h"
 
 #include <climits>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "batch/files/atomicFile.h"
+#include "app/atomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "batch/files/interruptCleanup.h"
-#include "batch/files/writeAll.h"
-#include "batch/files/outputTarget.h"
+#include "app/interruptCleanup.h"
+#include "app/writeAll.h"
+#include "app/outputTarget.h"
 
 namespace {
 

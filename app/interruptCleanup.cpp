@@ -1,4 +1,4 @@
-#include "batch/files/interruptCleanup.h"
+#include "app/interruptCleanup.h"
 
 #include <pthread.h>
 #include <signal.h>
