@@ -21,20 +21,20 @@ flags=("$@")
 [ ${#flags[@]} -gt 0 ] || flags=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 prefix=${BENCH_BUILD_PREFIX:-build/}
 
-scripts/setup.sh
+scripts/setup.sh bench
 
 # Configures and builds one variant; prints its build directory.
 build() {
     local variant=$1 dir="${prefix}$1"
     case $variant in
-        clang) cmake --preset clang -B "$dir" >/dev/null ;;
-        gcc) cmake --preset gcc -B "$dir" >/dev/null ;;
+        clang) cmake --preset clang -B "$dir" -DBUILD_TESTING=OFF >/dev/null ;;
+        gcc) cmake --preset gcc -B "$dir" -DBUILD_TESTING=OFF >/dev/null ;;
         gcc-jemalloc)
             if ! dpkg-query -W -f='${Status}' libjemalloc-dev 2>/dev/null | grep -q 'install ok installed'; then
                 echo "gcc-jemalloc needs libjemalloc-dev (apt-get install libjemalloc-dev)" >&2
                 exit 1
             fi
-            cmake --preset gcc -B "$dir" -DCORVEL_JEMALLOC=ON >/dev/null ;;
+            cmake --preset gcc -B "$dir" -DBUILD_TESTING=OFF -DCORVEL_JEMALLOC=ON >/dev/null ;;
         *) echo "Usage: scripts/bench.sh [clang|gcc|gcc-jemalloc|compare] [benchmark flags...]" >&2; exit 2 ;;
     esac
     if ! grep -q RayTracerBench "$dir/build.ninja"; then

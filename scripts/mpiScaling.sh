@@ -24,7 +24,8 @@ rounds=${ROUNDS:-3}
 counts=(1 2 4 8)
 tool=build/$preset/RayTracerBatch
 
-cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
+scripts/setup.sh mpi
+cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
 cmake --build --preset "$preset" --target RayTracerBatch >/dev/null
 if ! grep -q "CORVEL_WITH_MPI" "build/$preset/build.ninja" 2>/dev/null; then
     echo "mpiScaling: $tool is built without MPI (install libopenmpi-dev and openmpi-bin)" >&2

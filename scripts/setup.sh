@@ -1,18 +1,50 @@
 #!/usr/bin/env bash
-# Installs whatever the build, the program and the tests need and is missing.
+# Installs what is missing of the Debian packages that the named uses need
+# (all of them when none is named):
+#
+#   run      building the two programs and running them (RayTracer under Xvfb)
+#   test     the test suite on top of run: its libraries, Chromium, the
+#            g++ build, the aarch64 cross build under qemu, the fuzzers and
+#            the Debian packages; it also builds the benchmarks and the MPI
+#            build, so it takes those uses too
+#   bench    the benchmarks: Google Benchmark, jemalloc, Embree as a yardstick
+#   mpi      the MPI build of RayTracerBatch and mpirun
+#   package  the Debian packages: dpkg-shlibdeps and help2man
+#
+#   scripts/setup.sh [run|test|bench|mpi|package]...
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang
-  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev libjemalloc-dev libpng-dev libx11-dev
-  xvfb xauth x11-apps gnuplot-nox
-  libcairo2-dev fonts-dejavu-core libembree-dev
-  libopenmpi-dev openmpi-bin chromium dpkg-dev file
+declare -A uses=(
+  [run]="cmake ninja-build pkgconf clang freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
+         libpng-dev libcairo2-dev fonts-dejavu-core xvfb xauth"
+  [test]="g++ libgtest-dev libgmock-dev libx11-dev x11-apps gnuplot-nox chromium
+          g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev"
+  [bench]="g++ libbenchmark-dev libjemalloc-dev libembree-dev"
+  [mpi]="libopenmpi-dev openmpi-bin"
+  [package]="dpkg-dev file help2man"
 )
+# What each use needs besides its own packages.
+declare -A needs=([run]="" [test]="run bench mpi package" [bench]="run" [mpi]="run" [package]="run")
+
+wanted=("$@")
+[ ${#wanted[@]} -gt 0 ] || wanted=(test)
+
+packages=()
+add() {
+  local use=$1
+  if [ -z "${uses[$use]+set}" ]; then
+    echo "setup.sh: unknown use '$use' (run, test, bench, mpi or package)" >&2
+    exit 2
+  fi
+  local other
+  for other in ${needs[$use]}; do add "$other"; done
+  # shellcheck disable=SC2206
+  packages+=(${uses[$use]})
+}
+for use in "${wanted[@]}"; do add "$use"; done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
