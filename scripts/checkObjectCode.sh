@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the machine code of the tracer:
-#   - no fused multiply-add instruction in any file given (libraries, programs);
+#   - no fused multiply-add instruction in any file given (libraries, programs),
+#     x86-64 or aarch64 (OBJDUMP names the objdump of another processor's build);
 #   - the AVX2 kernel's object file (after --avx2-object) defines no global or
 #     weak symbol but its own kernel and templates over its lane type, so no
 #     inline function compiled for AVX2 can be linked in place of a baseline
@@ -19,12 +20,16 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+objdump=${OBJDUMP:-objdump}
+# x86-64: vfmadd231ps and its kin; aarch64: fmadd, fnmsub, fmla, fmls.
+fusedPattern='\s(v?fn?m(add|sub|addsub|subadd)[0-9]{3}[sp][sd]|fn?m(add|sub)|fml[as])\s'
+
 status=0
 for file in "${files[@]}"; do
-    fused=$(objdump -d --no-show-raw-insn "$file" | grep -Eci '\sv?f(n)?m(add|sub|addsub|subadd)[0-9]{3}[sp][sd]\s' || true)
+    fused=$("$objdump" -d --no-show-raw-insn "$file" | grep -Eci "$fusedPattern" || true)
     if [ "$fused" != 0 ]; then
         echo "$file: $fused fused multiply-add instructions" >&2
-        objdump -d --no-show-raw-insn "$file" | grep -Ei '\sv?f(n)?m(add|sub|addsub|subadd)[0-9]{3}[sp][sd]\s' | head -5 >&2
+        "$objdump" -d --no-show-raw-insn "$file" | grep -Ei "$fusedPattern" | head -5 >&2
         status=1
     else
         echo "$file: no fused multiply-add"
