@@ -51,10 +51,13 @@ protected:
     fs::path prefix;
 };
 
-TEST_F(CInstallTest, PutsTheProgramsAndTheReadmeInThePrefix)
+TEST_F(CInstallTest, PutsTheProgramsTheirManPagesAndTheirDocumentationInThePrefix)
 {
-    EXPECT_EQ(files(), (std::vector<std::string>{"bin/RayTracer", "bin/RayTracerBatch",
-                                                 "share/doc/corvel-raytracer/README.md"}));
+    const std::string batchDoc = "share/doc/" CORVEL_INSTALLED_BATCH_PACKAGE;
+    EXPECT_EQ(files(), (std::vector<std::string>{"bin/RayTracer", "bin/RayTracerBatch", batchDoc + "/README.md",
+                                                 batchDoc + "/copyright", "share/doc/corvel-raytracer/README.md",
+                                                 "share/doc/corvel-raytracer/copyright",
+                                                 "share/man/man1/RayTracer.1.gz", "share/man/man1/RayTracerBatch.1.gz"}));
     const fs::perms executable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     for (const char* program : {"bin/RayTracer", "bin/RayTracerBatch"})
         EXPECT_EQ(fs::status(prefix / program).permissions() & executable, executable) << program;
