@@ -14,12 +14,13 @@
 #include "app/interruptCleanup.h"
 #include "app/writeAll.h"
 #include "app/outputTarget.h"
+#include "app/quotedText.h"
 
 namespace {
 
 std::string cannotWrite(const std::string& path, const std::string& reason)
 {
-    return "cannot write '" + path + "': " + reason;
+    return "cannot write " + quoted(path) + ": " + reason;
 }
 
 std::string errorText(int error) { return std::strerror(error); }
@@ -248,9 +249,9 @@ std::string checkOutputPath(const std::string& path, COutputTarget& target)
     const std::string folder = folderOf(target.path);
     struct stat status;
     if (stat(folder.c_str(), &status) != 0)
-        return cannotWrite(path, errno == ENOENT ? "no directory '" + folder + "'" : errorText(errno));
+        return cannotWrite(path, errno == ENOENT ? "no directory " + quoted(folder) : errorText(errno));
     if (!S_ISDIR(status.st_mode))
-        return cannotWrite(path, "'" + folder + "' is not a directory");
+        return cannotWrite(path, quoted(folder) + " is not a directory");
     const long longestName = pathconf(folder.c_str(), _PC_NAME_MAX);
     if ((longestName > 0 && nameOf(target.path).size() > std::size_t(longestName)) ||
         target.path.size() >= PATH_MAX)

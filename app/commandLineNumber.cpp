@@ -49,6 +49,12 @@ bool readCommandLineNumber(const char* text, int& value)
     return true;
 }
 
+int readClampedCommandLineNumber(const char* text)
+{
+    const CLeadingNumber number = readAfterSpace(text);
+    return number.outside > 0 ? INT_MAX : number.outside < 0 ? INT_MIN : number.value;
+}
+
 std::string readCommandLineValue(const char* name, const char* text, int lowest, int highest, int& value)
 {
     const CLeadingNumber number = readAfterSpace(text);

@@ -20,6 +20,10 @@ CLeadingNumber readLeadingNumber(const char* text);
 // digits make a number outside the int range.
 bool readCommandLineNumber(const char* text, int& value);
 
+// Reads a number as readCommandLineNumber does; one beyond the int range reads
+// as the end it passed (INT_MAX or INT_MIN), for a value whose own limits lie within it.
+int readClampedCommandLineNumber(const char* text);
+
 // Reads the number named name into value; for one outside the int range,
 // returns the fatal text ("maxTreeDepth is out of range: it must be at most
 // 2147483647"), naming the end it passed with that end's own bound (lowest or

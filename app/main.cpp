@@ -25,19 +25,18 @@ int main(int argc, char** argv)
     int maxNumObjInLeaf = 5;
     int maxTreeDepth = 20;
     if (argc == 4) {
+        // The fence's limits lie within the int range, so its check below also names them for a number beyond it.
+        numFenceElements = readClampedCommandLineNumber(argv[1]);
         const struct {
             const char* name;
-            int lowest;
-            int highest;
+            const char* text;
             int& value;
         } numbers[] = {
-            {"numFenceElements", 1, maxFenceElements, numFenceElements},
-            {"maxNumObjInLeaf", INT_MIN, INT_MAX, maxNumObjInLeaf},
-            {"maxTreeDepth", INT_MIN, INT_MAX, maxTreeDepth},
+            {"maxNumObjInLeaf", argv[2], maxNumObjInLeaf},
+            {"maxTreeDepth", argv[3], maxTreeDepth},
         };
-        for (int i = 0; i < 3; ++i) {
-            const std::string problem =
-                readCommandLineValue(numbers[i].name, argv[i + 1], numbers[i].lowest, numbers[i].highest, numbers[i].value);
+        for (const auto& number : numbers) {
+            const std::string problem = readCommandLineValue(number.name, number.text, INT_MIN, INT_MAX, number.value);
             if (!problem.empty())
                 displayMessage(MSG_ERROR, "%s", problem.c_str());
         }

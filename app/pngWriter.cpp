@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/atomicFile.h"
+#include "app/quotedText.h"
 
 namespace {
 
@@ -87,6 +88,6 @@ std::string writePng(const std::string& path, const CImage& image)
     std::vector<std::uint8_t> bytes;
     const std::string error = encodePng(image, bytes);
     if (!error.empty())
-        return "cannot write '" + path + "': " + error;
+        return "cannot write " + quoted(path) + ": " + error;
     return writeFileAtomically(path, bytes.data(), bytes.size());
 }

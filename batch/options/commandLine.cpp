@@ -6,6 +6,7 @@
 
 #include "batch/files/imageFile.h"
 #include "app/commandLineNumber.h"
+#include "app/quotedText.h"
 #include "app/scene.h"
 
 #ifndef CORVEL_VERSION
@@ -44,10 +45,10 @@ std::vector<std::string> split(const std::string& text, char separator)
 
 }  // namespace
 
-std::string parseValueList(const std::string& text, std::vector<int>& values)
+std::string parseValueList(const std::string& text, std::vector<int>& values, CValueProblem valueProblem)
 {
     const std::string expected =
-        "expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got '" + text + "'";
+        "expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got " + quoted(text);
     std::vector<int> parsed;
     for (const std::string& item : split(text, ',')) {
         // first[:last[:step]]; a sign belongs to its number, never to the colons.
@@ -59,8 +60,12 @@ std::string parseValueList(const std::string& text, std::vector<int>& values)
             const CIntegerText read = parseInteger(parts[p], bounds[p]);
             if (read == CIntegerText::invalid)
                 return expected;
-            if (read == CIntegerText::outOfRange)
+            if (read == CIntegerText::outOfRange) {
+                // Past the int range is past its consumer's limit too, on the same side.
+                if (valueProblem != nullptr && p < 2)
+                    return valueProblem(parts[p][0] == '-' ? INT_MIN : INT_MAX) + ", got " + parts[p];
                 return parts[p] + " is out of range " + intRange;
+            }
         }
         const long long first = bounds[0];
         const long long last = parts.size() == 1 ? first : bounds[1];
@@ -70,7 +75,7 @@ std::string parseValueList(const std::string& text, std::vector<int>& values)
         if (last < first)
             return "range " + item + " runs backwards";
         if ((last - first) / step + 1 > static_cast<long long>(maxListValues - parsed.size()))
-            return "more than " + std::to_string(maxListValues) + " values in '" + text + "'";
+            return "more than " + std::to_string(maxListValues) + " values in " + quoted(text);
         for (long long v = first; v <= last; v += step)
             parsed.push_back(int(v));
     }
@@ -143,11 +148,11 @@ std::string parseSize(const std::string& option, const std::string& text, int& w
     const CIntegerText readWidth = x == std::string::npos ? CIntegerText::invalid : parseInteger(text.substr(0, x), w);
     const CIntegerText readHeight = x == std::string::npos ? CIntegerText::invalid : parseInteger(text.substr(x + 1), h);
     if (readWidth == CIntegerText::invalid || readHeight == CIntegerText::invalid)
-        return optionError(option, "expected WxH, got '" + text + "'");
+        return optionError(option, "expected WxH, got " + quoted(text));
     if (readWidth == CIntegerText::outOfRange || readHeight == CIntegerText::outOfRange || w < 1 || h < 1 ||
         w > maxBatchImageSide || h > maxBatchImageSide)
-        return optionError(option, "width and height must be 1 to " + std::to_string(maxBatchImageSide) + ", got '" +
-                                       text + "'");
+        return optionError(option, "width and height must be 1 to " + std::to_string(maxBatchImageSide) + ", got " +
+                                       quoted(text));
     width = w;
     height = h;
     return {};
@@ -158,16 +163,17 @@ std::string parseCount(const std::string& option, const std::string& text, int m
     int value = 0;
     const CIntegerText read = parseInteger(text, value);
     if (read == CIntegerText::invalid)
-        return optionError(option, "expected an integer from 1 to " + std::to_string(maximum) + ", got '" + text + "'");
+        return optionError(option, "expected an integer from 1 to " + std::to_string(maximum) + ", got " + quoted(text));
     if (read == CIntegerText::outOfRange || value < 1 || value > maximum)
         return optionError(option, text + " is out of range (1 to " + std::to_string(maximum) + ")");
     count = value;
     return {};
 }
 
-std::string parseList(const std::string& option, const std::string& text, std::vector<int>& values)
+std::string parseList(const std::string& option, const std::string& text, std::vector<int>& values,
+                      CValueProblem valueProblem = nullptr)
 {
-    const std::string error = parseValueList(text, values);
+    const std::string error = parseValueList(text, values, valueProblem);
     return error.empty() ? error : optionError(option, error);
 }
 
@@ -194,7 +200,7 @@ std::string parseImagePath(const std::string& option, const std::string& text, C
         return error;
     const std::optional<CImageFormat> format = alwaysPng ? CImageFormat::png : imageFormatOf(text);
     if (!format)
-        return optionError(option, "cannot tell the image format of '" + text + "': use a name ending in .png or .ppm");
+        return optionError(option, "cannot tell the image format of " + quoted(text) + ": use a name ending in .png or .ppm");
     settings.imagePath = path;
     settings.imageFormat = *format;
     settings.imageOption = option;
@@ -208,7 +214,7 @@ std::string parseCostScale(const std::string& option, const std::string& text, C
     else if (text == "log" || text == "logarithmic")
         scale = CCountScale::logarithmic;
     else
-        return optionError(option, "expected linear or log, got '" + text + "'");
+        return optionError(option, "expected linear or log, got " + quoted(text));
     return {};
 }
 
@@ -219,7 +225,7 @@ std::string parseTreeView(const std::string& option, const std::string& text, CT
     else if (text == "all")
         view = CTreeView::all;
     else
-        return optionError(option, "expected camera or all, got '" + text + "'");
+        return optionError(option, "expected camera or all, got " + quoted(text));
     return {};
 }
 
@@ -240,7 +246,7 @@ const CBatchOption options[] = {
     {"--size", nullptr, "WxH", "image size in pixels (default 300x200)",
      [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
     {"--fence", nullptr, "LIST", "numFenceElements, 1 to 4194304 (default 500)",
-     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.fenceSizes); }},
+     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.fenceSizes, fenceElementsProblem); }},
     {"--leaf", nullptr, "LIST", "maxNumObjInLeaf (default 5)",
      [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.leafSizes); }},
     {"--depth", nullptr, "LIST", "maxTreeDepth (default 20)",
@@ -305,8 +311,8 @@ std::string unknownOption(const std::string& spelt)
             names.push_back(option.shortName);
     }
     const std::string nearest = nearestName(spelt, names);
-    return program + std::string("unknown option '") + spelt + "'" +
-           (nearest.empty() ? std::string() : "; did you mean '" + nearest + "'?");
+    return program + std::string("unknown option ") + quoted(spelt) +
+           (nearest.empty() ? std::string() : "; did you mean " + quoted(nearest) + "?");
 }
 
 // Fence sizes outside the scene's limits, in the words RayTracer uses.
@@ -367,7 +373,7 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
         const std::string argument = argv[i];
         const bool isNumber = argument.size() >= 2 && argument[1] >= '0' && argument[1] <= '9';
         if (argument.size() < 2 || argument[0] != '-' || argument == "--" || isNumber)
-            return program + std::string("unexpected argument '") + argument + "'";
+            return program + std::string("unexpected argument ") + quoted(argument);
 
         // --name=value, --name value, or a short name alone followed by its value.
         const bool isLong = argument.compare(0, 2, "--") == 0;

@@ -15,10 +15,14 @@ std::string batchVersion();
 // option or value (without a newline), or an empty string when all is well.
 std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings& settings);
 
+// Why a value lies outside its consumer's limits, or an empty string.
+using CValueProblem = std::string (*)(int value);
+
 // Reads a list like "1,2,5", a range "1:10" (inclusive), a range with a step
 // "0:30:5" or a mix "1:3,8". Returns an error text without the option's name,
-// or an empty string.
-std::string parseValueList(const std::string& text, std::vector<int>& values);
+// or an empty string. With valueProblem, a number beyond the int range is
+// refused in its consumer's words, as the end of the range it passed.
+std::string parseValueList(const std::string& text, std::vector<int>& values, CValueProblem valueProblem = nullptr);
 
 enum class CIntegerText { valid, invalid, outOfRange };
 

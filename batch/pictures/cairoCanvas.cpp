@@ -1,6 +1,7 @@
 #include "batch/pictures/cairoCanvas.h"
 
 #include "app/atomicFile.h"
+#include "app/quotedText.h"
 
 CCanvas::CCanvas(int width, int height)
     : surfaceWidth(width),
@@ -112,6 +113,6 @@ std::string writeCanvasPng(const std::string& path, CCanvas& canvas)
     std::vector<std::uint8_t> bytes;
     const std::string error = canvas.encodePng(bytes);
     if (!error.empty())
-        return "cannot write '" + path + "': " + error;
+        return "cannot write " + quoted(path) + ": " + error;
     return writeFileAtomically(path, bytes.data(), bytes.size());
 }

@@ -11,6 +11,7 @@
 #include "app/pngWriter.h"
 #include "batch/run/settingPictures.h"
 #include "display/camera.h"
+#include "app/quotedText.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ std::string CPictureOutputs::prepare()
     if (settings.reportDirectory.empty())
         return {};
     if (mkdir(settings.reportDirectory.c_str(), 0777) != 0 && errno != EEXIST)
-        return program + std::string("--report: cannot create '") + settings.reportDirectory +
-               "': " + std::strerror(errno);
+        return program + std::string("--report: cannot create ") + quoted(settings.reportDirectory) + ": " +
+               std::strerror(errno);
     struct stat status {};
     if (stat(settings.reportDirectory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return program + std::string("--report: '") + settings.reportDirectory + "' is not a directory";
+        return program + std::string("--report: ") + quoted(settings.reportDirectory) + " is not a directory";
     return {};
 }
 

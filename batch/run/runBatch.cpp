@@ -21,6 +21,7 @@
 #include "app/displayMessage.h"
 #include "app/scene.h"
 #include "bsp/treeSettingNames.h"
+#include "app/quotedText.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
             reportError(settings.imageOption, error);
             status = 1;
         } else {
-            std::cerr << program << "wrote " << settings.imagePath << " (" << image.width << "x" << image.height << ")"
+            std::cerr << program << "wrote " << escaped(settings.imagePath) << " (" << image.width << "x" << image.height << ")"
                       << std::endl;
         }
     }
@@ -184,7 +185,7 @@ std::string outputPathsProblem(const CBatchSettings& settings)
         struct stat status {};
         const bool exists = stat(report.c_str(), &status) == 0;
         if (exists && !S_ISDIR(status.st_mode))
-            return program + std::string("--report: '") + report + "' is not a directory";
+            return program + std::string("--report: ") + quoted(report) + " is not a directory";
         const std::string name = report.size() > 1 && report.back() == '/' ? report.substr(0, report.size() - 1) : report;
         outputs.push_back({"--report", exists ? name + "/index.html" : name});
     }

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/quotedText.h"
 #include "batch/files/pngCheck.h"
 #include "app/pngWriter.h"
 #include "support/childProcess.h"
@@ -122,7 +123,7 @@ void PrintTo(const CHostileCase& c, std::ostream* out)
 {
     *out << (c.program == CProgram::batch ? "RayTracerBatch" : "RayTracer");
     for (const std::string& argument : c.arguments)
-        *out << " '" << argument << "'";
+        *out << " " << quoted(argument);
 }
 
 class CHostileCaseTest : public CScratchDirectoryTest, public ::testing::WithParamInterface<CHostileCase> {
@@ -295,10 +296,10 @@ std::vector<CHostileCase> hostileCases()
         std::vector<std::string> arguments;
         const char* message;
     } outOfRange[] = {
-        {"RayTracerFencePast32Bits", {"4294967297", "5", "20"}, "numFenceElements is out of range: it must be at most 4194304"},
-        {"RayTracerFenceJustPastInt", {"2147483648", "5", "20"}, "numFenceElements is out of range: it must be at most 4194304"},
-        {"RayTracerFence26Digits", {"12345678901234567890123456", "5", "20"}, "numFenceElements is out of range: it must be at most 4194304"},
-        {"RayTracerFenceBelowInt", {"  -2147483649", "5", "20"}, "numFenceElements is out of range: it must be at least 1"},
+        {"RayTracerFencePast32Bits", {"4294967297", "5", "20"}, "numFenceElements must be at most 4194304"},
+        {"RayTracerFenceJustPastInt", {"2147483648", "5", "20"}, "numFenceElements must be at most 4194304"},
+        {"RayTracerFence26Digits", {"12345678901234567890123456", "5", "20"}, "numFenceElements must be at most 4194304"},
+        {"RayTracerFenceBelowInt", {"  -2147483649", "5", "20"}, "numFenceElements must be at least 1"},
         {"RayTracerLeafPast32Bits", {"10", "4294967296", "20"}, "maxNumObjInLeaf is out of range: it must be at most 2147483647"},
         {"RayTracerDepthBelowIntWithText", {"10", "5", "-9999999999x"}, "maxTreeDepth is out of range: it must be at least -2147483648"},
     };
@@ -316,6 +317,44 @@ std::vector<CHostileCase> hostileCases()
         c.errors = "out of memory while building the BSP tree";
         c.check = [](CHostileCaseTest&, const CChildProcess& p) {
             EXPECT_EQ(p.output(), "Building BSP tree with 11 objects\n");
+        };
+        cases.push_back(c);
+    }
+
+    // What the user typed comes back escaped, in one line: a terminal obeys none of it.
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string message;
+    } echoed[] = {
+        {"SizeEndingInCarriageReturn", {"--size", "10x10\r"}, "RayTracerBatch: --size: expected WxH, got '10x10\\r'\n"},
+        {"OptionWithTerminalEscapes", {"--\x1b[2J\x1b[31mred"},
+         "RayTracerBatch: unknown option '--\\x1b[2J\\x1b[31mred'\n"},
+        {"TreeViewSettingTheTitle", {"--tree-view", "\x1b]0;title\a"},
+         "RayTracerBatch: --tree-view: expected camera or all, got '\\x1b]0;title\\a'\n"},
+        {"NewlineInsideAList", {"--fence", "1\n2"},
+         "RayTracerBatch: --fence: expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got "
+         "'1\\n2'\n"},
+        {"NewlineInsideAnOptionName", {"--fen\nce"},
+         "RayTracerBatch: unknown option '--fen\\nce'; did you mean '--fence'?\n"},
+        {"NewlineInAnArgument", {"x\ny"}, "RayTracerBatch: unexpected argument 'x\\ny'\n"},
+        {"EightBitControlInAFolderName", withSmall({"--csv", "\x9b" "2J/t.csv"}),
+         "RayTracerBatch: --csv: cannot write '\\x9b2J/t.csv': no directory '\\x9b2J'\n"},
+        // A fence past the int range is past the fence's own limit, and says that limit.
+        {"FenceJustPastInt", {"--fence", "2147483648"},
+         "RayTracerBatch: --fence: numFenceElements must be at most 4194304, got 2147483648\n"},
+        {"FenceRangePastInt", {"--fence", "10:99999999999"},
+         "RayTracerBatch: --fence: numFenceElements must be at most 4194304, got 99999999999\n"},
+    };
+    for (const auto& e : echoed) {
+        CHostileCase c{e.label, CProgram::batch, e.arguments};
+        c.exitCode = 2;
+        c.errors = e.message;
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_EQ(p.output(), "");
+            const std::string& errors = p.errors();
+            for (std::size_t at = 0; at + 1 < errors.size(); ++at)
+                EXPECT_TRUE(errors[at] >= 0x20 && errors[at] < 0x7f) << "byte " << at << " of " << errors;
         };
         cases.push_back(c);
     }

@@ -257,8 +257,7 @@ TEST_F(BatchProcessTest, RefusesBadOptionsBeforeRunningAnything)
         {{"--depth", "0:30:-5"}, "RayTracerBatch: --depth: range 0:30:-5 needs a step of at least 1"},
         {{"--fence", "0"}, "RayTracerBatch: --fence: numFenceElements must be at least 1, got 0"},
         {{"--fence", "10,4194305"}, "RayTracerBatch: --fence: numFenceElements must be at most 4194304, got 4194305"},
-        {{"--fence", "4294967297"},
-         "RayTracerBatch: --fence: 4294967297 is out of range (-2147483648 to 2147483647)"},
+        {{"--fence", "4294967297"}, "RayTracerBatch: --fence: numFenceElements must be at most 4194304, got 4294967297"},
         {{"-o", file("out.jpg")}, "RayTracerBatch: -o: cannot tell the image format of '" + file("out.jpg") +
                                       "': use a name ending in .png or .ppm"},
         {{"--output=" + file("out")}, "RayTracerBatch: --output: cannot tell the image format of '" + file("out") +
