@@ -9,9 +9,21 @@
 #include <cstring>
 #include <mutex>
 
-namespace {
+sigset_t stopSignals()
+{
+    // Faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) belong to the thread that
+    // made them and are left alone; SIGPIPE and SIGXFSZ are ignored, so that writes fail with an error.
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR})
+        sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&set, signal);
+    return set;
+}
 
-const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+namespace {
 
 // Fixed storage, so that a signal handler reads nothing that an allocation could move.
 constexpr int slotCount = 16;
@@ -27,13 +39,12 @@ std::mutex registry;
 // The stop signals this process handles: those the caller did not choose to ignore (nohup).
 sigset_t handledSignals()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : stopSignals) {
+    sigset_t set = stopSignals();
+    for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction current {};
-        sigaction(signal, nullptr, &current);
-        if (current.sa_handler != SIG_IGN)
-            sigaddset(&set, signal);
+        if (sigismember(&set, signal) == 1 && sigaction(signal, nullptr, &current) == 0 &&
+            current.sa_handler == SIG_IGN)
+            sigdelset(&set, signal);
     }
     return set;
 }
@@ -114,17 +125,14 @@ void installInterruptCleanup()
     struct sigaction action {};
     action.sa_handler = handleStop;
     action.sa_mask = set;
-    for (const int signal : stopSignals)
-        if (sigismember(&set, signal))
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&set, signal) == 1)
             sigaction(signal, &action, nullptr);
 }
 
 CInterruptBlock::CInterruptBlock()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : stopSignals)
-        sigaddset(&set, signal);
+    const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, &saved);
     registry.lock();
 }

@@ -4,9 +4,13 @@
 #include <sys/types.h>
 
 // Leaves nothing half-made behind when the process is told to stop (SIGINT,
-// SIGTERM, SIGHUP): the temporary files of outputs being written are removed
-// and a helper process drawing into one is ended first; then the process ends
-// by the signal. SIGKILL cannot be caught.
+// SIGTERM, SIGHUP, and every other signal sent to it whose default is to end
+// it): the temporary files of outputs being written are removed and a helper
+// process drawing into one is ended first; then the process ends by the
+// signal. SIGKILL cannot be caught.
+
+// The stop signals: those from outside whose default ends the process.
+sigset_t stopSignals();
 
 // Call first in main, before any other thread starts: the stop signals are
 // held back in every thread and taken by one thread of their own.

@@ -75,10 +75,9 @@ CHelperRun runHelperProcess(const char* program, const std::string& input, int t
     // It starts with the signal handling a program expects, whatever this one ignores or holds.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&defaults, signal);
+    sigset_t defaults = stopSignals();
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     sigset_t noneHeld;
     sigemptyset(&noneHeld);
     posix_spawnattr_setsigdefault(&attributes, &defaults);

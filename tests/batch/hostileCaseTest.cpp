@@ -618,14 +618,27 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
 
-    // Stop signals while gnuplot draws into the temporary: the temporary, gnuplot and its children go.
-    for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
-        CHostileCase c{stop == SIGINT ? "InterruptWhilePlotting" : stop == SIGTERM ? "TerminateWhilePlotting"
-                                                                                     : "HangUpWhilePlotting",
-                       CProgram::batch, plotSweep};
+    // Signals that end a process by default, while gnuplot draws into the temporary: the temporary,
+    // gnuplot and its children go, and the process ends by the signal (with no core file).
+    const struct {
+        const char* label;
+        int signal;
+    } stops[] = {
+        {"InterruptWhilePlotting", SIGINT},      {"TerminateWhilePlotting", SIGTERM},
+        {"HangUpWhilePlotting", SIGHUP},         {"QuitWhilePlotting", SIGQUIT},
+        {"UserSignal1WhilePlotting", SIGUSR1},   {"UserSignal2WhilePlotting", SIGUSR2},
+        {"AlarmWhilePlotting", SIGALRM},         {"PowerFailureWhilePlotting", SIGPWR},
+        {"VirtualAlarmWhilePlotting", SIGVTALRM}, {"ProfilingTimerWhilePlotting", SIGPROF},
+        {"CpuLimitWhilePlotting", SIGXCPU},      {"AbortWhilePlotting", SIGABRT},
+        {"RealTimeSignalWhilePlotting", SIGRTMIN + 3},
+    };
+    for (const auto& s : stops) {
+        const int stop = s.signal;
+        CHostileCase c{s.label, CProgram::batch, plotSweep};
         c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
             t.write("p.png", oldContents);
             t.hangingGnuplot(o);
+            o.limits.push_back({RLIMIT_CORE, 0});
         };
         c.during = [stop](CHostileCaseTest& t, CChildProcess& p) {
             ASSERT_TRUE(t.waitForSleeper());
@@ -797,7 +810,8 @@ TEST_F(StopSignalTest, NoMomentOfTheWritesLeavesATemporaryOrAHalfFile)
 {
     int signalled = 0;
     for (int creation = 1; creation <= 4; ++creation) {
-        for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGVTALRM,
+                               SIGPROF, SIGXCPU}) {
             SCOPED_TRACE("signal " + std::to_string(stop) + " at creation " + std::to_string(creation));
             std::ofstream(directory / "p.png") << oldContents;
             std::ofstream(directory / "t.csv") << oldContents;
@@ -807,6 +821,7 @@ TEST_F(StopSignalTest, NoMomentOfTheWritesLeavesATemporaryOrAHalfFile)
 
             CChildOptions options;
             options.workingDirectory = directory.string();
+            options.limits.push_back({RLIMIT_CORE, 0});
             CChildProcess child(batch(), {"--size", "300x200", "--fence", "10", "--leaf", "1,2", "--png", "p.png",
                                           "--csv", "t.csv"},
                                 options);
