@@ -26,6 +26,12 @@ void noteStandardOutput()
         keep(errno);
 }
 
+void noteStandardOutputError(int error)
+{
+    if (error != 0)
+        keep(error);
+}
+
 std::string finishStandardOutput()
 {
     std::cout.flush();

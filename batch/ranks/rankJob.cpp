@@ -4,7 +4,9 @@
 
 #include <iostream>
 
+#include "batch/files/standardOutput.h"
 #include "batch/run/runBatch.h"
+#include "batch/ranks/mpiLauncher.h"
 #include "batch/ranks/rankCoordinator.h"
 #include "batch/ranks/rankWorker.h"
 
@@ -13,6 +15,9 @@ CRankJob::CRankJob(int& argc, char**& argv)
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &threadSupport);
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+    // What rank 0 prints reaches the user through the launcher's standard output.
+    if (rank == 0)
+        noteStandardOutputError(launcherStandardOutputError());
 }
 
 CRankJob::~CRankJob()

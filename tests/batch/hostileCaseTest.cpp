@@ -79,7 +79,8 @@ bool processGone(pid_t pid)
     return true;
 }
 
-enum class CProgram { batch, rayTracer };
+// The batch tool alone, or as two ranks under mpirun.
+enum class CProgram { batch, rayTracer, batchUnderMpirun };
 
 // What a case needs of the machine; a case that cannot have it is skipped, saying why.
 enum CNeeds : unsigned {
@@ -121,7 +122,8 @@ struct CHostileCase {
 
 void PrintTo(const CHostileCase& c, std::ostream* out)
 {
-    *out << (c.program == CProgram::batch ? "RayTracerBatch" : "RayTracer");
+    *out << (c.program == CProgram::batch ? "RayTracerBatch" : c.program == CProgram::rayTracer ? "RayTracer"
+                                                                                                 : "mpirun RayTracerBatch");
     for (const std::string& argument : c.arguments)
         *out << " " << quoted(argument);
 }
@@ -657,6 +659,18 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
 
+    // Under mpirun a standard output that takes nothing ends the run as in one process.
+    {
+        CHostileCase c{"StandardOutputClosedUnderMpirun", CProgram::batchUnderMpirun,
+                       withSmall({"--leaf", "1,2", "--csv", "t.csv"})};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.stdoutMode = CChildOutput::closed; };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: cannot write standard output: Bad file descriptor\n";
+        c.entries = {"t.csv"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) { expectCsvRows(t.contents(t.file("t.csv")), 2); };
+        cases.push_back(c);
+    }
+
     // Memory and threads.
     {
         CHostileCase c{"BatchOutOfMemoryForTheTree", CProgram::batch, withSmall({"--leaf", "-1", "--depth", "1000"}),
@@ -767,8 +781,22 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
     if (IsSkipped() || HasFatalFailure())
         return;
 
-    std::string program = c.program == CProgram::batch ? batch() : rayTracer();
+    std::string program = c.program == CProgram::rayTracer ? rayTracer() : batch();
     std::vector<std::string> arguments = c.arguments;
+    if (c.program == CProgram::batchUnderMpirun) {
+#ifndef MPIRUN_PATH
+        GTEST_SKIP() << "RayTracerBatch is built without MPI: nothing to run under mpirun";
+#else
+        arguments.insert(arguments.begin(), {"--oversubscribe", "-np", "2", program});
+        program = MPIRUN_PATH;
+        options.environment["OMPI_ALLOW_RUN_AS_ROOT"] = "1";
+        options.environment["OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"] = "1";
+        options.environment["HWLOC_COMPONENTS"] = "-gl";
+#ifdef CORVEL_SANITIZE
+        options.environment["ASAN_OPTIONS"] = "abort_on_error=0:halt_on_error=1:detect_leaks=0";
+#endif
+#endif
+    }
     if (unprivileged)
         asUnprivileged(program, arguments);
     CChildProcess child(program, arguments, options);
@@ -784,6 +812,9 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
     }
     if (c.program == CProgram::rayTracer) {
         EXPECT_EQ(child.errors(), c.errors);
+    } else if (c.program == CProgram::batchUnderMpirun) {
+        // mpirun adds its own notice of the failed job after the tool's line.
+        EXPECT_THAT(child.errors(), StartsWith(c.errors));
     } else {
         EXPECT_THAT(child.errors(), EndsWith(c.errors));
         // Every line is a message with the program's name (the progress line is only drawn on a terminal).
