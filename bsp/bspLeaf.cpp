@@ -17,13 +17,7 @@ void addTraversalCounts(long long leafsVisited, long long intersectionTests)
     numIntersectionTests += intersectionTests;
 }
 
-float averageObjectsPerLeaf() { return float(double(numObjInLeafs) / double(numLeafs)); }
-
-CBSPLeaf::CBSPLeaf(CObjectList* objectList, CBoundingBox nodeBox) : CBSPNode(nodeBox), objects(objectList)
-{
-    ++numLeafs;
-    numObjInLeafs += int(objects->size());
-}
+CBSPLeaf::CBSPLeaf(CObjectList* objectList, CBoundingBox nodeBox) : CBSPNode(nodeBox), objects(objectList) {}
 
 CBSPLeaf::~CBSPLeaf() { delete objects; }
 

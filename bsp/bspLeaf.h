@@ -3,13 +3,11 @@
 #include "bsp/bspNode.h"
 #include "bsp/objectList.h"
 
-// Build totals over the whole process: leaves constructed, and the sum of their
-// list sizes (an object listed in several leaves counts once per leaf).
+// Build totals over the whole process, the window program's record of what it
+// built: leaves, and the sum of their list sizes (an object listed in several
+// leaves counts once per leaf). Each tracer adds its tree's totals.
 extern int numLeafs;
 extern int numObjInLeafs;
-
-// numObjInLeafs / numLeafs, as the build report prints it.
-float averageObjectsPerLeaf();
 
 // Per image, per thread: leaf visits and ray-object tests.
 extern thread_local long long numLeafsVisited;

@@ -1,88 +1,324 @@
 #include "bsp/buildBSPTree.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "bsp/boxAxes.h"
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
-#include "bsp/treeLimits.h"
-#include "bsp/treeSettingNames.h"
+#include "bsp/deepStackThread.h"
 #include "bsp/treeTooLarge.h"
 #include "geometry/object.h"
 
 namespace {
 
-CBSPNode* makeLeaf(std::unique_ptr<CObjectList> objects, const CBoundingBox& box)
+// A part with fewer objects than this is built by the thread that reaches it:
+// below it, starting a thread costs more than the part.
+constexpr std::size_t objectsWorthAThread = 4096;
+// Leaves a thread builds between reports to the build's running totals.
+constexpr int leavesPerReport = 256;
+
+enum class CBudget { none, leaves, references };
+
+std::string budgetMessage(CBudget passed, const CTreeBuild& build)
 {
-    std::unique_ptr<CBSPNode> leaf(new CBSPLeaf(objects.get(), box));
-    objects.release();  // the leaf's now
-    if (numLeafs > maxTreeLeaves)
-        throw CTreeTooLarge("BSP tree too large: more than " + std::to_string(maxTreeLeaves) + " leaves; lower " +
-                            treeSettingNames.depth + " or raise " + treeSettingNames.leafSize);
-    if (numObjInLeafs > maxTreeObjectRefs)
-        throw CTreeTooLarge("BSP tree too large: more than " + std::to_string(maxTreeObjectRefs) +
-                            " objects in its leaves; lower " + treeSettingNames.depth + " or " +
-                            treeSettingNames.sceneSize + ", or raise " + treeSettingNames.leafSize);
-    return leaf.release();
+    const CTreeSettingNames& names = build.names;
+    if (passed == CBudget::leaves)
+        return "BSP tree too large: more than " + std::to_string(build.leafBudget) + " leaves; lower " +
+               names.depth + " or raise " + names.leafSize;
+    return "BSP tree too large: more than " + std::to_string(build.referenceBudget) +
+           " objects in its leaves; lower " + names.depth + " or " + names.sceneSize + ", or raise " + names.leafSize;
 }
 
-}  // namespace
+// Raised where a leaf passes a budget, and on the other threads once one has
+// found the build failed.
+struct CBuildStopped {};
 
-CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth)
+// One thread's share of a build: the totals of what it built, and how much
+// of that it has not yet reported to the build's running totals.
+struct CShare {
+    CTreeTotals totals;
+    int unreportedLeaves = 0;
+    long long unreportedReferences = 0;
+};
+
+// What the threads of one build share.
+class CBuildJob {
+public:
+    explicit CBuildJob(const CTreeBuild& settings) : build(settings), helpersLeft(settings.threads - 1) {}
+
+    // The running totals, with the calling thread's unreported part, against
+    // the budgets: exactly the counts of a serial build so far while only one
+    // thread builds.
+    CBudget passedBudget(const CShare& share) const
+    {
+        if (leaves.load(std::memory_order_relaxed) + share.unreportedLeaves > build.leafBudget)
+            return CBudget::leaves;
+        if (references.load(std::memory_order_relaxed) + share.unreportedReferences > build.referenceBudget)
+            return CBudget::references;
+        return CBudget::none;
+    }
+
+    void report(CShare& share)
+    {
+        leaves.fetch_add(share.unreportedLeaves, std::memory_order_relaxed);
+        references.fetch_add(share.unreportedReferences, std::memory_order_relaxed);
+        share.unreportedLeaves = 0;
+        share.unreportedReferences = 0;
+    }
+
+    void stop(CBudget passed)
+    {
+        CBudget none = CBudget::none;
+        if (passed != CBudget::none)
+            firstPassed.compare_exchange_strong(none, passed);
+        stopped.store(true, std::memory_order_relaxed);
+    }
+
+    // Stops the build for what the calling thread caught, keeping the first
+    // failure that is not a stop (running out of memory).
+    void fail(std::exception_ptr caught)
+    {
+        stop(CBudget::none);
+        try {
+            std::rethrow_exception(caught);
+        } catch (const CBuildStopped&) {
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure)
+                failure = caught;
+        }
+    }
+    std::exception_ptr firstFailure()
+    {
+        const std::lock_guard<std::mutex> lock(failureMutex);
+        return failure;
+    }
+    bool isStopped() const { return stopped.load(std::memory_order_relaxed); }
+
+    // A helper thread may be started when this gives true; giveBackHelper when it has ended.
+    bool takeHelper()
+    {
+        int left = helpersLeft.load(std::memory_order_relaxed);
+        while (left > 0)
+            if (helpersLeft.compare_exchange_weak(left, left - 1)) {
+                forked.store(true, std::memory_order_relaxed);
+                return true;
+            }
+        return false;
+    }
+    void giveBackHelper() { helpersLeft.fetch_add(1); }
+
+    const CTreeBuild& build;
+    std::atomic<CBudget> firstPassed{CBudget::none};  // the first budget a thread found passed
+    std::atomic<bool> forked{false};                  // whether a second thread ever built
+
+private:
+    std::atomic<long long> leaves{0};
+    std::atomic<long long> references{0};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> helpersLeft;
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+};
+
+// Splits objects by the side of plane each reaches, in their order; an object
+// that straddles it goes to both. The lists are sized first, so that they
+// hold no room to grow.
+void partition(const CObjectList& objects, const CPlane& plane, CObjectList& back, CObjectList& front)
 {
-    return buildBSPTree(objectList, box, maxNumObjInLeaf, maxTreeDepth, CSplitRule());
+    std::unique_ptr<signed char[]> sides(new signed char[objects.size()]);
+    std::size_t backCount = 0, frontCount = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const int side = objects[i]->classify(plane);
+        sides[i] = side > 0 ? 1 : side < 0 ? -1 : 0;
+        backCount += side <= 0 ? 1 : 0;
+        frontCount += side >= 0 ? 1 : 0;
+    }
+    back.reserve(backCount);
+    front.reserve(frontCount);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (sides[i] <= 0)
+            back.push_back(objects[i]);
+        if (sides[i] >= 0)
+            front.push_back(objects[i]);
+    }
+}
+
+bool isLeaf(int objectCount, int depth, const CTreeBuild& build)
+{
+    return !(objectCount > build.maxNumObjInLeaf && depth > 0);
+}
+
+// Where the rule cuts a node: the plane, whose normal is the split axis's
+// unit vector, and the boxes on its two sides.
+struct CCut {
+    CPlane plane;
+    CBoundingBox backBox;
+    CBoundingBox frontBox;
+};
+
+CCut cutAt(const CSplitChoice& choice, const CBoundingBox& box)
+{
+    CCut cut;
+    const int axis = choice.axis;
+    cut.plane.nx = axis == 0 ? 1.0f : 0.0f;
+    cut.plane.ny = axis == 1 ? 1.0f : 0.0f;
+    cut.plane.nz = axis == 2 ? 1.0f : 0.0f;
+    cut.plane.d = choice.position;
+    cut.backBox = box;
+    cut.frontBox = box;
+    cut.backBox.*boxAxisMaximum[axis] = choice.position;
+    cut.frontBox.*boxAxisMinimum[axis] = choice.position;
+    return cut;
+}
+
+CBSPNode* makeLeaf(CBuildJob& job, CShare& share, std::unique_ptr<CObjectList> objects, const CBoundingBox& box)
+{
+    const int size = int(objects->size());
+    std::unique_ptr<CBSPNode> leaf(new CBSPLeaf(objects.get(), box));
+    objects.release();  // the leaf's now
+    ++share.totals.leaves;
+    share.totals.objectRefs += size;
+    ++share.unreportedLeaves;
+    share.unreportedReferences += size;
+    const CBudget passed = job.passedBudget(share);
+    if (passed != CBudget::none) {
+        job.stop(passed);
+        throw CBuildStopped();
+    }
+    if (share.unreportedLeaves >= leavesPerReport)
+        job.report(share);
+    return leaf.release();
 }
 
 // Every list and node is owned by a unique_ptr until it has a parent, so that
 // a budget or allocation failure anywhere below frees what was built.
-CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth,
-                       const CSplitRule& rule)
+CBSPNode* buildNode(CBuildJob& job, CShare& share, std::unique_ptr<CObjectList> objects, const CBoundingBox& box,
+                    int depth)
 {
-    std::unique_ptr<CObjectList> objects(objectList);
-    const int n = int(objects->size());
-    if (!(n > maxNumObjInLeaf && maxTreeDepth > 0))
-        return makeLeaf(std::move(objects), box);
-    const CSplitChoice choice = chooseSplit(rule, *objects, box);
+    if (job.isStopped())
+        throw CBuildStopped();
+    if (isLeaf(int(objects->size()), depth, job.build))
+        return makeLeaf(job, share, std::move(objects), box);
+    const CSplitChoice choice = chooseSplit(job.build.split, *objects, box);
     if (!choice.split)
-        return makeLeaf(std::move(objects), box);
+        return makeLeaf(job, share, std::move(objects), box);
 
-    // The plane's normal is the split axis's unit vector.
-    const int axis = choice.axis;
-    float CBoundingBox::*const minimum = boxAxisMinimum[axis];
-    float CBoundingBox::*const maximum = boxAxisMaximum[axis];
-    const float position = choice.position;
-    CPlane plane;
-    plane.nx = axis == 0 ? 1.0f : 0.0f;
-    plane.ny = axis == 1 ? 1.0f : 0.0f;
-    plane.nz = axis == 2 ? 1.0f : 0.0f;
-    plane.d = position;
-    CBoundingBox backBox = box;
-    CBoundingBox frontBox = box;
-    backBox.*maximum = position;
-    frontBox.*minimum = position;
-
-    std::unique_ptr<CObjectList> backList(new CObjectList);
-    std::unique_ptr<CObjectList> frontList(new CObjectList);
-    for (CObject* object : *objects) {
-        const int side = object->classify(plane);
-        if (side > 0) {
-            frontList->push_back(object);
-        } else if (side < 0) {
-            backList->push_back(object);
-        } else {
-            backList->push_back(object);
-            frontList->push_back(object);
-        }
-    }
+    const CCut split = cutAt(choice, box);
+    std::unique_ptr<CObjectList> back(new CObjectList);
+    std::unique_ptr<CObjectList> front(new CObjectList);
+    partition(*objects, split.plane, *back, *front);
     objects.reset();
 
-    std::unique_ptr<CBSPNode> backNode(
-        buildBSPTree(backList.release(), backBox, maxNumObjInLeaf, maxTreeDepth - 1, rule));
-    std::unique_ptr<CBSPNode> frontNode(
-        buildBSPTree(frontList.release(), frontBox, maxNumObjInLeaf, maxTreeDepth - 1, rule));
-    CBSPNode* node = new CBSPInternalNode(plane, backNode.get(), frontNode.get(), box);
+    std::unique_ptr<CBSPNode> backNode, frontNode;
+    if (back->size() >= objectsWorthAThread && job.takeHelper()) {
+        // The back part on a thread of its own, the front one here.
+        CShare helperShare;
+        CBSPNode* helperRoot = nullptr;
+        CObjectList* backList = back.get();
+        CDeepStackThread helper;
+        const bool started = helper.start([&job, &helperShare, &helperRoot, backList, &split, depth] {
+            try {
+                helperRoot = buildNode(job, helperShare, std::unique_ptr<CObjectList>(backList), split.backBox,
+                                       depth - 1);
+                job.report(helperShare);
+            } catch (...) {
+                job.fail(std::current_exception());
+            }
+        });
+        if (started) {
+            back.release();  // the helper's now
+            std::exception_ptr failure;
+            try {
+                frontNode.reset(buildNode(job, share, std::move(front), split.frontBox, depth - 1));
+            } catch (...) {
+                job.fail(std::current_exception());
+            }
+            helper.join();
+            job.giveBackHelper();
+            backNode.reset(helperRoot);
+            share.totals.leaves += helperShare.totals.leaves;
+            share.totals.objectRefs += helperShare.totals.objectRefs;
+            if (job.isStopped())
+                throw CBuildStopped();
+        } else {
+            job.giveBackHelper();
+        }
+    }
+    if (!frontNode) {
+        backNode.reset(buildNode(job, share, std::move(back), split.backBox, depth - 1));
+        frontNode.reset(buildNode(job, share, std::move(front), split.frontBox, depth - 1));
+    }
+    CBSPNode* node = new CBSPInternalNode(split.plane, backNode.get(), frontNode.get(), box);
     backNode.release();
     frontNode.release();
     return node;
+}
+
+// The budget a serial build passes first, found by walking the same splits
+// without building anything; leaves and references count what came before.
+CBudget firstBudgetPassed(std::unique_ptr<CObjectList> objects, const CBoundingBox& box, int depth,
+                          const CTreeBuild& build, long long& leaves, long long& references)
+{
+    const CSplitChoice choice = isLeaf(int(objects->size()), depth, build)
+                                    ? CSplitChoice()
+                                    : chooseSplit(build.split, *objects, box);
+    if (!choice.split) {
+        ++leaves;
+        references += (long long)objects->size();
+        if (leaves > build.leafBudget)
+            return CBudget::leaves;
+        return references > build.referenceBudget ? CBudget::references : CBudget::none;
+    }
+    const CCut split = cutAt(choice, box);
+    std::unique_ptr<CObjectList> back(new CObjectList);
+    std::unique_ptr<CObjectList> front(new CObjectList);
+    partition(*objects, split.plane, *back, *front);
+    objects.reset();
+    const CBudget passed = firstBudgetPassed(std::move(back), split.backBox, depth - 1, build, leaves, references);
+    if (passed != CBudget::none)
+        return passed;
+    return firstBudgetPassed(std::move(front), split.frontBox, depth - 1, build, leaves, references);
+}
+
+}  // namespace
+
+CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals)
+{
+    std::unique_ptr<CObjectList> objects(objectList);
+    const int depth = std::min(build.maxTreeDepth, maxBuildDepth);
+    // With several threads the budget passed first is found again in build
+    // order, from the objects as they came.
+    std::unique_ptr<CObjectList> forReplay;
+    if (build.threads > 1 && objects->size() >= objectsWorthAThread)
+        forReplay.reset(new CObjectList(*objects));
+
+    CBuildJob job(build);
+    CShare share;
+    CBSPNode* root = nullptr;
+    runOnDeepStack([&] {
+        try {
+            root = buildNode(job, share, std::move(objects), box, depth);
+        } catch (...) {
+            job.fail(std::current_exception());
+        }
+    });
+    CBudget passed = job.firstPassed.load();
+    if (passed == CBudget::none) {
+        if (const std::exception_ptr failure = job.firstFailure())
+            std::rethrow_exception(failure);  // out of memory
+        totals = share.totals;
+        return root;
+    }
+    if (job.forked.load()) {
+        long long leaves = 0, references = 0;
+        runOnDeepStack(
+            [&] { passed = firstBudgetPassed(std::move(forReplay), box, depth, build, leaves, references); });
+    }
+    throw CTreeTooLarge(budgetMessage(passed, build));
 }

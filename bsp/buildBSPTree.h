@@ -2,16 +2,15 @@
 
 #include "bsp/bspNode.h"
 #include "bsp/objectList.h"
-#include "bsp/splitRule.h"
+#include "bsp/treeBuild.h"
 #include "geometry/boundingBox.h"
 
 // Builds the subtree over objects (which it takes over) in box: a node holding
-// more than maxNumObjInLeaf objects is cut at the midpoint of its longest axis
-// while depth budget remains. Throws CTreeTooLarge past the tree's budget, and
-// std::bad_alloc, having freed whatever it built.
-CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth);
-
-// The same with the plane of each split chosen by rule; the midpoint rule
-// builds the tree above.
-CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth,
-                       const CSplitRule& rule);
+// more than build.maxNumObjInLeaf objects is cut where build.split chooses
+// while depth budget remains (or kept a leaf when the rule says so), and each
+// object is listed on the side or sides it reaches. Independent subtrees are built on up to build.threads threads, each
+// with a deep stack; the nodes, the leaves' order and lists and the totals are
+// the same for any number. Throws CTreeTooLarge, with the message of the budget
+// that a build in back-before-front order passes first, and std::bad_alloc,
+// having freed whatever it built.
+CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals);

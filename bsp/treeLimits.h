@@ -8,6 +8,6 @@
 // Larger depth budgets are treated as this one.
 constexpr int maxBuildDepth = 1000;
 
-// A tree passing either budget ends the process with a fatal message.
+// The budgets of a build that is given no others.
 constexpr int maxTreeLeaves = 1 << 24;
 constexpr int maxTreeObjectRefs = 1 << 28;

@@ -7,5 +7,3 @@ struct CTreeSettingNames {
     const char* leafSize = "maxNumObjInLeaf";
     const char* depth = "maxTreeDepth";
 };
-
-extern CTreeSettingNames treeSettingNames;

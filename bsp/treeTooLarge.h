@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 // Raised by buildBSPTree when the tree passes its leaf or reference budget
-// (treeLimits.h), with the reason as its text; every node built so far has been
+// (CTreeBuild), with the reason as its text; every node built so far has been
 // freed again by the time it reaches the caller.
 class CTreeTooLarge : public std::runtime_error {
 public:

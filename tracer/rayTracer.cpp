@@ -3,13 +3,26 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <thread>
 
-#include "bsp/buildBSPTree.h"
 #include "bsp/bspLeaf.h"
-#include "bsp/treeLimits.h"
+#include "bsp/buildBSPTree.h"
 
-CRayTracer::CRayTracer(CObject* head, int lightCount, CLight* lightArray, int maxNumObjInLeaf, int maxTreeDepth,
-                       const CSplitRule& splitRule)
+namespace {
+
+CTreeBuild everyThread(int maxNumObjInLeaf, int maxTreeDepth, const CSplitRule& splitRule)
+{
+    CTreeBuild build;
+    build.maxNumObjInLeaf = maxNumObjInLeaf;
+    build.maxTreeDepth = maxTreeDepth;
+    build.split = splitRule;
+    build.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    return build;
+}
+
+}  // namespace
+
+CRayTracer::CRayTracer(CObject* head, int lightCount, CLight* lightArray, const CTreeBuild& build)
 {
     std::unique_ptr<CObjectList> objects(new CObjectList);
     CBoundingBox sceneBox;
@@ -21,14 +34,21 @@ CRayTracer::CRayTracer(CObject* head, int lightCount, CLight* lightArray, int ma
     // Each line is flushed as it is printed: a large build or a long first frame
     // follows, and the line must not wait for it in a buffer.
     std::cout << "Building BSP tree with " << objects->size() << " objects\n" << std::flush;
-    root = buildBSPTree(objects.release(), sceneBox, maxNumObjInLeaf, std::min(maxTreeDepth, maxBuildDepth),
-                        splitRule);
+    root = buildBSPTree(objects.release(), sceneBox, build, totals);
+    numLeafs += totals.leaves;
+    numObjInLeafs += totals.objectRefs;
 
-    std::cout << "Done. Tree contains " << numLeafs << " leaves, with an average of " << averageObjectsPerLeaf()
-              << " objects per leaf.\n" << std::flush;
+    std::cout << "Done. Tree contains " << totals.leaves << " leaves, with an average of "
+              << totals.averageObjectsPerLeaf() << " objects per leaf.\n" << std::flush;
 
     numLights = lightCount;
     lights = lightArray;
+}
+
+CRayTracer::CRayTracer(CObject* head, int lightCount, CLight* lightArray, int maxNumObjInLeaf, int maxTreeDepth,
+                       const CSplitRule& splitRule)
+    : CRayTracer(head, lightCount, lightArray, everyThread(maxNumObjInLeaf, maxTreeDepth, splitRule))
+{
 }
 
 CRayTracer::~CRayTracer() { delete root; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bsp/bspNode.h"
-#include "bsp/splitRule.h"
+#include "bsp/treeBuild.h"
 #include "geometry/hitList.h"
 #include "geometry/light.h"
 #include "geometry/object.h"
@@ -20,9 +20,13 @@ public:
     CBSPNode* root;  // its box is the scene box
     int numLights;
     CLight* lights;  // not owned
+    CTreeTotals totals;  // of the tree
 
-    // Gathers the chain that starts at head, builds the tree with the split
-    // rule and reports its size.
+    // Gathers the chain that starts at head, builds the tree as build says and
+    // reports its size; throws what buildBSPTree throws.
+    CRayTracer(CObject* head, int lightCount, CLight* lightArray, const CTreeBuild& build);
+    // The same with the split rule, the default budgets and names, on every
+    // hardware thread.
     CRayTracer(CObject* head, int lightCount, CLight* lightArray, int maxNumObjInLeaf, int maxTreeDepth,
                const CSplitRule& splitRule = CSplitRule());
     ~CRayTracer();

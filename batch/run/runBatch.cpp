@@ -20,7 +20,6 @@
 #include "batch/files/standardOutput.h"
 #include "app/displayMessage.h"
 #include "app/scene.h"
-#include "bsp/treeSettingNames.h"
 #include "app/quotedText.h"
 
 namespace {
@@ -161,7 +160,6 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
 void useBatchMessages()
 {
     setFatalMessagePrefix(program);
-    treeSettingNames = {"--fence", "--leaf", "--depth"};
 }
 
 std::string outputPathsProblem(const CBatchSettings& settings)

@@ -34,8 +34,7 @@ int runBatch(const CBatchSettings& settings);
 // The same, with every setting traced by `tracer`.
 int runBatch(const CBatchSettings& settings, CSettingTracer& tracer);
 
-// Fatal messages as RayTracerBatch gives them: after its prefix, and naming its
-// options where they name a setting.
+// Fatal messages as RayTracerBatch gives them: after its prefix.
 void useBatchMessages();
 
 // Why one of the output files cannot be written even before anything is

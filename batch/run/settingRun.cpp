@@ -11,7 +11,6 @@
 #include "batch/run/fenceCache.h"
 #include "app/progressLine.h"
 #include "app/silentStandardOutput.h"
-#include "bsp/bspLeaf.h"
 #include "bsp/treeTooLarge.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
@@ -54,6 +53,16 @@ std::string imageOutOfMemory(const CBatchSettings& settings)
            " image";
 }
 
+CTreeBuild settingTreeBuild(const CTreeSetting& setting, const CBatchSettings& settings)
+{
+    CTreeBuild build;
+    build.maxNumObjInLeaf = setting.leafSize;
+    build.maxTreeDepth = setting.depth;
+    build.names = {"--fence", "--leaf", "--depth"};
+    build.threads = settings.threads;
+    return build;
+}
+
 CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, CSettingResult& result)
 {
     try {
@@ -82,15 +91,12 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
     std::vector<double> buildTimes;
     for (int build = 0; build < settings.frames; ++build) {
         tree.clear();
-        // The build totals are process-wide; each setting reports its own tree.
-        numLeafs = 0;
-        numObjInLeafs = 0;
         const auto buildStart = std::chrono::steady_clock::now();
         try {
             std::optional<CSilentStandardOutput> silence;
             if (treeMessages == CTreeMessages::discarded || build > 0)
                 silence.emplace();
-            tree.tracer.reset(new CRayTracer(fence, 1, lights, setting.leafSize, setting.depth));
+            tree.tracer.reset(new CRayTracer(fence, 1, lights, settingTreeBuild(setting, settings)));
             // The packet tracer's flat copy of the tree is part of the build.
             tree.renderer = std::make_unique<CBatchRenderer>(tree.tracer.get(), settings.reference);
         } catch (const CTreeTooLarge& tooLarge) {
@@ -105,8 +111,8 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
         buildTimes.push_back(millisecondsSince(buildStart));
     }
     result.buildMs = medianMs(buildTimes);
-    result.leaves = numLeafs;
-    result.averageObjectsPerLeaf = averageObjectsPerLeaf();
+    result.leaves = tree.tracer->totals.leaves;
+    result.averageObjectsPerLeaf = tree.tracer->totals.averageObjectsPerLeaf();
     return true;
 }
 

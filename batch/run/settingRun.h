@@ -9,6 +9,7 @@
 
 #include "batch/options/batchSettings.h"
 #include "batch/options/settingResult.h"
+#include "bsp/treeBuild.h"
 #include "display/frameStatistics.h"
 #include "display/image.h"
 #include "display/offscreenRenderer.h"
@@ -32,6 +33,10 @@ CSettingResult startSettingResult(const CTreeSetting& setting, const CBatchSetti
 
 // Why a frame of the settings' size could not be traced for lack of memory.
 std::string imageOutOfMemory(const CBatchSettings& settings);
+
+// How the tree of one setting is built: on the settings' threads, its
+// messages naming the batch tool's options.
+CTreeBuild settingTreeBuild(const CTreeSetting& setting, const CBatchSettings& settings);
 
 // The fence of the setting's size from scene, or null with the failure in
 // result when memory runs out for it (the next setting of the size tries again).

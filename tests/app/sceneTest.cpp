@@ -211,8 +211,6 @@ TEST(SceneTest, BuildSceneReportsTheTree)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
-        numLeafs = 0;
-        numObjInLeafs = 0;
         testing::internal::CaptureStdout();
         CRayTracer* tracer = buildScene(c.numFenceElements, c.maxNumObjInLeaf, c.maxTreeDepth);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);

@@ -12,7 +12,7 @@
 
 namespace {
 
-// A tree over a stub scene, with the build totals that its construction added.
+// A tree over a stub scene, with the build's totals.
 struct CBuiltTree {
     std::unique_ptr<CBSPNode> root;
     int leafs;
@@ -21,10 +21,12 @@ struct CBuiltTree {
 
 CBuiltTree build(CStubScene& scene, int maxNumObjInLeaf, int maxTreeDepth, const CBoundingBox& box)
 {
-    const int leafsBefore = numLeafs;
-    const int refsBefore = numObjInLeafs;
-    std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), box, maxNumObjInLeaf, maxTreeDepth));
-    return {std::move(root), numLeafs - leafsBefore, numObjInLeafs - refsBefore};
+    CTreeBuild settings;
+    settings.maxNumObjInLeaf = maxNumObjInLeaf;
+    settings.maxTreeDepth = maxTreeDepth;
+    CTreeTotals totals;
+    std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), box, settings, totals));
+    return {std::move(root), totals.leaves, totals.objectRefs};
 }
 
 CBuiltTree build(CStubScene& scene, int maxNumObjInLeaf, int maxTreeDepth)
@@ -216,33 +218,42 @@ TEST(BuildBSPTreeTest, BothSidesKeepTheChainOrder)
 
 }  // namespace
 
-// The budget counts every leaf and reference the process has built, so a build
-// that starts just below it passes it after a few leaves. The partly built tree
-// is freed on the way out (the sanitizer build's leak check sees any that is not).
-TEST(BuildBSPTreeBudgetTest, PassingTheBudgetRaisesWhatWasPassedAndFreesThePartTree)
+// A build passes a budget at the first leaf that takes it over, with the
+// leaf budget checked first; the partly built tree is freed on the way out
+// (the sanitizer build's leak check sees any that is not). Eight cubes in a
+// row split down to depth 3: eight leaves of one cube each.
+TEST(BuildBSPTreeBudgetTest, PassingABudgetRaisesWhatWasPassedAndFreesThePartTree)
 {
-    const int leafsBefore = numLeafs;
-    const int refsBefore = numObjInLeafs;
+    const std::string leaves = "BSP tree too large: more than ";
     const struct {
-        int leafsSoFar, refsSoFar;
-        const char* message;
+        int leafBudget, referenceBudget;
+        std::string message;  // "" for a tree that fits
     } cases[] = {
-        {maxTreeLeaves - 3, 0, "BSP tree too large: more than 16777216 leaves"},
-        {0, maxTreeObjectRefs - 5, "BSP tree too large: more than 268435456 objects in its leaves"},
+        {8, 8, ""},
+        {7, 8, leaves + "7 leaves; lower maxTreeDepth or raise maxNumObjInLeaf"},
+        {8, 7, leaves + "7 objects in its leaves; lower maxTreeDepth or numFenceElements, or raise maxNumObjInLeaf"},
+        {0, 0, leaves + "0 leaves"},
+        {1, 0, leaves + "0 objects"},
+        {2, 2, leaves + "2 leaves"},  // the third leaf passes both
+        {3, 2, leaves + "2 objects"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(testing::Message() << c.leafBudget << " leaves, " << c.referenceBudget << " references");
         CStubScene scene;
         addRow(scene, 8);
-        numLeafs = c.leafsSoFar;
-        numObjInLeafs = c.refsSoFar;
+        CTreeBuild settings;
+        settings.maxNumObjInLeaf = -1;
+        settings.maxTreeDepth = 3;
+        settings.leafBudget = c.leafBudget;
+        settings.referenceBudget = c.referenceBudget;
+        CTreeTotals totals;
         try {
-            std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), scene.bounds(), 0, 10));
-            ADD_FAILURE() << "the build passed its budget without a word";
+            std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), scene.bounds(), settings, totals));
+            EXPECT_EQ(c.message, "") << "the build passed its budget without a word";
+            EXPECT_EQ(totals, (CTreeTotals{8, 8}));
         } catch (const CTreeTooLarge& tooLarge) {
             EXPECT_THAT(tooLarge.what(), ::testing::StartsWith(c.message));
+            EXPECT_NE(c.message, "");
         }
     }
-    numLeafs = leafsBefore;
-    numObjInLeafs = refsBefore;
 }

@@ -155,7 +155,7 @@ TEST(SahSplitTest, BuildSplitsOnlyWhereAPlaneBeatsTheLeaf)
             scene.add(makeBox(9, 10, 0, 1, 0, 1));
         else
             scene.add(makeBox(0, 1, 0, 1, 0, 1));
-        const std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), scene.bounds(), c.leafSize, c.depth, sahRule()));
+        const std::unique_ptr<CBSPNode> root(buildTree(scene.list(), scene.bounds(), c.leafSize, c.depth, sahRule()));
         std::vector<std::size_t> sizes;
         for (const CLeafAt& at : leavesOf(root.get()))
             sizes.push_back(at.leaf->objects->size());
@@ -174,7 +174,7 @@ TEST(SahSplitTest, BuildCutsAtTheChosenPlaneWithItsCounts)
     const std::unique_ptr<CObjectList> objects(scene.list());
     const CSahSplit choice = cheapestSahSplit(*objects, scene.bounds(), CSahCosts());
     ASSERT_TRUE(choice.found);
-    const std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), scene.bounds(), 1, 1, sahRule()));
+    const std::unique_ptr<CBSPNode> root(buildTree(scene.list(), scene.bounds(), 1, 1, sahRule()));
     const auto* node = dynamic_cast<const CBSPInternalNode*>(root.get());
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->plane.nx, choice.axis == 0 ? 1.0f : 0.0f);

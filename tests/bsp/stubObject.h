@@ -132,8 +132,19 @@ inline CObjectList listOf(const CBSPNode* node)
     return *leaf->objects;
 }
 
-// A tracer over the chain at head, with the output of its build. The build totals
-// are zeroed first, so that its "Done." line reports this tree alone.
+// A tree built as the four numbers and the rule say, on one thread.
+inline CBSPNode* buildTree(CObjectList* objects, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth,
+                           const CSplitRule& rule = CSplitRule())
+{
+    CTreeBuild build;
+    build.maxNumObjInLeaf = maxNumObjInLeaf;
+    build.maxTreeDepth = maxTreeDepth;
+    build.split = rule;
+    CTreeTotals totals;
+    return buildBSPTree(objects, box, build, totals);
+}
+
+// A tracer over the chain at head, with the output of its build.
 struct CBuiltTracer {
     std::unique_ptr<CRayTracer> tracer;
     std::string output;
@@ -142,8 +153,6 @@ struct CBuiltTracer {
 inline CBuiltTracer buildTracer(CObject* head, int maxNumObjInLeaf, int maxTreeDepth, int numLights = 0,
                                 CLight* lights = nullptr)
 {
-    numLeafs = 0;
-    numObjInLeafs = 0;
     testing::internal::CaptureStdout();
     auto* tracer = new CRayTracer(head, numLights, lights, maxNumObjInLeaf, maxTreeDepth);
     return {std::unique_ptr<CRayTracer>(tracer), testing::internal::GetCapturedStdout()};

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/fenceScene.h"
-#include "bsp/bspLeaf.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -17,11 +16,9 @@ TEST(TreeCellsTest, OneCellPerLeafCoveringTheSceneBox)
     } cases[] = {{10, 3, 8}, {1, 5, 20}, {50, 5, 0}, {500, 5, 20}, {20, -1, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fence << " " << c.leaf << " " << c.depth);
-        numLeafs = 0;
-        numObjInLeafs = 0;
         const CFenceScene scene(c.fence, c.leaf, c.depth);
         const std::vector<CTreeCell> cells = treeCells(scene.tracer->root);
-        ASSERT_EQ(int(cells.size()), numLeafs);
+        ASSERT_EQ(int(cells.size()), scene.tracer->totals.leaves);
         const CBoundingBox& sceneBox = scene.tracer->root->box;
         const double sceneVolume = double(sceneBox.xmax - sceneBox.xmin) * double(sceneBox.ymax - sceneBox.ymin) *
                                    double(sceneBox.zmax - sceneBox.zmin);
@@ -34,7 +31,7 @@ TEST(TreeCellsTest, OneCellPerLeafCoveringTheSceneBox)
             volume += double(cell.box.xmax - cell.box.xmin) * double(cell.box.ymax - cell.box.ymin) *
                       double(cell.box.zmax - cell.box.zmin);
         }
-        EXPECT_EQ(listed, numObjInLeafs);
+        EXPECT_EQ(listed, scene.tracer->totals.objectRefs);
         EXPECT_NEAR(volume, sceneVolume, sceneVolume * 1e-5);
     }
 }

@@ -52,7 +52,7 @@ TEST(TreeStatisticsTest, CountsTheShapeOfKnownTrees)
             for (int i = 0; i < 3; ++i)
                 scene.add(makeBox(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f));
         }
-        const std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), scene.bounds(), c.leafSize, c.depth));
+        const std::unique_ptr<CBSPNode> root(buildTree(scene.list(), scene.bounds(), c.leafSize, c.depth));
         const CTreeStatistics s = treeStatistics(root.get(), CSahCosts());
         EXPECT_EQ(s.nodes, c.nodes);
         EXPECT_EQ(s.leaves, c.leaves);
@@ -81,7 +81,7 @@ TEST(TreeStatisticsTest, HistogramHoldsEveryLeafInItsBin)
                 scene.add(makeBox(x, x + 0.7f, y, y + 0.2f, z, z + 1.5f));
             }
             const std::unique_ptr<CBSPNode> root(
-                buildBSPTree(scene.list(), scene.bounds(), leafSize, 12, ruleOf(kind)));
+                buildTree(scene.list(), scene.bounds(), leafSize, 12, ruleOf(kind)));
             const CTreeStatistics s = treeStatistics(root.get(), CSahCosts());
             std::vector<long long> expected;
             long long references = 0;
@@ -159,7 +159,7 @@ TEST(TreeStatisticsTest, PredictedCostMatchesRandomLinesThroughTheRootBox)
         const CSahCosts costs{1.0, 5.0, 0.5};
         CSplitRule rule = ruleOf(kind);
         rule.costs = costs;
-        const std::unique_ptr<CBSPNode> root(buildBSPTree(scene.list(), scene.bounds(), 2, 10, rule));
+        const std::unique_ptr<CBSPNode> root(buildTree(scene.list(), scene.bounds(), 2, 10, rule));
         const CTreeStatistics s = treeStatistics(root.get(), costs);
 
         struct CCell {

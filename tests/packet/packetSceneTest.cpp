@@ -20,14 +20,12 @@ TEST(PacketSceneTest, FlatTreeHoldsEveryNodeAndListedObject)
     std::unique_ptr<CFenceScene> fence;
     {
         CSilentStandardOutput silence;
-        numLeafs = 0;
-        numObjInLeafs = 0;
         fence = std::make_unique<CFenceScene>(25, 2, 9);
     }
     const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, camera.eye);
     ASSERT_TRUE(scene);
-    EXPECT_EQ(scene->nodes.size(), std::size_t(2 * numLeafs - 1));
-    EXPECT_EQ(scene->leafObjects.size(), std::size_t(numObjInLeafs));
+    EXPECT_EQ(scene->nodes.size(), std::size_t(2 * fence->tracer->totals.leaves - 1));
+    EXPECT_EQ(scene->leafObjects.size(), std::size_t(fence->tracer->totals.objectRefs));
     EXPECT_EQ(scene->squares.size(), 26u);
 
     // Leaves in the order a walk of the tree meets them, back before front.

@@ -99,9 +99,6 @@ TEST(BatchSweepTest, EachSettingReportsItsOwnTree)
     settings.frames = 2;
     CObject* fence = buildFence(10);
     CLight* lights = buildLights();
-    // Totals left over from earlier trees must not leak into the next one.
-    numLeafs = 1000;
-    numObjInLeafs = 7;
     auto trace = [&](const CTreeSetting& setting) {
         return traceSetting(fence, lights, setting, settings, CTreeMessages::discarded, nullptr, nullptr);
     };

@@ -1,3 +1,0 @@
-#include "bsp/treeSettingNames.h"
-
-CTreeSettingNames treeSettingNames;

@@ -1,0 +1,211 @@
+// The tree built on several threads is the serial one, bit for bit: the same
+// nodes in the same places, the same planes and boxes, the same lists in the
+// same order, the same totals; and a build that fails fails the same way.
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/scene.h"
+#include "bsp/bspInternalNode.h"
+#include "bsp/bspLeaf.h"
+#include "bsp/buildBSPTree.h"
+#include "bsp/treeTooLarge.h"
+#include "geometry/object.h"
+#include "tests/bsp/stubObject.h"
+
+namespace {
+
+// One node as a walk meets it, the back subtree before the front one; floats
+// by their bits.
+struct CNodeRecord {
+    bool leaf;
+    std::vector<std::uint32_t> numbers;  // plane (internal nodes) and box
+    CObjectList objects;
+
+    bool operator==(const CNodeRecord& other) const
+    {
+        return leaf == other.leaf && numbers == other.numbers && objects == other.objects;
+    }
+};
+
+void addBits(std::vector<std::uint32_t>& to, float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    to.push_back(bits);
+}
+
+std::vector<CNodeRecord> records(const CBSPNode* root)
+{
+    std::vector<CNodeRecord> out;
+    std::vector<const CBSPNode*> pending{root};
+    while (!pending.empty()) {
+        const CBSPNode* node = pending.back();
+        pending.pop_back();
+        CNodeRecord record;
+        for (float x : {node->box.xmin, node->box.xmax, node->box.ymin, node->box.ymax, node->box.zmin,
+                        node->box.zmax})
+            addBits(record.numbers, x);
+        if (const auto* leaf = dynamic_cast<const CBSPLeaf*>(node)) {
+            record.leaf = true;
+            record.objects = *leaf->objects;
+        } else {
+            const auto* internal = static_cast<const CBSPInternalNode*>(node);
+            record.leaf = false;
+            for (float x : {internal->plane.nx, internal->plane.ny, internal->plane.nz, internal->plane.d})
+                addBits(record.numbers, x);
+            pending.push_back(internal->front);
+            pending.push_back(internal->back);
+        }
+        out.push_back(std::move(record));
+    }
+    return out;
+}
+
+// What one build came to: the tree's records and totals, or the failure.
+struct COutcome {
+    std::vector<CNodeRecord> nodes;
+    CTreeTotals totals;
+    std::string failure;
+};
+
+// An object over the whole scene, so that every split classifies it, that
+// runs out of memory at the classification numbered splitsLeft (counting down
+// across threads; never when it is negative).
+std::atomic<int> splitsLeft{-1};
+struct CFailingObject : CStubObject {
+    explicit CFailingObject(const CBoundingBox& box) : CStubObject(box) {}
+    int classify(const CPlane& plane) override
+    {
+        if (splitsLeft.fetch_sub(1) == 0)
+            throw std::bad_alloc();
+        return CStubObject::classify(plane);
+    }
+};
+
+struct CFence {
+    CObject* head;
+    explicit CFence(int panels) : head(buildFence(panels)) {}
+    ~CFence() { freeFence(head); }
+
+    // With failing, the failing object joins the fence.
+    COutcome build(CTreeBuild settings, int threads, bool failing = false) const
+    {
+        settings.threads = threads;
+        auto* objects = new CObjectList;
+        CBoundingBox box;
+        for (CObject* object = head; object != nullptr; object = object->next) {
+            objects->push_back(object);
+            box.merge(object->box);
+        }
+        CFailingObject failingObject(box);
+        if (failing)
+            objects->push_back(&failingObject);
+        COutcome outcome;
+        try {
+            std::unique_ptr<CBSPNode> root(buildBSPTree(objects, box, settings, outcome.totals));
+            outcome.nodes = records(root.get());
+        } catch (const CTreeTooLarge& tooLarge) {
+            outcome.failure = tooLarge.what();
+        } catch (const std::bad_alloc&) {
+            outcome.failure = "out of memory";
+        }
+        return outcome;
+    }
+};
+
+TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
+{
+    const struct {
+        const char* name;
+        int panels, leaf, depth;
+        int leafBudget = maxTreeLeaves, referenceBudget = maxTreeObjectRefs;
+        int failAtSplit = -1;
+        const char* failure = "";  // what the serial build says, checked too
+    } cases[] = {
+        {"default tree", 20000, 5, 20},
+        {"large leaves", 30000, 40, 12},
+        {"every node split", 9000, -1, 15},
+        {"the floor in every leaf", 9000, 0, 17},
+        {"deep", 6000, 5, 1000},
+        {"one leaf", 10000, 5, 0},
+        {"too few objects to share", 3000, 5, 20},
+        {"past the leaf budget", 20000, 1, 30, 5000, maxTreeObjectRefs, -1,
+         "BSP tree too large: more than 5000 leaves; lower maxTreeDepth or raise maxNumObjInLeaf"},
+        {"past the reference budget", 20000, 1, 30, maxTreeLeaves, 30000, -1,
+         "BSP tree too large: more than 30000 objects in its leaves; lower maxTreeDepth or numFenceElements, or "
+         "raise maxNumObjInLeaf"},
+        {"out of memory early", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 3, "out of memory"},
+        {"out of memory late", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 4000, "out of memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CFence fence(c.panels);
+        CTreeBuild settings;
+        settings.maxNumObjInLeaf = c.leaf;
+        settings.maxTreeDepth = c.depth;
+        settings.leafBudget = c.leafBudget;
+        settings.referenceBudget = c.referenceBudget;
+        splitsLeft = c.failAtSplit;
+        const COutcome serial = fence.build(settings, 1, c.failAtSplit >= 0);
+        EXPECT_EQ(serial.failure, c.failure);
+        for (int threads : {2, 3, 8, 15}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            splitsLeft = c.failAtSplit;
+            const COutcome parallel = fence.build(settings, threads, c.failAtSplit >= 0);
+            EXPECT_EQ(parallel.failure, serial.failure);
+            EXPECT_EQ(parallel.totals, serial.totals);
+            EXPECT_TRUE(parallel.nodes == serial.nodes) << parallel.nodes.size() << " nodes against "
+                                                        << serial.nodes.size();
+        }
+    }
+}
+
+// A tree that passes both budgets fails with the one a serial build passes
+// first, whichever a thread meets first. The budgets are set around the leaf
+// where the serial build would pass the leaf budget.
+TEST(ParallelBuildTest, BothBudgetsPassedGiveTheSerialBuildsMessage)
+{
+    const CFence fence(20000);
+    CTreeBuild settings;
+    settings.maxNumObjInLeaf = 0;
+    settings.maxTreeDepth = 16;
+    const COutcome whole = fence.build(settings, 1);
+    std::vector<long long> referencesBefore{0};  // before leaf i, in build order
+    for (const CNodeRecord& node : whole.nodes)
+        if (node.leaf)
+            referencesBefore.push_back(referencesBefore.back() + (long long)node.objects.size());
+    const std::string leaves = "BSP tree too large: more than ";
+    for (double share : {0.1, 0.5, 0.9}) {
+        const int leafBudget = int(share * whole.totals.leaves);
+        // Leaf leafBudget (counted from 0) passes the leaf budget and, with
+        // the references before it in the budget, the reference budget too
+        // (every leaf lists the floor); with one reference less, the leaf
+        // before it passed that already.
+        const int beforePassingLeaf = int(referencesBefore[std::size_t(leafBudget)]);
+        const struct {
+            int referenceBudget;
+            std::string message;
+        } cases[] = {
+            {beforePassingLeaf, leaves + std::to_string(leafBudget) + " leaves"},
+            {beforePassingLeaf - 1, leaves + std::to_string(beforePassingLeaf - 1) + " objects"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << leafBudget << " leaves, " << c.referenceBudget << " references");
+            settings.leafBudget = leafBudget;
+            settings.referenceBudget = c.referenceBudget;
+            for (int threads : {1, 4, 15}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads");
+                EXPECT_EQ(fence.build(settings, threads).failure.substr(0, c.message.size()), c.message);
+            }
+        }
+    }
+}
+
+}  // namespace
