@@ -8,14 +8,14 @@
 #include "app/display.h"
 #include "app/displayMessage.h"
 #include "app/scene.h"
-#include "app/stackReserve.h"
 #include "app/standardStreams.h"
+#include "bsp/deepStackThread.h"
 #include "bsp/treeTooLarge.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int runWindow(int argc, char** argv)
 {
-    reserveStandardStreams();
-    reserveStack();
     if (argc != 4 && argc != 1) {
         std::cout << "Usage: RayTracer numFenceElements maxNumObjInLeaf maxTreeDepth\n";
         return -1;
@@ -61,4 +61,16 @@ int main(int argc, char** argv)
     glutDisplayFunc(display);
     glutMainLoop();
     return 0;
+}
+
+}  // namespace
+
+// The tree is built and walked on a thread whose stack holds the deepest
+// tree, whatever the stack limit; GLUT and GL run on that thread alone.
+int main(int argc, char** argv)
+{
+    reserveStandardStreams();
+    int status = 0;
+    runOnDeepStack([&] { status = runWindow(argc, argv); });
+    return status;
 }

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
-#include <thread>
+#include <memory>
+#include <new>
 #include <vector>
+
+#include "bsp/deepStackThread.h"
 
 namespace {
 
@@ -89,20 +92,28 @@ CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const 
         }
     };
 
-    // Threads the system will not give (a process limit) leave the rows to those
-    // that started; the result is the same for any number.
-    std::vector<std::thread> helpers;
-    helpers.reserve(std::size_t(threads - 1));
+    // Every worker runs on a thread with a stack for the deepest tree, whatever
+    // the calling thread's. Threads the system will not give (a process limit)
+    // leave the rows to those that started, or to the calling thread when none
+    // did; the result is the same for any number.
+    std::vector<std::unique_ptr<CDeepStackThread>> workers;
     try {
-        for (int worker = 1; worker < threads; ++worker)
-            helpers.emplace_back(work, worker);
-    } catch (...) {
-        // std::system_error, or std::bad_alloc for a thread's state: go on with those running.
+        workers.reserve(std::size_t(threads));
+        for (int worker = 0; worker < threads; ++worker) {
+            workers.push_back(std::make_unique<CDeepStackThread>());
+            if (!workers.back()->start([&work, worker] { work(worker); })) {
+                workers.pop_back();
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // For a thread's state: go on with those running.
     }
-    rendering.threads = int(helpers.size()) + 1;
-    work(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    rendering.threads = std::max(int(workers.size()), 1);
+    if (workers.empty())
+        work(0);
+    for (const std::unique_ptr<CDeepStackThread>& worker : workers)
+        worker->join();
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);

@@ -723,6 +723,29 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
 
+    // A stack limit far below what a tree 1000 levels deep needs: the build
+    // and the walk run where the stack is known to suffice, and the tree ends
+    // at its budget.
+    {
+        const auto smallStack = [](CHostileCaseTest&, CChildOptions& o) {
+            o.limits.push_back({RLIMIT_STACK, 256 * 1024});
+        };
+        CHostileCase batch{"SmallStackDeepTree", CProgram::batch,
+                           {"--size", "30x20", "--fence", "10", "--leaf", "1", "--depth", "1000"}, heavy};
+        batch.prepare = smallStack;
+        batch.exitCode = 1;
+        batch.errors = "RayTracerBatch: BSP tree too large: more than 16777216 leaves; lower --depth or raise --leaf\n";
+        cases.push_back(batch);
+        CHostileCase window{"RayTracerSmallStackDeepTree", CProgram::rayTracer, {"10", "1", "1000"}, heavy};
+        window.prepare = smallStack;
+        window.exitCode = 1;
+        window.errors = "BSP tree too large: more than 16777216 leaves; lower maxTreeDepth or raise maxNumObjInLeaf";
+        window.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_EQ(p.output(), "Building BSP tree with 11 objects\n");
+        };
+        cases.push_back(window);
+    }
+
     // A tree past its budget: one setting ends the run, in a sweep it is a failed row.
     {
         CHostileCase c{"TreeTooLargeAlone", CProgram::batch,
