@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "bsp/treeWalk.h"
+
 CBSPInternalNode::CBSPInternalNode(const CPlane& splitPlane, CBSPNode* backChild, CBSPNode* frontChild,
                                    CBoundingBox nodeBox)
     : CBSPNode(nodeBox), back(backChild), front(frontChild)
@@ -17,6 +19,8 @@ CBSPInternalNode::~CBSPInternalNode()
     delete back;
     delete front;
 }
+
+void CBSPInternalNode::accept(CTreeVisitor& visitor, int depth) const { visitor.internalNode(*this, depth); }
 
 void CBSPInternalNode::traverse(CRay& ray, CHitList& hits, float tmin, float tmax)
 {

@@ -1,5 +1,6 @@
 #include "bsp/bspLeaf.h"
 
+#include "bsp/treeWalk.h"
 #include "geometry/object.h"
 
 int numLeafs = 0;
@@ -20,6 +21,8 @@ void addTraversalCounts(long long leafsVisited, long long intersectionTests)
 CBSPLeaf::CBSPLeaf(CObjectList* objectList, CBoundingBox nodeBox) : CBSPNode(nodeBox), objects(objectList) {}
 
 CBSPLeaf::~CBSPLeaf() { delete objects; }
+
+void CBSPLeaf::accept(CTreeVisitor& visitor, int depth) const { visitor.leaf(*this, depth); }
 
 void CBSPLeaf::traverse(CRay& ray, CHitList& hits, float /*tmin*/, float tmax)
 {

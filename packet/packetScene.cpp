@@ -1,12 +1,14 @@
 #include "packet/packetScene.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <atomic>
 #include <utility>
 
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
+#include "bsp/parallelTasks.h"
 #include "bsp/treeLimits.h"
+#include "bsp/treeWalk.h"
 #include "geometry/square.h"
 #include "tracer/rayTracer.h"
 
@@ -14,105 +16,290 @@ namespace {
 
 bool isAffine(const CMatrix4& m) { return m.m[12] == 0.0f && m.m[13] == 0.0f && m.m[14] == 0.0f && m.m[15] == 1.0f; }
 
-// Assigns square indices in the order the leaves first list the objects.
-class CCompiler {
+// Each object's square index, found from its address: open addressing in a
+// table of twice as many slots as objects, filled by several threads at once.
+class CSquareIndex {
 public:
-    explicit CCompiler(CPacketScene& target, const CVec3df& eyePoint) : scene(target), eye(eyePoint) {}
-
-    // Flattens the tree depth first, back before front; false for a tree the
-    // kernels cannot walk.
-    bool flatten(CBSPNode* root)
+    explicit CSquareIndex(std::size_t objects)
     {
-        struct CPending {
-            CBSPNode* node;
-            std::int32_t parent;  // -1 for the root
-            bool front;
-            int depth;
-        };
-        std::vector<CPending> pending{{root, -1, false, 0}};
-        while (!pending.empty()) {
-            const CPending item = pending.back();
-            pending.pop_back();
-            if (item.depth > maxBuildDepth)
-                return false;
-            if (item.depth > scene.depth)
-                scene.depth = item.depth;
-            const std::int32_t index = std::int32_t(scene.nodes.size());
-            if (item.parent >= 0) {
-                CPacketNode& parent = scene.nodes[std::size_t(item.parent)];
-                (item.front ? parent.front : parent.back) = index;
-            }
-            CPacketNode node{};
-            if (auto* internal = dynamic_cast<CBSPInternalNode*>(item.node)) {
-                node.nx = internal->plane.nx;
-                node.ny = internal->plane.ny;
-                node.nz = internal->plane.nz;
-                node.d = internal->plane.d;
-                node.objectCount = -1;
-                scene.nodes.push_back(node);
-                pending.push_back({internal->front, index, true, item.depth + 1});
-                pending.push_back({internal->back, index, false, item.depth + 1});
-            } else if (auto* leaf = dynamic_cast<CBSPLeaf*>(item.node)) {
-                node.firstObject = std::int32_t(scene.leafObjects.size());
-                node.objectCount = std::int32_t(leaf->objects->size());
-                for (CObject* object : *leaf->objects) {
-                    const std::int32_t square = squareIndex(object);
-                    if (square < 0)
-                        return false;
-                    scene.leafObjects.push_back(square);
-                }
-                scene.nodes.push_back(node);
-            } else {
-                return false;
+        std::size_t size = 16;
+        while (size < 2 * objects)
+            size *= 2;
+        slots = std::vector<CSlot>(size);
+        mask = size - 1;
+    }
+
+    void add(const CObject* object, std::int32_t index)
+    {
+        for (std::size_t at = start(object);; at = (at + 1) & mask) {
+            const CObject* empty = nullptr;
+            if (slots[at].object.compare_exchange_strong(empty, object, std::memory_order_relaxed)) {
+                slots[at].index = index;
+                return;
             }
         }
-        return true;
+    }
+
+    // Only once every add has ended.
+    std::int32_t find(const CObject* object) const
+    {
+        for (std::size_t at = start(object);; at = (at + 1) & mask) {
+            const CObject* held = slots[at].object.load(std::memory_order_relaxed);
+            if (held == object)
+                return slots[at].index;
+            if (held == nullptr)
+                return -1;
+        }
     }
 
 private:
-    std::int32_t squareIndex(CObject* object)
+    struct CSlot {
+        std::atomic<const CObject*> object{nullptr};
+        std::int32_t index = -1;
+    };
+
+    std::size_t start(const CObject* object) const
     {
-        const auto found = indices.find(object);
-        if (found != indices.end())
-            return found->second;
-        if (dynamic_cast<CSquare*>(object) == nullptr)
-            return -1;
-        const std::int32_t index = std::int32_t(scene.squares.size());
-        indices.emplace(object, index);
+        return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) * 0x9E3779B97F4A7C15ull) >> 20) &
+               mask;
+    }
 
-        CPacketSquare square{};
-        for (int i = 0; i < 16; ++i)
-            square.inverse[i] = object->inverseTransform.m[i];
-        // The same operations as the square's own test of a ray from the eye.
-        transformPoint(object->inverseTransform, eye, square.localEye);
-        square.affine = isAffine(object->inverseTransform) ? 1 : 0;
-        scene.squares.push_back(square);
-        scene.objects.push_back(object);
+    std::vector<CSlot> slots;
+    std::size_t mask = 0;
+};
 
-        // The normal that the square's getHitInfo gives for every hit.
-        CVec3df point, normal;
-        CRay anyRay(eye, eye);
-        object->getHitInfo(anyRay, 0.0f, point, normal);
-        scene.normals.insert(scene.normals.end(), {normal[0], normal[1], normal[2]});
-        return index;
+// Parts of the index range [0, count) for the threads to share.
+constexpr int objectsPerTask = 16384;
+int tasksFor(std::size_t count) { return int((count + objectsPerTask - 1) / objectsPerTask); }
+
+// The squares in the order of the tracer's chain, and the index that finds
+// them; null when an object is not a square.
+std::unique_ptr<CSquareIndex> compileSquares(const CRayTracer& tracer, const CVec3df& eye, int threads,
+                                             CPacketScene& scene)
+{
+    std::vector<CObject*> chain;
+    for (CObject* object = tracer.head; object != nullptr; object = object->next)
+        chain.push_back(object);
+    scene.squares.resize(chain.size());
+    scene.objects = chain;
+    scene.normals.resize(3 * chain.size());
+    auto index = std::make_unique<CSquareIndex>(chain.size());
+    std::atomic<bool> allSquares{true};
+    runTasks(tasksFor(chain.size()), threads, [&](int task) {
+        const std::size_t end = std::min(chain.size(), std::size_t(task + 1) * objectsPerTask);
+        for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i) {
+            CObject* object = chain[i];
+            if (dynamic_cast<CSquare*>(object) == nullptr) {
+                allSquares = false;
+                return;
+            }
+            index->add(object, std::int32_t(i));
+            CPacketSquare& square = scene.squares[i];
+            for (int k = 0; k < 16; ++k)
+                square.inverse[k] = object->inverseTransform.m[k];
+            // The same operations as the square's own test of a ray from the eye.
+            transformPoint(object->inverseTransform, eye, square.localEye);
+            square.affine = isAffine(object->inverseTransform) ? 1 : 0;
+            // The normal that the square's getHitInfo gives for every hit.
+            CVec3df point, normal;
+            CRay anyRay(eye, eye);
+            object->getHitInfo(anyRay, 0.0f, point, normal);
+            for (int a = 0; a < 3; ++a)
+                scene.normals[3 * i + std::size_t(a)] = normal[a];
+        }
+    });
+    if (!allSquares)
+        return nullptr;
+    return index;
+}
+
+// The top of the tree down to the subtrees that the threads flatten, in the
+// order of the flat tree: each node of the top itself, or a whole subtree.
+struct CTopItem {
+    const CBSPNode* node;
+    int depth;
+    bool subtree;
+    std::int64_t nodes = 0;  // in the subtree, or 1
+    std::int64_t references = 0;
+    std::int64_t firstNode = 0;
+    std::int64_t firstReference = 0;
+    int deepest = 0;  // leaf depth within the subtree
+};
+
+class CTopCollector : public CTreeVisitor {
+public:
+    explicit CTopCollector(int subtreeDepth) : cut(subtreeDepth) {}
+
+    bool internalNode(const CBSPInternalNode& node, int depth) override
+    {
+        items.push_back({&node, depth, depth == cut});
+        if (depth == cut)
+            return false;
+        items.back().nodes = 1;
+        return true;
+    }
+    void leaf(const CBSPLeaf& leaf, int depth) override { items.push_back({&leaf, depth, true}); }
+
+    const int cut;
+    std::vector<CTopItem> items;
+};
+
+// Counts a subtree's nodes and listed objects and its deepest leaf.
+class CSubtreeCounter : public CTreeVisitor {
+public:
+    bool internalNode(const CBSPInternalNode&, int) override
+    {
+        ++nodes;
+        return true;
+    }
+    void leaf(const CBSPLeaf& leaf, int depth) override
+    {
+        ++nodes;
+        references += std::int64_t(leaf.objects->size());
+        deepest = std::max(deepest, depth);
+    }
+
+    std::int64_t nodes = 0;
+    std::int64_t references = 0;
+    int deepest = 0;
+};
+
+// Writes a subtree's nodes from firstNode on and its lists from
+// firstReference on. A node's back child follows it; its front child comes
+// after the back subtree, and is linked when the walk reaches it.
+class CSubtreeWriter : public CTreeVisitor {
+public:
+    CSubtreeWriter(CPacketScene& target, const CSquareIndex& squareIndex, std::int64_t firstNode,
+                   std::int64_t firstReference)
+        : scene(target), index(squareIndex), nextNode(firstNode), nextReference(firstReference)
+    {
+    }
+
+    bool internalNode(const CBSPInternalNode& internal, int depth) override
+    {
+        CPacketNode& node = place(depth);
+        node.nx = internal.plane.nx;
+        node.ny = internal.plane.ny;
+        node.nz = internal.plane.nz;
+        node.d = internal.plane.d;
+        node.objectCount = -1;
+        openParents.resize(std::size_t(depth) + 1);
+        openParents[std::size_t(depth)] = {&node, false};
+        return true;
+    }
+
+    void leaf(const CBSPLeaf& leaf, int depth) override
+    {
+        CPacketNode& node = place(depth);
+        node.firstObject = std::int32_t(nextReference);
+        node.objectCount = std::int32_t(leaf.objects->size());
+        for (CObject* object : *leaf.objects)
+            scene.leafObjects[std::size_t(nextReference++)] = index.find(object);
+    }
+
+private:
+    struct COpenParent {
+        CPacketNode* node;
+        bool backLinked;
+    };
+
+    CPacketNode& place(int depth)
+    {
+        const std::int32_t at = std::int32_t(nextNode++);
+        if (depth > 0) {
+            COpenParent& parent = openParents[std::size_t(depth) - 1];
+            (parent.backLinked ? parent.node->front : parent.node->back) = at;
+            parent.backLinked = true;
+        }
+        CPacketNode& node = scene.nodes[std::size_t(at)];
+        node = CPacketNode{};
+        return node;
     }
 
     CPacketScene& scene;
-    const CVec3df& eye;
-    std::unordered_map<CObject*, std::int32_t> indices;
+    const CSquareIndex& index;
+    std::int64_t nextNode;
+    std::int64_t nextReference;
+    std::vector<COpenParent> openParents;  // per depth: the last internal node met there
 };
+
+// A top deep enough to give every thread several subtrees.
+int subtreeDepthFor(int threads)
+{
+    int depth = 0;
+    while ((1 << depth) < 8 * threads && depth < 16)
+        ++depth;
+    return threads > 1 ? depth : 0;
+}
 
 }  // namespace
 
-std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, const CVec3df& eye)
+std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, const CVec3df& eye, int threads)
 {
     std::unique_ptr<CPacketScene> scene(new CPacketScene(tracer));
     const CBoundingBox& b = tracer.root->box;
     const float box[6] = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
     std::copy(box, box + 6, scene->box);
-    CCompiler compiler(*scene, eye);
-    if (!compiler.flatten(tracer.root))
+
+    const std::unique_ptr<CSquareIndex> index = compileSquares(tracer, eye, threads, *scene);
+    if (!index)
         return nullptr;
+
+    CTopCollector top(subtreeDepthFor(threads));
+    walkTree(tracer.root, top);
+    std::vector<CTopItem>& items = top.items;
+    runTasks(int(items.size()), threads, [&](int i) {
+        CTopItem& item = items[std::size_t(i)];
+        if (!item.subtree)
+            return;
+        CSubtreeCounter counter;
+        walkTree(item.node, counter);
+        item.nodes = counter.nodes;
+        item.references = counter.references;
+        item.deepest = counter.deepest;
+    });
+    std::int64_t nodes = 0, references = 0;
+    for (CTopItem& item : items) {
+        item.firstNode = nodes;
+        item.firstReference = references;
+        nodes += item.nodes;
+        references += item.references;
+        scene->depth = std::max(scene->depth, item.depth + item.deepest);
+    }
+    if (scene->depth > maxBuildDepth)
+        return nullptr;
+    scene->nodes.resize(std::size_t(nodes));
+    scene->leafObjects.resize(std::size_t(references));
+
+    // The top's nodes, linked to the first node of each child item.
+    std::vector<std::pair<CPacketNode*, bool>> openParents;  // per depth, as in CSubtreeWriter
+    for (const CTopItem& item : items) {
+        const std::int32_t at = std::int32_t(item.firstNode);
+        if (item.depth > 0) {
+            auto& parent = openParents[std::size_t(item.depth) - 1];
+            (parent.second ? parent.first->front : parent.first->back) = at;
+            parent.second = true;
+        }
+        if (item.subtree)
+            continue;
+        const auto& internal = static_cast<const CBSPInternalNode&>(*item.node);
+        CPacketNode& node = scene->nodes[std::size_t(at)];
+        node = CPacketNode{};
+        node.nx = internal.plane.nx;
+        node.ny = internal.plane.ny;
+        node.nz = internal.plane.nz;
+        node.d = internal.plane.d;
+        node.objectCount = -1;
+        openParents.resize(std::size_t(item.depth) + 1);
+        openParents[std::size_t(item.depth)] = {&node, false};
+    }
+    runTasks(int(items.size()), threads, [&](int i) {
+        const CTopItem& item = items[std::size_t(i)];
+        if (!item.subtree)
+            return;
+        CSubtreeWriter writer(*scene, *index, item.firstNode, item.firstReference);
+        walkTree(item.node, writer);
+    });
     return scene;
 }
 

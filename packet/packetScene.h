@@ -16,9 +16,10 @@ class CRayTracer;
 class CPacketScene {
 public:
     // Null when the tree holds an object that is not a square, or is deeper
-    // than any build makes it: the packet kernels know only squares. Throws
-    // std::bad_alloc when memory runs out.
-    static std::unique_ptr<CPacketScene> compile(const CRayTracer& tracer, const CVec3df& eye);
+    // than any build makes it: the packet kernels know only squares. Squares
+    // are numbered in the order of the tracer's chain; threads share the work.
+    // Throws std::bad_alloc when memory runs out.
+    static std::unique_ptr<CPacketScene> compile(const CRayTracer& tracer, const CVec3df& eye, int threads = 1);
 
     CPacketSceneView view() const;
 

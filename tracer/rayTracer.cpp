@@ -22,7 +22,7 @@ CTreeBuild everyThread(int maxNumObjInLeaf, int maxTreeDepth, const CSplitRule& 
 
 }  // namespace
 
-CRayTracer::CRayTracer(CObject* head, int lightCount, CLight* lightArray, const CTreeBuild& build)
+CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, const CTreeBuild& build) : head(chain)
 {
     std::unique_ptr<CObjectList> objects(new CObjectList);
     CBoundingBox sceneBox;

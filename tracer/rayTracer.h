@@ -18,6 +18,7 @@ extern thread_local long long numShadowTestRays;
 class CRayTracer {
 public:
     CBSPNode* root;  // its box is the scene box
+    CObject* head;   // the chain of objects the tree is built over; not owned
     int numLights;
     CLight* lights;  // not owned
     CTreeTotals totals;  // of the tree

@@ -5,11 +5,11 @@
 #include "display/camera.h"
 #include "packet/packetRenderer.h"
 
-CBatchRenderer::CBatchRenderer(CRayTracer* rayTracer, bool reference) : tracer(rayTracer)
+CBatchRenderer::CBatchRenderer(CRayTracer* rayTracer, bool reference, int threads) : tracer(rayTracer)
 {
     if (reference)
         return;
-    packets = CPacketScene::compile(*tracer, camera.eye);
+    packets = CPacketScene::compile(*tracer, camera.eye, threads);
     if (packets)
         kernel = &bestPacketKernel();
 }

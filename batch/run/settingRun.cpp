@@ -98,7 +98,7 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
                 silence.emplace();
             tree.tracer.reset(new CRayTracer(fence, 1, lights, settingTreeBuild(setting, settings)));
             // The packet tracer's flat copy of the tree is part of the build.
-            tree.renderer = std::make_unique<CBatchRenderer>(tree.tracer.get(), settings.reference);
+            tree.renderer = std::make_unique<CBatchRenderer>(tree.tracer.get(), settings.reference, settings.threads);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {

@@ -8,9 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bsp/bspInternalNode.h"
-#include "bsp/bspLeaf.h"
 #include "geometry/square.h"
+#include "tests/bsp/stubObject.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -187,13 +186,8 @@ TEST(SceneTest, FenceSizesOutsideTheRangeAreFatal)
 
 void collectObjects(const CBSPNode* node, std::set<CObject*>& objects)
 {
-    if (const auto* leaf = dynamic_cast<const CBSPLeaf*>(node)) {
-        objects.insert(leaf->objects->begin(), leaf->objects->end());
-        return;
-    }
-    const auto* inner = dynamic_cast<const CBSPInternalNode*>(node);
-    collectObjects(inner->back, objects);
-    collectObjects(inner->front, objects);
+    for (const CLeafAt& at : leavesOf(node))
+        objects.insert(at.leaf->objects->begin(), at.leaf->objects->end());
 }
 
 TEST(SceneTest, BuildSceneReportsTheTree)

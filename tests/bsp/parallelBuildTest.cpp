@@ -16,6 +16,7 @@
 #include "bsp/bspLeaf.h"
 #include "bsp/buildBSPTree.h"
 #include "bsp/treeTooLarge.h"
+#include "bsp/treeWalk.h"
 #include "geometry/object.h"
 #include "tests/bsp/stubObject.h"
 
@@ -41,31 +42,34 @@ void addBits(std::vector<std::uint32_t>& to, float x)
     to.push_back(bits);
 }
 
+CNodeRecord record(const CBSPNode& node, bool leaf)
+{
+    CNodeRecord r;
+    r.leaf = leaf;
+    for (float x : {node.box.xmin, node.box.xmax, node.box.ymin, node.box.ymax, node.box.zmin, node.box.zmax})
+        addBits(r.numbers, x);
+    return r;
+}
+
 std::vector<CNodeRecord> records(const CBSPNode* root)
 {
-    std::vector<CNodeRecord> out;
-    std::vector<const CBSPNode*> pending{root};
-    while (!pending.empty()) {
-        const CBSPNode* node = pending.back();
-        pending.pop_back();
-        CNodeRecord record;
-        for (float x : {node->box.xmin, node->box.xmax, node->box.ymin, node->box.ymax, node->box.zmin,
-                        node->box.zmax})
-            addBits(record.numbers, x);
-        if (const auto* leaf = dynamic_cast<const CBSPLeaf*>(node)) {
-            record.leaf = true;
-            record.objects = *leaf->objects;
-        } else {
-            const auto* internal = static_cast<const CBSPInternalNode*>(node);
-            record.leaf = false;
-            for (float x : {internal->plane.nx, internal->plane.ny, internal->plane.nz, internal->plane.d})
-                addBits(record.numbers, x);
-            pending.push_back(internal->front);
-            pending.push_back(internal->back);
+    struct CRecorder : CTreeVisitor {
+        bool internalNode(const CBSPInternalNode& node, int) override
+        {
+            out.push_back(record(node, false));
+            for (float x : {node.plane.nx, node.plane.ny, node.plane.nz, node.plane.d})
+                addBits(out.back().numbers, x);
+            return true;
         }
-        out.push_back(std::move(record));
-    }
-    return out;
+        void leaf(const CBSPLeaf& leaf, int) override
+        {
+            out.push_back(record(leaf, true));
+            out.back().objects = *leaf.objects;
+        }
+        std::vector<CNodeRecord> out;
+    } recorder;
+    walkTree(root, recorder);
+    return std::move(recorder.out);
 }
 
 // What one build came to: the tree's records and totals, or the failure.

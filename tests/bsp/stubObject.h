@@ -15,6 +15,7 @@
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/buildBSPTree.h"
+#include "bsp/treeWalk.h"
 #include "geometry/object.h"
 #include "tracer/rayTracer.h"
 
@@ -104,22 +105,15 @@ struct CLeafAt {
 };
 
 // Leaves of a subtree, each back subtree before its front one.
-inline void collectLeaves(const CBSPNode* node, int depth, std::vector<CLeafAt>& out)
-{
-    if (const auto* leaf = dynamic_cast<const CBSPLeaf*>(node)) {
-        out.push_back({leaf, depth});
-        return;
-    }
-    const auto* inner = dynamic_cast<const CBSPInternalNode*>(node);
-    collectLeaves(inner->back, depth + 1, out);
-    collectLeaves(inner->front, depth + 1, out);
-}
-
 inline std::vector<CLeafAt> leavesOf(const CBSPNode* root)
 {
-    std::vector<CLeafAt> out;
-    collectLeaves(root, 0, out);
-    return out;
+    struct CCollector : CTreeVisitor {
+        bool internalNode(const CBSPInternalNode&, int) override { return true; }
+        void leaf(const CBSPLeaf& leaf, int depth) override { out.push_back({&leaf, depth}); }
+        std::vector<CLeafAt> out;
+    } collector;
+    walkTree(root, collector);
+    return std::move(collector.out);
 }
 
 inline CObjectList listOf(const CBSPNode* node)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "batch/run/settingRenderer.h"
@@ -41,6 +42,40 @@ TEST(PacketSceneTest, FlatTreeHoldsEveryNodeAndListedObject)
             EXPECT_EQ(scene->objects[std::size_t(scene->leafObjects[std::size_t(node.firstObject) + k])], objects[k]);
     }
     EXPECT_EQ(leaf, leaves.size());
+}
+
+// Several threads write the same flat tree as one.
+TEST(PacketSceneTest, EveryThreadCountCompilesTheSameFlatTree)
+{
+    const struct {
+        int fence, leaf, depth;
+    } cases[] = {{20000, 5, 20}, {3000, 1, 30}, {500, 5, 0}, {9000, -1, 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fence << " " << c.leaf << " " << c.depth);
+        std::unique_ptr<CFenceScene> fence;
+        {
+            CSilentStandardOutput silence;
+            fence = std::make_unique<CFenceScene>(c.fence, c.leaf, c.depth);
+        }
+        const std::unique_ptr<CPacketScene> serial = CPacketScene::compile(*fence->tracer, camera.eye, 1);
+        ASSERT_TRUE(serial);
+        for (int threads : {2, 7, 15}) {
+            SCOPED_TRACE(threads);
+            const std::unique_ptr<CPacketScene> parallel = CPacketScene::compile(*fence->tracer, camera.eye, threads);
+            ASSERT_TRUE(parallel);
+            ASSERT_EQ(parallel->nodes.size(), serial->nodes.size());
+            EXPECT_EQ(std::memcmp(parallel->nodes.data(), serial->nodes.data(), serial->nodes.size() * sizeof(CPacketNode)),
+                      0);
+            EXPECT_EQ(parallel->leafObjects, serial->leafObjects);
+            ASSERT_EQ(parallel->squares.size(), serial->squares.size());
+            EXPECT_EQ(std::memcmp(parallel->squares.data(), serial->squares.data(),
+                                  serial->squares.size() * sizeof(CPacketSquare)),
+                      0);
+            EXPECT_EQ(parallel->objects, serial->objects);
+            EXPECT_EQ(parallel->normals, serial->normals);
+            EXPECT_EQ(parallel->depth, serial->depth);
+        }
+    }
 }
 
 // Objects the kernels cannot test keep the batch tool on the reference loop.
