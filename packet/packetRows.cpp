@@ -40,7 +40,8 @@ struct CLaneCounts {
 class CPacketShader {
 public:
     CPacketShader(const CPacketScene& packetScene, const CPacketKernel& packetKernel)
-        : scene(packetScene), view(packetScene.view()), kernel(packetKernel), tracer(packetScene.tracer), stack(view)
+        : scene(packetScene), view(packetScene.view()), kernel(packetKernel), tracer(packetScene.tracer),
+          stack(threadPacketStack(view))
     {
     }
 
@@ -161,7 +162,7 @@ private:
     // counters.
     void trace(const CRayPacket& rays, CPacketHits& hits, const int* lanes, CLaneCounts& counts) const
     {
-        kernel.trace(view, rays, hits, stack.data());
+        kernel.trace(view, rays, hits, stack);
         long long leafs = 0, tests = 0;
         for (int k = 0; k < rays.count; ++k) {
             const int lane = lanes != nullptr ? lanes[k] : k;
@@ -177,7 +178,7 @@ private:
     const CPacketSceneView view;
     const CPacketKernel& kernel;
     const CRayTracer& tracer;
-    const CPacketStack stack;
+    void* const stack;  // the thread's
 };
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
     EXPECT_GT(hitsSeen, int(rays.size()) / 20) << "the rays should meet the fence now and then";
 
     const CPacketSceneView view = scene->view();
-    const CPacketStack stack(view);
+    void* const stack = threadPacketStack(view);
     for (const CPacketKernel* kernel : availablePacketKernels()) {
         SCOPED_TRACE(kernel->name);
         for (const bool anyHit : {false, true}) {
@@ -190,7 +190,7 @@ TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
                     packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
                 }
                 CPacketHits hits;
-                kernel->trace(view, packet, hits, stack.data());
+                kernel->trace(view, packet, hits, stack);
                 for (int k = 0; k < packet.count; ++k) {
                     const CExpected& e = expected[first + std::size_t(k)];
                     const bool hit = hits.object[k] >= 0;
@@ -223,7 +223,7 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
     const float eye[3] = {3.0f, 6.5f, 2.0f};
     const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, CVec3df(eye[0], eye[1], eye[2]));
     ASSERT_TRUE(scene);
-    const CPacketStack stack(scene->view());
+    void* const stack = threadPacketStack(scene->view());
     std::mt19937 random(99);
     std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
     for (const CPacketKernel* kernel : availablePacketKernels()) {
@@ -242,7 +242,7 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
                 expected[k] = referenceQuery(*fence->tracer, r);
             }
             CPacketHits hits;
-            kernel->trace(scene->view(), packet, hits, stack.data());
+            kernel->trace(scene->view(), packet, hits, stack);
             for (int k = 0; k < packet.count; ++k) {
                 const CObject* object = hits.object[k] >= 0 ? scene->objects[std::size_t(hits.object[k])] : nullptr;
                 if ((object != expected[k].object || (object && !sameBits(hits.t[k], expected[k].t)) ||
