@@ -2,6 +2,7 @@
 
 #include <embree3/rtcore.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -84,21 +85,63 @@ CEmbreeFrame::~CEmbreeFrame()
     rtcReleaseDevice(state->device);
 }
 
-CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, int threads) const
+namespace {
+
+// The colour of one hit pixel from its hit and whether the light was blocked,
+// as the tracer shades it.
+CColour shadeHit(const CMaterial& m, const CLight& light, const float N[3], const float d[3], const float L[3],
+                 bool blocked, CColour colour)
+{
+    colour += m.ambient * light.ambient;
+    if (blocked)
+        return colour;
+    float kd = L[0] * N[0] + L[1] * N[1] + L[2] * N[2];
+    if (kd < 0.0f)
+        kd = 0.0f;
+    float H[3];
+    normalise(L[0] - d[0], L[1] - d[1], L[2] - d[2], H);
+    float hn = H[0] * N[0] + H[1] * N[1] + H[2] * N[2];
+    if (hn < 0.0f)
+        hn = 0.0f;
+    colour += (m.diffuse * light.diffuse) * kd;
+    colour += (m.specular * light.specular) * std::pow(hn, m.shininess);
+    return colour;
+}
+
+// The pixel loop's camera ray direction for column j of a row.
+void cameraDirection(const CCamera& camera, const CFrame& frame, int j, float ys, float d[3])
+{
+    const float xs = (float(2 * j) * frame.invW - 1.0f) * frame.A;
+    normalise((-camera.w[0] + camera.u[0] * xs) + camera.v[0] * ys, (-camera.w[1] + camera.u[1] * xs) + camera.v[1] * ys,
+              (-camera.w[2] + camera.u[2] * xs) + camera.v[2] * ys, d);
+}
+
+void setRay8(RTCRay8& ray, int k, const float o[3], const float d[3])
+{
+    ray.org_x[k] = o[0], ray.org_y[k] = o[1], ray.org_z[k] = o[2];
+    ray.dir_x[k] = d[0], ray.dir_y[k] = d[1], ray.dir_z[k] = d[2];
+    ray.tnear[k] = 0.0f;
+    ray.tfar[k] = std::numeric_limits<float>::infinity();
+    ray.mask[k] = 0xffffffffu;
+    ray.flags[k] = 0;
+    ray.time[k] = 0.0f;
+    ray.id[k] = unsigned(k);
+}
+
+}  // namespace
+
+CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, int threads, CMode mode) const
 {
     const CState& s = *state;
-    const CRowTracer rows = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
+    const float eye[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
+    const CRowTracer singleRays = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
-        const float eye[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
         for (int i = firstRow; i < endRow; ++i) {
             const float ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
             for (int j = 0; j < frame.cols; ++j) {
-                const float xs = (float(2 * j) * frame.invW - 1.0f) * frame.A;
                 float d[3];
-                normalise((-camera.w[0] + camera.u[0] * xs) + camera.v[0] * ys,
-                          (-camera.w[1] + camera.u[1] * xs) + camera.v[1] * ys,
-                          (-camera.w[2] + camera.u[2] * xs) + camera.v[2] * ys, d);
+                cameraDirection(camera, frame, j, ys, d);
                 RTCRayHit rh = rayFrom(eye, d);
                 rtcIntersect1(s.scene, &context, &rh);
                 if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) {
@@ -113,27 +156,72 @@ CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, in
                 CColour colour(0.0f, 0.0f, 0.0f);
                 for (int l = 0; l < s.tracer->numLights; ++l) {
                     const CLight& light = s.tracer->lights[l];
-                    colour += m.ambient * light.ambient;
                     float L[3];
                     normalise(light.position[0] - P[0], light.position[1] - P[1], light.position[2] - P[2], L);
                     RTCRay shadow = rayFrom(O, L).ray;
                     rtcOccluded1(s.scene, &context, &shadow);
-                    if (shadow.tfar < 0.0f)
-                        continue;
-                    float kd = L[0] * N[0] + L[1] * N[1] + L[2] * N[2];
-                    if (kd < 0.0f)
-                        kd = 0.0f;
-                    float H[3];
-                    normalise(L[0] - d[0], L[1] - d[1], L[2] - d[2], H);
-                    float hn = H[0] * N[0] + H[1] * N[1] + H[2] * N[2];
-                    if (hn < 0.0f)
-                        hn = 0.0f;
-                    colour += (m.diffuse * light.diffuse) * kd;
-                    colour += (m.specular * light.specular) * std::pow(hn, m.shininess);
+                    colour = shadeHit(m, light, N, d, L, shadow.tfar < 0.0f, colour);
                 }
                 sink.pixel(j, i, colour);
             }
         }
     };
-    return renderBand(camera, rows, CBand::wholeFrame(width, height), threads);
+    const CRowTracer packets = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+        for (int i = firstRow; i < endRow; ++i) {
+            const float ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
+            for (int first = 0; first < frame.cols; first += 8) {
+                const int count = std::min(8, frame.cols - first);
+                alignas(32) int valid[8];
+                RTCRayHit8 camera8;
+                float d[8][3];
+                for (int k = 0; k < 8; ++k) {
+                    valid[k] = k < count ? -1 : 0;
+                    cameraDirection(camera, frame, first + (k < count ? k : 0), ys, d[k]);
+                    setRay8(camera8.ray, k, eye, d[k]);
+                    camera8.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
+                    camera8.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
+                }
+                rtcIntersect8(valid, s.scene, &context, &camera8);
+                CColour colours[8];
+                float P[8][3];
+                alignas(32) int hit[8];
+                for (int k = 0; k < 8; ++k) {
+                    hit[k] = k < count && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
+                    colours[k] = hit[k] != 0 ? CColour(0.0f, 0.0f, 0.0f) : background;
+                    const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
+                    for (int a = 0; a < 3; ++a)
+                        P[k][a] = eye[a] + d[k][a] * t;
+                }
+                for (int l = 0; l < s.tracer->numLights; ++l) {
+                    const CLight& light = s.tracer->lights[l];
+                    RTCRay8 shadow8;
+                    float L[8][3];
+                    for (int k = 0; k < 8; ++k) {
+                        const float* N = hit[k] != 0 ? &s.normals[3 * std::size_t(camera8.hit.primID[k])] : eye;
+                        const float O[3] = {P[k][0] + N[0] * 0.0001f, P[k][1] + N[1] * 0.0001f,
+                                            P[k][2] + N[2] * 0.0001f};
+                        if (hit[k] != 0)
+                            normalise(light.position[0] - P[k][0], light.position[1] - P[k][1],
+                                      light.position[2] - P[k][2], L[k]);
+                        setRay8(shadow8, k, O, hit[k] != 0 ? L[k] : d[k]);
+                    }
+                    rtcOccluded8(hit, s.scene, &context, &shadow8);
+                    for (int k = 0; k < 8; ++k) {
+                        if (hit[k] == 0)
+                            continue;
+                        const unsigned primitive = camera8.hit.primID[k];
+                        colours[k] = shadeHit(s.objects[primitive]->material, light, &s.normals[3 * std::size_t(primitive)],
+                                              d[k], L[k], shadow8.tfar[k] < 0.0f, colours[k]);
+                    }
+                }
+                for (int k = 0; k < count; ++k)
+                    sink.pixel(first + k, i, colours[k]);
+            }
+        }
+    };
+    return renderBand(camera, mode == CMode::singleRays ? singleRays : packets, CBand::wholeFrame(width, height),
+                      threads);
 }

@@ -1,5 +1,6 @@
 // The packet tracer against the reference pixel loop and, where Embree 3 is
-// installed, against Embree tracing the same squares one ray at a time.
+// installed, against Embree tracing the same squares one ray at a time and in
+// packets of eight.
 //
 //   RayTracerCompareBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -8,7 +9,8 @@
 // machine: run one iteration under callgrind, e.g. (one command line)
 //   valgrind --tool=callgrind --toggle-collect='CEmbreeFrame::render*' RayTracerCompareBench
 //       --benchmark_filter='BM_Embree/width:300/height:200/panels:500/threads:1' --benchmark_min_time=0.000001
-// (BM_Embree traces two frames on the calling thread: the timed one and the one it compares.)
+// (BM_Embree and BM_EmbreePackets trace two frames with threads:1: the timed one and the one it
+// compares; the frames run on a worker thread.)
 
 #include <benchmark/benchmark.h>
 
@@ -98,22 +100,29 @@ void BM_PacketSse2(benchmark::State& state)
 }
 
 #if defined(CORVEL_HAVE_EMBREE)
-void BM_Embree(benchmark::State& state)
+void embreeFrames(benchmark::State& state, CEmbreeFrame::CMode mode)
 {
     CPreparedScene& scene = prepared(int(state.range(2)));
     const int width = int(state.range(0)), height = int(state.range(1));
-    frames(state, [&](int w, int h, int threads) { return scene.embree->render(camera, w, h, threads); });
+    frames(state, [&](int w, int h, int threads) { return scene.embree->render(camera, w, h, threads, mode); });
     // How far the yardstick's image is from the tracer's (a different intersection
-    // test). On the calling thread, so that under callgrind this is one more frame.
+    // test). On one thread, so that under callgrind this is one more frame.
     const CRendering ours =
         renderBandInPackets(camera, *scene.packets, bestPacketKernel(), CBand::wholeFrame(width, height), 1);
-    const CRendering theirs = scene.embree->render(camera, width, height, 1);
+    const CRendering theirs = scene.embree->render(camera, width, height, 1, mode);
     long long different = 0;
     for (std::size_t p = 0; p + 2 < ours.image.rgb.size(); p += 3)
         different += ours.image.rgb[p] != theirs.image.rgb[p] || ours.image.rgb[p + 1] != theirs.image.rgb[p + 1] ||
                      ours.image.rgb[p + 2] != theirs.image.rgb[p + 2];
     state.counters["pixelsDiffering%"] = 100.0 * double(different) / double(width * height);
 }
+
+// Embree one ray at a time (rtcIntersect1, rtcOccluded1).
+void BM_Embree(benchmark::State& state) { embreeFrames(state, CEmbreeFrame::CMode::singleRays); }
+
+// Embree's 8-wide packets over neighbouring pixels of a row (rtcIntersect8,
+// rtcOccluded8, coherent rays).
+void BM_EmbreePackets(benchmark::State& state) { embreeFrames(state, CEmbreeFrame::CMode::packetsOf8); }
 #endif
 
 void frameArguments(benchmark::internal::Benchmark* b)
@@ -131,6 +140,7 @@ BENCHMARK(BM_Packet)->Apply(frameArguments);
 BENCHMARK(BM_PacketSse2)->Apply(frameArguments);
 #if defined(CORVEL_HAVE_EMBREE)
 BENCHMARK(BM_Embree)->Apply(frameArguments);
+BENCHMARK(BM_EmbreePackets)->Apply(frameArguments);
 #endif
 
 }  // namespace
