@@ -15,7 +15,7 @@ struct CBatchSettings {
     std::vector<int> fenceSizes{500};
     std::vector<int> leafSizes{5};
     std::vector<int> depths{20};
-    int frames = 1;
+    int frames = 3;  // builds and frames per setting, for a median and its spread
     int threads = 1;  // the parser starts from the machine's hardware threads
     std::string imagePath;
     CImageFormat imageFormat = CImageFormat::png;  // from the name's extension, or PNG for --png

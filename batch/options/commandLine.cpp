@@ -251,7 +251,7 @@ const CBatchOption options[] = {
      [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.leafSizes); }},
     {"--depth", nullptr, "LIST", "maxTreeDepth (default 20)",
      [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.depths); }},
-    {"--frames", nullptr, "K", "trees built and frames traced per setting; medians are reported (default 1)",
+    {"--frames", nullptr, "K", "trees built and frames traced per setting: median, min and max (default 3)",
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
     {"--threads", nullptr, "N", "worker threads (default: the machine's hardware threads)",
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchThreads, s.threads); }},

@@ -16,7 +16,12 @@ struct CSettingResult {
     int height = 0;
     int frames = 0;        // trees built and frames traced
     double buildMs = 0.0;  // the median over the builds
-    double frameMs = 0.0;  // the median over the frames
+    double buildMinMs = 0.0;
+    double buildMaxMs = 0.0;
+    double frameMs = 0.0;  // the median over the frames, none of which counts per pixel
+    double frameMinMs = 0.0;
+    double frameMaxMs = 0.0;
+    double countedFrameMs = 0.0;  // the one more frame that counts per pixel for the pictures; 0 for none
     int threads = 0;       // the fewest workers any frame ran on
     int ranks = 0;         // MPI ranks that traced it; 0 when traced in this process alone
     std::string failure;   // why the setting has no results (a tree too large, out of memory), or ""

@@ -114,20 +114,22 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
     std::ostringstream script;
     script.precision(9);
     script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-              "    set terminal pngcairo size 1500,560 font 'sans,10'\n"
+              "    set terminal pngcairo size 1400,1000 font 'sans,10'\n"
               "} else {\n"
-              "    set terminal png size 1500,560\n"
+              "    set terminal png size 1400,1000\n"
               "}\n";
     script << "set output '" << outputPath << "'\n";
     for (std::size_t s = 0; s < series.size(); ++s) {
         script << "$series" << s << " << EOD\n";
         for (const CSettingResult* r : series[s])
             script << settingValue(r->setting, along) << ' ' << perRay(r->statistics.leafsVisited, r->statistics)
-                   << ' ' << perRay(r->statistics.intersectionTests, r->statistics) << ' ' << r->frameMs << '\n';
+                   << ' ' << perRay(r->statistics.intersectionTests, r->statistics) << ' ' << r->frameMs << ' '
+                   << r->frameMinMs << ' ' << r->frameMaxMs << ' ' << r->buildMs << ' ' << r->buildMinMs << ' '
+                   << r->buildMaxMs << '\n';
         script << "EOD\n";
     }
 
-    script << "set multiplot layout 1,3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
+    script << "set multiplot layout 2,2 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
     script << "set xlabel '" << along.name << (logarithmic ? " (log scale)" : "") << "'\n"
            << "set grid\n"
               "set key below\n"
@@ -158,22 +160,30 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
     else
         script << "set bmargin 7\n";
 
+    // A time is drawn at its median with a bar from the fastest to the slowest.
+    const std::string spread = " (median; bars: fastest to slowest of " + std::to_string(settings.frames) + ")";
     const struct {
         int column;
-        const char* title;
+        std::string title;
         const char* unit;
+        bool spread;  // the next two columns hold the fewest and most
     } panels[] = {
-        {2, "leaf visits per ray (camera and shadow rays)", "leaf visits / ray"},
-        {3, "intersection tests per ray (camera and shadow rays)", "tests / ray"},
-        {4, "frame time (median of the frames)", "ms"},
+        {2, "leaf visits per ray (camera and shadow rays)", "leaf visits / ray", false},
+        {3, "intersection tests per ray (camera and shadow rays)", "tests / ray", false},
+        {4, "frame time" + spread, "ms", true},
+        {7, "tree build time" + spread, "ms", true},
     };
     for (const auto& panel : panels) {
         script << "set title '" << panel.title << "'\n"
                << "set ylabel '" << panel.unit << "'\n"
                << "plot ";
         for (std::size_t s = 0; s < series.size(); ++s) {
-            script << (s == 0 ? "" : ", \\\n     ") << "$series" << s << " using 1:" << panel.column
-                   << " with linespoints lw 2 pt 7 title '" << names[s] << "'";
+            script << (s == 0 ? "" : ", \\\n     ") << "$series" << s << " using 1:" << panel.column;
+            if (panel.spread)
+                script << ':' << panel.column + 1 << ':' << panel.column + 2 << " with yerrorlines";
+            else
+                script << " with linespoints";
+            script << " lw 2 pt 7 title '" << names[s] << "'";
         }
         script << "\n";
     }

@@ -8,7 +8,7 @@ namespace {
 
 struct CColumn {
     const char* tableHeader;
-    const char* csvHeader;
+    const char* csvHeader;  // nullptr: in the CSV after the failure, where later columns go
     int width;
 };
 
@@ -18,7 +18,8 @@ const CColumn columns[] = {
     {"objs/leaf", "avg_objects_per_leaf", 9}, {"shadeRays", "shade_rays", 10},
     {"shadowRays", "shadow_rays", 10}, {"isectTests", "intersection_tests", 12},
     {"leafVisits", "leaf_visits", 11}, {"buildMs", "build_ms", 9},
-    {"frameMs", "frame_ms", 9},      {"Mrays/s", "mrays_per_s", 8},
+    {"frameMs", "frame_ms", 9},      {"frameMin", nullptr, 9},
+    {"frameMax", nullptr, 9},        {"Mrays/s", "mrays_per_s", 8},
 };
 constexpr std::size_t columnCount = sizeof columns / sizeof columns[0];
 
@@ -27,6 +28,11 @@ const CColumn rankColumns[] = {{"ranks", "ranks", 5}, {"threads", "threads", 7}}
 
 // Only in the CSV, after the table's columns: how the run was made.
 const char* const runCsvHeaders[] = {"width", "height", "threads", "frames"};
+
+// In the CSV after the failure: the spread of the frames and the builds, and
+// the frame that counted per pixel for the pictures (empty when there was none).
+const char* const spreadCsvHeaders[] = {"frame_min_ms", "frame_max_ms", "build_min_ms", "build_max_ms",
+                                        "counted_frame_ms"};
 
 std::string fixed(double value, int decimals)
 {
@@ -81,6 +87,8 @@ std::vector<std::string> cells(const CSettingResult& r, int timeDecimals)
             std::to_string(r.statistics.leafsVisited),
             fixed(r.buildMs, timeDecimals),
             fixed(r.frameMs, timeDecimals),
+            fixed(r.frameMinMs, timeDecimals),
+            fixed(r.frameMaxMs, timeDecimals),
             fixed(r.megaRaysPerSecond(), timeDecimals)};
 }
 
@@ -114,7 +122,8 @@ std::string csvText(const std::vector<CSettingResult>& results)
 {
     std::ostringstream text;
     for (std::size_t c = 0; c < columnCount; ++c)
-        text << (c == 0 ? "" : ",") << columns[c].csvHeader;
+        if (columns[c].csvHeader != nullptr)
+            text << (c == 0 ? "" : ",") << columns[c].csvHeader;
     for (const char* header : runCsvHeaders)
         text << ',' << header;
     bool ranked = false;
@@ -122,15 +131,26 @@ std::string csvText(const std::vector<CSettingResult>& results)
         ranked = ranked || result.ranks > 0;
     if (ranked)
         text << ',' << rankColumns[0].csvHeader;
-    text << ",failure\n";
+    text << ",failure";
+    for (const char* header : spreadCsvHeaders)
+        text << ',' << header;
+    text << '\n';
     for (const CSettingResult& result : results) {
         const std::vector<std::string> row = cells(result, 3);
         for (std::size_t c = 0; c < columnCount; ++c)
-            text << (c == 0 ? "" : ",") << row[c];
+            if (columns[c].csvHeader != nullptr)
+                text << (c == 0 ? "" : ",") << row[c];
         text << ',' << result.width << ',' << result.height << ',' << result.threads << ',' << result.frames;
         if (ranked)
             text << ',' << result.ranks;
-        text << ',' << csvField(result.failure) << '\n';
+        text << ',' << csvField(result.failure);
+        if (result.failed())
+            text << ",,,,,";
+        else
+            text << ',' << fixed(result.frameMinMs, 3) << ',' << fixed(result.frameMaxMs, 3) << ','
+                 << fixed(result.buildMinMs, 3) << ',' << fixed(result.buildMaxMs, 3) << ','
+                 << (result.countedFrameMs > 0.0 ? fixed(result.countedFrameMs, 3) : std::string());
+        text << '\n';
     }
     return text.str();
 }

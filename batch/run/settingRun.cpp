@@ -23,14 +23,17 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The median of some times: the middle one, or the mean of the middle two.
-double medianMs(std::vector<double> values)
+// The median of some times (the middle one, or the mean of the middle two),
+// the fewest and the most.
+void spreadOf(std::vector<double> values, double& median, double& fewest, double& most)
 {
     if (values.empty())
-        return 0.0;
+        return;
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+    median = values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+    fewest = values.front();
+    most = values.back();
 }
 
 }  // namespace
@@ -110,7 +113,7 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
         }
         buildTimes.push_back(millisecondsSince(buildStart));
     }
-    result.buildMs = medianMs(buildTimes);
+    spreadOf(buildTimes, result.buildMs, result.buildMinMs, result.buildMaxMs);
     result.leaves = tree.tracer->totals.leaves;
     result.averageObjectsPerLeaf = tree.tracer->totals.averageObjectsPerLeaf();
     return true;
@@ -120,21 +123,30 @@ void traceSettingFrames(const CFrameTracer& traceFrame, CRayTracer& tracer, cons
                         std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
                         const CLastFrameVisitor& visitLastFrame, CSettingResult& result)
 {
-    // Every frame counts per pixel when one must, so that frame times compare.
-    const CPixelCounting counting = settings.needsPixelCounts() ? CPixelCounting::on : CPixelCounting::off;
+    // Keeping each pixel's counts costs time of its own, so the timed frames keep
+    // none; when an output needs them, one more frame keeps them, timed apart,
+    // and gives the pictures. Its counts and pixels are those of every frame.
+    const bool countedFrame = settings.needsPixelCounts();
+    const int total = settings.frames + (countedFrame ? 1 : 0);
     std::vector<double> frameTimes;
-    for (int frame = 0; frame < settings.frames; ++frame) {
+    for (int frame = 0; frame < total; ++frame) {
+        const bool counted = frame == settings.frames;
         if (progress != nullptr)
-            progress->beginFrame(frame + 1, settings.frames, settings.height);
+            progress->beginFrame(frame + 1, total, settings.height);
         const auto frameStart = std::chrono::steady_clock::now();
         CRendering rendering;
         std::string failure;
         try {
-            failure = traceFrame(rendering, counting, progress != nullptr ? progress->rowsDone() : nullptr);
+            failure = traceFrame(rendering, counted ? CPixelCounting::on : CPixelCounting::off,
+                                 progress != nullptr ? progress->rowsDone() : nullptr);
         } catch (const std::bad_alloc&) {
             failure = imageOutOfMemory(settings);
         }
-        frameTimes.push_back(millisecondsSince(frameStart));
+        const double ms = millisecondsSince(frameStart);
+        if (counted)
+            result.countedFrameMs = ms;
+        else
+            frameTimes.push_back(ms);
         if (progress != nullptr)
             progress->endFrame();
         if (!failure.empty()) {
@@ -143,16 +155,16 @@ void traceSettingFrames(const CFrameTracer& traceFrame, CRayTracer& tracer, cons
         }
         result.statistics = rendering.statistics;
         result.threads = std::min(result.threads, rendering.threads);
-        if (frameReports != nullptr)
+        if (frameReports != nullptr && !counted)
             printFrameReport(*frameReports, rendering.statistics);
-        if (frame + 1 == settings.frames) {
+        if (frame + 1 == total) {
             if (visitLastFrame)
                 visitLastFrame(tracer, rendering);
             if (lastImage != nullptr)
                 *lastImage = std::move(rendering.image);
         }
     }
-    result.frameMs = medianMs(frameTimes);
+    spreadOf(frameTimes, result.frameMs, result.frameMinMs, result.frameMaxMs);
 }
 
 CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,

@@ -68,11 +68,13 @@ using CFrameTracer =
     std::function<std::string(CRendering& frame, CPixelCounting counting, std::atomic<int>* rowsDone)>;
 
 // Traces settings.frames frames through traceFrame into result: the last
-// frame's counts, the fewest threads, the median frame time, or the first
-// failure. Each frame's report goes to frameReports when it is given; the
-// last frame's image is kept in lastImage when that is given; progress, when
-// given, watches each frame; visitLastFrame, when given, sees the last frame
-// and the tree.
+// frame's counts, the fewest threads, the median, fewest and most
+// milliseconds of a frame, or the first failure. These frames keep no
+// per-pixel counts; when the settings' outputs need them, one more frame
+// keeps them, timed apart. Each timed frame's report goes to frameReports
+// when it is given; the last frame's image is kept in lastImage when that is
+// given; progress, when given, watches each frame; visitLastFrame, when
+// given, sees the last frame and the tree.
 void traceSettingFrames(const CFrameTracer& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
                         std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
                         const CLastFrameVisitor& visitLastFrame, CSettingResult& result);
@@ -82,9 +84,9 @@ void traceSettingFrames(const CFrameTracer& traceFrame, CRayTracer& tracer, cons
 // says, the others' nowhere), traces settings.frames frames with the last
 // tree, and frees it again. Each frame's report goes to frameReports when it
 // is given; the last frame's image is kept in lastImage when that is given;
-// progress, when given, watches each frame. Frames keep each pixel's counts
-// when the settings' outputs need them; visitLastFrame, when given, sees the
-// last frame and its tree. A tree past its budget, or memory running out for
+// progress, when given, watches each frame. One more frame keeps each pixel's
+// counts when the settings' outputs need them (see traceSettingFrames);
+// visitLastFrame, when given, sees the last frame and its tree. A tree past its budget, or memory running out for
 // the tree or an image, gives a result with its failure set and all it built
 // freed again.
 CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,

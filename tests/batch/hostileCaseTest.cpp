@@ -705,7 +705,7 @@ std::vector<CHostileCase> hostileCases()
             ASSERT_EQ(csv.size(), 4u);
             EXPECT_THAT(csv[1], EndsWith(","));
             EXPECT_THAT(csv[2], StartsWith("10,-1,1000,,,,,,,,,,"));
-            EXPECT_THAT(csv[2], EndsWith(",out of memory while building the BSP tree"));
+            EXPECT_THAT(csv[2], EndsWith(",out of memory while building the BSP tree,,,,,"));
             EXPECT_THAT(csv[3], EndsWith(","));
         };
         cases.push_back(c);
@@ -774,7 +774,7 @@ std::vector<CHostileCase> hostileCases()
             ASSERT_EQ(csv.size(), 4u);
             EXPECT_THAT(csv[1], StartsWith("1,5,1000,1,2,600,"));
             EXPECT_THAT(csv[2], StartsWith("1,-1,1000,,,,,,,,,,"));
-            EXPECT_THAT(csv[2], EndsWith(",BSP tree too large: more than 16777216 leaves; lower --depth or raise --leaf"));
+            EXPECT_THAT(csv[2], EndsWith(",BSP tree too large: more than 16777216 leaves; lower --depth or raise --leaf,,,,,"));
             EXPECT_THAT(csv[3], StartsWith("1,2,1000,1,2,600,"));
         };
         cases.push_back(c);

@@ -30,11 +30,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const windowText =
-    "Building BSP tree with 501 objects\n"
-    "Done. Tree contains 544 leaves, with an average of 3.94118 objects per leaf.\n"
+const std::string frameReport =
     "\n\nRendering complete\n"
     "NumShadeRays = 60000, numShadowTestRays = 27422, numIntersectionTests = 1243525, numLeafsVisited = 257361\n";
+const std::string treeLines =
+    "Building BSP tree with 501 objects\n"
+    "Done. Tree contains 544 leaves, with an average of 3.94118 objects per leaf.\n";
+// What the window prints for its first image.
+const std::string windowText = treeLines + frameReport;
 
 const char* const timingPattern = "Tree build [0-9.]+ ms, frame [0-9.]+ ms, [0-9.]+ Mrays/s\n";
 
@@ -68,13 +71,15 @@ protected:
 
 };
 
+// Three frames by default, each reported as the window reports an image.
 TEST_F(BatchProcessTest, DefaultsPrintTheWindowsTextThenATimingLine)
 {
     const CRun defaults = run({});
     EXPECT_EQ(defaults.status, 0);
     EXPECT_EQ(defaults.err, "");
-    ASSERT_EQ(defaults.out.compare(0, std::strlen(windowText), windowText), 0) << defaults.out;
-    EXPECT_THAT(defaults.out.substr(std::strlen(windowText)), testing::MatchesRegex(timingPattern));
+    const std::string text = windowText + frameReport + frameReport;
+    ASSERT_EQ(defaults.out.compare(0, text.size(), text), 0) << defaults.out;
+    EXPECT_THAT(defaults.out.substr(text.size()), testing::MatchesRegex(timingPattern));
 }
 
 TEST_F(BatchProcessTest, EachFrameIsReportedAsTheWindowReportsEachImage)
@@ -111,7 +116,7 @@ TEST_F(BatchProcessTest, TheImageFileInEitherFormatHoldsTheOffscreenImage)
         const CRun defaults = run({c.option, file(c.name)});
         ASSERT_EQ(defaults.status, 0) << defaults.err;
         EXPECT_EQ(defaults.err, "RayTracerBatch: wrote " + file(c.name) + " (300x200)\n");
-        ASSERT_EQ(defaults.out.compare(0, std::strlen(windowText), windowText), 0) << defaults.out;
+        ASSERT_EQ(defaults.out.compare(0, windowText.size(), windowText), 0) << defaults.out;
         CImage decoded;
         ASSERT_TRUE(c.read(file(c.name), decoded));
         EXPECT_EQ(decoded.width, 300);
@@ -140,7 +145,7 @@ TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
     ASSERT_EQ(many.status, 0) << many.err;
     std::vector<std::string> oneLines = textLines(one.out);
     std::vector<std::string> manyLines = textLines(many.out);
-    ASSERT_EQ(oneLines.size(), 7u);
+    ASSERT_EQ(oneLines.size(), 15u);  // the tree, three frames, the timing
     oneLines.pop_back();  // the timing lines differ
     manyLines.pop_back();
     EXPECT_EQ(oneLines, manyLines);
@@ -162,7 +167,7 @@ TEST_F(BatchProcessTest, ReferenceLoopGivesTheSameOutput)
     ASSERT_EQ(packet.status, 0) << packet.err;
     ASSERT_EQ(reference.status, 0) << reference.err;
     std::vector<std::string> packetLines = textLines(packet.out), referenceLines = textLines(reference.out);
-    ASSERT_EQ(packetLines.size(), 7u) << packet.out;
+    ASSERT_EQ(packetLines.size(), 15u) << packet.out;  // the tree, three frames, the timing
     packetLines.pop_back();  // the timing lines differ
     referenceLines.pop_back();
     EXPECT_EQ(packetLines, referenceLines);
@@ -193,14 +198,14 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
     ASSERT_EQ(table.size(), 3u) << sweep.out;
     EXPECT_EQ(fields(table[0]), (std::vector<std::string>{"panels", "leaf", "depth", "leaves", "objs/leaf", "shadeRays",
                                                           "shadowRays", "isectTests", "leafVisits", "buildMs",
-                                                          "frameMs", "Mrays/s"}));
+                                                          "frameMs", "frameMin", "frameMax", "Mrays/s"}));
     const std::vector<std::string> csv = textLines(contents(file("sweep.csv")));
     ASSERT_EQ(csv.size(), 3u);
 
     const char* const leafSizes[] = {"2", "5"};
     for (std::size_t row = 0; row < 2; ++row) {
         SCOPED_TRACE(leafSizes[row]);
-        const CRun single = run({"--leaf", leafSizes[row]});
+        const CRun single = run({"--leaf", leafSizes[row], "--frames", "1"});
         ASSERT_EQ(single.status, 0);
         // "Done. Tree contains L leaves, with an average of A objects per leaf." and the counts line.
         const std::vector<std::string> singleLines = textLines(single.out);
@@ -211,15 +216,51 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
                                                 counts[2], counts[5],      counts[8], counts[11]};
         std::vector<std::string> tableRow = fields(table[row + 1]);
         std::vector<std::string> csvRow = fields(csv[row + 1], ',');
-        ASSERT_EQ(tableRow.size(), 12u);
-        ASSERT_EQ(csvRow.size(), 16u);
+        ASSERT_EQ(tableRow.size(), 14u);
+        ASSERT_EQ(csvRow.size(), 20u);  // without the empty failure and frame counted per pixel
         const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
-        EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.end()),
-                  (std::vector<std::string>{"300", "200", threads, "1"}));
+        EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.begin() + 16),
+                  (std::vector<std::string>{"300", "200", threads, "3"}));
         tableRow.resize(9);  // the timings differ from run to run
         csvRow.resize(9);
         EXPECT_EQ(tableRow, expected);
         EXPECT_EQ(csvRow, expected);
+    }
+}
+
+// Each time is the median of its frames or builds between their fewest and
+// most milliseconds; the frame that counts per pixel for the pictures is timed
+// apart, and only when an output needs the counts.
+TEST_F(BatchProcessTest, TimesAreMediansWithTheirSpreadAndTheCountedFrameApart)
+{
+    for (const bool pictures : {false, true}) {
+        SCOPED_TRACE(pictures ? "with cost pictures" : "without pictures");
+        std::vector<std::string> arguments = {"--size", "40x30", "--fence", "20", "--leaf", "1,5", "--frames", "4",
+                                              "--csv", file("t.csv")};
+        if (pictures)
+            arguments.insert(arguments.end(), {"--cost-image", file("c")});
+        const CRun sweep = run(arguments);
+        ASSERT_EQ(sweep.status, 0) << sweep.err;
+        const std::vector<std::string> csv = textLines(contents(file("t.csv")));
+        ASSERT_EQ(csv.size(), 3u);
+        const std::vector<std::string> header = fields(csv[0], ',');
+        auto column = [&](const std::string& name) {
+            return std::size_t(std::find(header.begin(), header.end(), name) - header.begin());
+        };
+        ASSERT_EQ(header.back(), "counted_frame_ms");
+        for (std::size_t row = 1; row < csv.size(); ++row) {
+            std::vector<std::string> cells;
+            std::istringstream in(csv[row]);
+            for (std::string cell; std::getline(in, cell, ',');)
+                cells.push_back(cell);
+            cells.resize(header.size());
+            auto number = [&](const std::string& name) { return std::stod(cells.at(column(name))); };
+            EXPECT_LE(number("frame_min_ms"), number("frame_ms"));
+            EXPECT_LE(number("frame_ms"), number("frame_max_ms"));
+            EXPECT_LE(number("build_min_ms"), number("build_ms"));
+            EXPECT_LE(number("build_ms"), number("build_max_ms"));
+            EXPECT_EQ(cells.back().empty(), !pictures) << csv[row];
+        }
     }
 }
 

@@ -171,7 +171,11 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
     row.statistics.intersectionTests = 1243525;
     row.statistics.leafsVisited = 257361;
     row.buildMs = 1.5;
+    row.buildMinMs = 1.25;
+    row.buildMaxMs = 2;
     row.frameMs = 43.711;
+    row.frameMinMs = 40.5;
+    row.frameMaxMs = 50.25;
     row.width = 300;
     row.height = 200;
     row.threads = 15;
@@ -181,11 +185,16 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
     other.height = 1080;
     other.threads = 1;
     other.frames = 1;
+    other.countedFrameMs = 45.5;
+    // The spread and the frame that counted per pixel come after the columns of earlier versions.
     EXPECT_EQ(csvText({row, other}),
               "panels,leaf_size,depth,leaves,avg_objects_per_leaf,shade_rays,shadow_rays,intersection_tests,"
-              "leaf_visits,build_ms,frame_ms,mrays_per_s,width,height,threads,frames,failure\n"
-              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,300,200,15,3,\n"
-              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,1920,1080,1,1,\n");
+              "leaf_visits,build_ms,frame_ms,mrays_per_s,width,height,threads,frames,failure,"
+              "frame_min_ms,frame_max_ms,build_min_ms,build_max_ms,counted_frame_ms\n"
+              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,300,200,15,3,,"
+              "40.500,50.250,1.250,2.000,\n"
+              "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,1920,1080,1,1,,"
+              "40.500,50.250,1.250,2.000,45.500\n");
     EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
 }
 

@@ -27,7 +27,7 @@ TEST(BatchOptionsTest, NoArgumentsGiveRayTracersDefaultsOnAllHardwareThreads)
     EXPECT_EQ(settings.fenceSizes, std::vector<int>{500});
     EXPECT_EQ(settings.leafSizes, std::vector<int>{5});
     EXPECT_EQ(settings.depths, std::vector<int>{20});
-    EXPECT_EQ(settings.frames, 1);
+    EXPECT_EQ(settings.frames, 3);
     EXPECT_EQ(settings.threads, int(std::max(1u, std::thread::hardware_concurrency())));
     EXPECT_FALSE(settings.isSweep());
     EXPECT_FALSE(settings.help);
@@ -56,21 +56,21 @@ struct CGoodCase {
 TEST(BatchOptionsTest, AcceptsBothFormsListsRangesAndSigns)
 {
     const CGoodCase cases[] = {
-        {{"--size", "1920x1080", "--threads", "4"}, 1920, 1080, {500}, {5}, {20}, 1, 4, "", false},
+        {{"--size", "1920x1080", "--threads", "4"}, 1920, 1080, {500}, {5}, {20}, 3, 4, "", false},
         {{"--size=1x1", "--threads=1", "--frames=5"}, 1, 1, {500}, {5}, {20}, 5, 1, "", false},
-        {{"--fence", "10", "--leaf", "3", "--depth", "8", "--threads", "2"}, 300, 200, {10}, {3}, {8}, 1, 2, "", false},
-        {{"--leaf", "1,2,5", "--threads", "2"}, 300, 200, {500}, {1, 2, 5}, {20}, 1, 2, "", true},
-        {{"--depth=5:8", "--fence=1:2,7", "--threads=3"}, 300, 200, {1, 2, 7}, {5}, {5, 6, 7, 8}, 1, 3, "", true},
+        {{"--fence", "10", "--leaf", "3", "--depth", "8", "--threads", "2"}, 300, 200, {10}, {3}, {8}, 3, 2, "", false},
+        {{"--leaf", "1,2,5", "--threads", "2"}, 300, 200, {500}, {1, 2, 5}, {20}, 3, 2, "", true},
+        {{"--depth=5:8", "--fence=1:2,7", "--threads=3"}, 300, 200, {1, 2, 7}, {5}, {5, 6, 7, 8}, 3, 3, "", true},
         // Negative tree values pass through as RayTracer passes them on.
-        {{"--leaf", "-1", "--depth=-2:0", "--threads=1"}, 300, 200, {500}, {-1}, {-2, -1, 0}, 1, 1, "", true},
-        {{"--png", "out/a.png", "--png=b.png", "--threads=1"}, 300, 200, {500}, {5}, {20}, 1, 1, "b.png", false, "--png"},
-        {{"-o", "a.PPM", "--threads=1"}, 300, 200, {500}, {5}, {20}, 1, 1, "a.PPM", false, "-o", true},
-        {{"--png=a.png", "--output", "dir.x/b.ppm", "--threads=1"}, 300, 200, {500}, {5}, {20}, 1, 1, "dir.x/b.ppm",
+        {{"--leaf", "-1", "--depth=-2:0", "--threads=1"}, 300, 200, {500}, {-1}, {-2, -1, 0}, 3, 1, "", true},
+        {{"--png", "out/a.png", "--png=b.png", "--threads=1"}, 300, 200, {500}, {5}, {20}, 3, 1, "b.png", false, "--png"},
+        {{"-o", "a.PPM", "--threads=1"}, 300, 200, {500}, {5}, {20}, 3, 1, "a.PPM", false, "-o", true},
+        {{"--png=a.png", "--output", "dir.x/b.ppm", "--threads=1"}, 300, 200, {500}, {5}, {20}, 3, 1, "dir.x/b.ppm",
          false, "--output", true},
-        {{"-o", "a.ppm", "--png", "/dev/stdout", "--threads=1"}, 300, 200, {500}, {5}, {20}, 1, 1, "/dev/stdout",
+        {{"-o", "a.ppm", "--png", "/dev/stdout", "--threads=1"}, 300, 200, {500}, {5}, {20}, 3, 1, "/dev/stdout",
          false, "--png"},
-        {{"--depth", "0:30:10", "--threads", "1"}, 300, 200, {500}, {5}, {0, 10, 20, 30}, 1, 1, "", true},
-        {{"--fence", "4194304", "--fence", "1", "--threads=1"}, 300, 200, {1}, {5}, {20}, 1, 1, "", false},
+        {{"--depth", "0:30:10", "--threads", "1"}, 300, 200, {500}, {5}, {0, 10, 20, 30}, 3, 1, "", true},
+        {{"--fence", "4194304", "--fence", "1", "--threads=1"}, 300, 200, {1}, {5}, {20}, 3, 1, "", false},
     };
     for (const CGoodCase& c : cases) {
         SCOPED_TRACE(std::string(c.arguments[0]) + " " + c.arguments[1]);

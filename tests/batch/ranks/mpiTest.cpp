@@ -38,8 +38,10 @@ std::vector<std::string> split(const std::string& line, char separator)
 }
 
 // The columns that say how long a setting took and on what: they may differ.
-const std::set<std::string> timingColumns = {"buildMs", "frameMs", "Mrays/s", "ranks",
-                                             "threads", "build_ms", "frame_ms", "mrays_per_s"};
+const std::set<std::string> timingColumns = {"buildMs",      "frameMs",      "frameMin",     "frameMax",
+                                             "Mrays/s",      "ranks",        "threads",      "build_ms",
+                                             "frame_ms",     "mrays_per_s",  "frame_min_ms", "frame_max_ms",
+                                             "build_min_ms", "build_max_ms", "counted_frame_ms"};
 
 // A table or CSV text without its timing columns, as rows of fields; a row
 // that is not as wide as the header (a failed setting in the table) whole.

@@ -22,6 +22,11 @@ std::vector<CSettingResult> resultsOf(const CBatchSettings& settings)
         result.statistics.leafsVisited = 400 + setting.leafSize;
         result.statistics.intersectionTests = 1000 + setting.depth;
         result.frameMs = 2.5;
+        result.frameMinMs = 2;
+        result.frameMaxMs = 3;
+        result.buildMs = 1.5;
+        result.buildMinMs = 1;
+        result.buildMaxMs = 2;
         results.push_back(result);
     }
     return results;
@@ -69,30 +74,35 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
         for (std::size_t s = 0; s < seriesCount; ++s)
             EXPECT_THAT(script, testing::HasSubstr("$series" + std::to_string(s) + " << EOD\n"));
         EXPECT_EQ(occurrences(script, " << EOD\n"), int(seriesCount));
-        // Three panels, each with every series.
-        EXPECT_EQ(occurrences(script, " with linespoints "), 3 * int(seriesCount));
+        // Four panels, each with every series; the two times with the spread as bars.
+        EXPECT_EQ(occurrences(script, " with linespoints "), 2 * int(seriesCount));
+        EXPECT_EQ(occurrences(script, " with yerrorlines "), 2 * int(seriesCount));
+        EXPECT_EQ(occurrences(script, "using 1:4:5:6 with yerrorlines"), int(seriesCount));
+        EXPECT_EQ(occurrences(script, "using 1:7:8:9 with yerrorlines"), int(seriesCount));
         for (const std::string& title : c.series)
-            EXPECT_EQ(occurrences(script, "title '" + title + "'"), 3) << title;
+            EXPECT_EQ(occurrences(script, "title '" + title + "'"), 4) << title;
         for (const char* panel : {"leaf visits per ray (camera and shadow rays)",
-                                  "intersection tests per ray (camera and shadow rays)", "frame time"})
+                                  "intersection tests per ray (camera and shadow rays)", "frame time",
+                                  "tree build time"})
             EXPECT_THAT(script, testing::HasSubstr("set title '" + std::string(panel)));
         // The axis starts at zero or above for values that are not negative.
         EXPECT_EQ(script.find("set xrange [-"), c.leaves[0] < 0 ? script.find("set xrange [") : std::string::npos);
     }
 }
 
-// Per ray means over camera and shadow rays: 405 leaf visits and 1020 tests over 200 rays.
-TEST(BatchPlotTest, RowsHoldCountsPerRayAndFrameTime)
+// Per ray means over camera and shadow rays: 405 leaf visits and 1020 tests over 200 rays;
+// then the frame's and the build's median, fewest and most milliseconds.
+TEST(BatchPlotTest, RowsHoldCountsPerRayAndTheTimesWithTheirSpread)
 {
     CBatchSettings settings;
     settings.leafSizes = {5, 7};
     std::vector<CSettingResult> results = resultsOf(settings);
     const std::string script = plotScript(results, settings, "/tmp/plot.png");
-    EXPECT_THAT(script, testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5\n7 2.035 5.1 2.5\nEOD\n"));
+    EXPECT_THAT(script, testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5 2 3 1.5 1 2\n7 2.035 5.1 2.5 2 3 1.5 1 2\nEOD\n"));
 
     results[1].failure = "BSP tree too large";
     EXPECT_THAT(plotScript(results, settings, "/tmp/plot.png"),
-                testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5\nEOD\n"))
+                testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5 2 3 1.5 1 2\nEOD\n"))
         << "a failed setting has nothing to plot";
 }
 

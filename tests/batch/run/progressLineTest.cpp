@@ -87,7 +87,7 @@ const int slowRows = 400;
 // for the line to be drawn: with the reference pixel loop, the slower one.
 std::vector<std::string> slowSweep(const std::string& image)
 {
-    return {"--depth", "20,0", "--threads", "1", "--size", slowSize, "--reference", "-o", image};
+    return {"--depth", "20,0", "--threads", "1", "--frames", "1", "--size", slowSize, "--reference", "-o", image};
 }
 
 TEST_F(BatchProgressTest, OnATerminalTheLineIsDrawnOnTheErrorStreamAndErased)
