@@ -45,13 +45,11 @@ table.pictures img { height: 190px; border: 1px solid #ccc; }
 // The table as the CSV holds it: header cells, then one row per setting.
 void writeTable(std::ostream& page, const std::vector<CSettingResult>& results)
 {
-    std::istringstream csv(csvText(results));
     page << "<table class=\"numbers\">\n";
     bool header = true;
-    for (std::string line; std::getline(csv, line);) {
+    for (const std::vector<std::string>& row : csvCells(results)) {
         page << "<tr>";
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');)
+        for (const std::string& cell : row)
             page << (header ? "<th>" : "<td>") << htmlEscape(cell) << (header ? "</th>" : "</td>");
         page << "</tr>\n";
         header = false;

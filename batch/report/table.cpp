@@ -1,6 +1,8 @@
 #include "batch/report/table.h"
 
+#include <initializer_list>
 #include <iomanip>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -118,41 +120,53 @@ void printTableRow(std::ostream& out, const CSettingResult& result)
     out << std::endl;
 }
 
-std::string csvText(const std::vector<CSettingResult>& results)
+std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>& results)
 {
-    std::ostringstream text;
-    for (std::size_t c = 0; c < columnCount; ++c)
-        if (columns[c].csvHeader != nullptr)
-            text << (c == 0 ? "" : ",") << columns[c].csvHeader;
-    for (const char* header : runCsvHeaders)
-        text << ',' << header;
     bool ranked = false;
     for (const CSettingResult& result : results)
         ranked = ranked || result.ranks > 0;
+    std::vector<std::vector<std::string>> table(1);
+    std::vector<std::string>& header = table[0];
+    for (const CColumn& column : columns)
+        if (column.csvHeader != nullptr)
+            header.push_back(column.csvHeader);
+    header.insert(header.end(), std::begin(runCsvHeaders), std::end(runCsvHeaders));
     if (ranked)
-        text << ',' << rankColumns[0].csvHeader;
-    text << ",failure";
-    for (const char* header : spreadCsvHeaders)
-        text << ',' << header;
-    text << '\n';
+        header.push_back(rankColumns[0].csvHeader);
+    header.push_back("failure");
+    header.insert(header.end(), std::begin(spreadCsvHeaders), std::end(spreadCsvHeaders));
     for (const CSettingResult& result : results) {
-        const std::vector<std::string> row = cells(result, 3);
+        const std::vector<std::string> all = cells(result, 3);
+        std::vector<std::string> row;
         for (std::size_t c = 0; c < columnCount; ++c)
             if (columns[c].csvHeader != nullptr)
-                text << (c == 0 ? "" : ",") << row[c];
-        text << ',' << result.width << ',' << result.height << ',' << result.threads << ',' << result.frames;
+                row.push_back(all[c]);
+        for (const int value : {result.width, result.height, result.threads, result.frames})
+            row.push_back(std::to_string(value));
         if (ranked)
-            text << ',' << result.ranks;
-        text << ',' << csvField(result.failure);
-        if (result.failed())
-            text << ",,,,,";
-        else
-            text << ',' << fixed(result.frameMinMs, 3) << ',' << fixed(result.frameMaxMs, 3) << ','
-                 << fixed(result.buildMinMs, 3) << ',' << fixed(result.buildMaxMs, 3) << ','
-                 << (result.countedFrameMs > 0.0 ? fixed(result.countedFrameMs, 3) : std::string());
-        text << '\n';
+            row.push_back(std::to_string(result.ranks));
+        row.push_back(result.failure);
+        if (result.failed()) {
+            row.resize(row.size() + std::size(spreadCsvHeaders));
+        } else {
+            for (const double ms : {result.frameMinMs, result.frameMaxMs, result.buildMinMs, result.buildMaxMs})
+                row.push_back(fixed(ms, 3));
+            row.push_back(result.countedFrameMs > 0.0 ? fixed(result.countedFrameMs, 3) : std::string());
+        }
+        table.push_back(row);
     }
-    return text.str();
+    return table;
+}
+
+std::string csvText(const std::vector<CSettingResult>& results)
+{
+    std::string text;
+    for (const std::vector<std::string>& row : csvCells(results)) {
+        for (std::size_t c = 0; c < row.size(); ++c)
+            text += (c == 0 ? "" : ",") + csvField(row[c]);
+        text += '\n';
+    }
+    return text;
 }
 
 std::string timingLine(const CSettingResult& result)

@@ -18,6 +18,9 @@ void printTableRow(std::ostream& out, const CSettingResult& result);
 // ranks add a column "ranks" before it.
 std::string csvText(const std::vector<CSettingResult>& results);
 
+// The CSV's cells before they are quoted: the header line, then one row per result.
+std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>& results);
+
 // "Tree build 1.23 ms, frame 45.6 ms, 2.05 Mrays/s", without a newline; for MPI
 // ranks followed by " on 4 ranks x 2 threads".
 std::string timingLine(const CSettingResult& result);

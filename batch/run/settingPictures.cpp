@@ -1,6 +1,7 @@
 #include "batch/run/settingPictures.h"
 
 #include "app/atomicFile.h"
+#include "batch/files/imageFile.h"
 #include "batch/pictures/costPicture.h"
 #include "batch/pictures/countsCsv.h"
 #include "batch/pictures/treePicture.h"
@@ -10,10 +11,9 @@
 
 namespace {
 
-bool endsWithPng(const std::string& path)
-{
-    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0;
-}
+// A ".png" ending in any case, as the image option reads it; its four
+// characters are where a setting's tag goes.
+bool endsWithPng(const std::string& path) { return imageFormatOf(path) == CImageFormat::png; }
 
 std::string writeText(const std::string& path, const std::string& text)
 {
@@ -61,7 +61,7 @@ std::string settingFileName(const std::string& base, const CTreeSetting& setting
     if (!settings.isSweep())
         return base;
     if (endsWithPng(base))
-        return base.substr(0, base.size() - 4) + "-" + settingTag(setting) + ".png";
+        return base.substr(0, base.size() - 4) + "-" + settingTag(setting) + base.substr(base.size() - 4);
     return base + "-" + settingTag(setting);
 }
 

@@ -23,7 +23,7 @@ std::string settingTag(const CTreeSetting& setting);
 std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& settings);
 
 // base, or in a sweep base with "-" and the setting's tag inserted before a
-// ".png" ending (or appended when there is none).
+// ".png" ending in any case (or appended when there is none).
 std::string settingFileName(const std::string& base, const CTreeSetting& setting, const CBatchSettings& settings);
 
 // prefix-leafs.png, prefix-tests.png, prefix-leafs.csv and prefix-tests.csv.
@@ -39,5 +39,5 @@ std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& 
 std::string writeTreeFiles(const std::string& path, CRayTracer& tracer, const CObject* objects,
                            const CCamera& camera, const CBatchSettings& settings, const std::string& caption);
 
-// path with a ".png" ending replaced by "-cells.csv", or with it appended.
+// path with a ".png" ending (in any case) replaced by "-cells.csv", or with it appended.
 std::string treeCellsPath(const std::string& path);
