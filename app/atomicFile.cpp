@@ -16,12 +16,12 @@
 #include "app/outputTarget.h"
 #include "app/quotedText.h"
 
-namespace {
-
 std::string cannotWrite(const std::string& path, const std::string& reason)
 {
     return "cannot write " + quoted(path) + ": " + reason;
 }
+
+namespace {
 
 std::string errorText(int error) { return std::strerror(error); }
 

@@ -11,7 +11,10 @@
 // process's own standard streams are written in place. No temporary outlives
 // the call, nor a stop signal during it (see interruptCleanup.h).
 
-// Writes the bytes to path. Returns an error text ("cannot write 'path': reason"),
+// The error text of every writer: "cannot write 'path': reason".
+std::string cannotWrite(const std::string& path, const std::string& reason);
+
+// Writes the bytes to path. Returns an error text (as cannotWrite words it),
 // or an empty string.
 std::string writeFileAtomically(const std::string& path, const void* data, std::size_t size);
 

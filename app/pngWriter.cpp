@@ -7,7 +7,6 @@
 #include <new>
 
 #include "app/atomicFile.h"
-#include "app/quotedText.h"
 
 namespace {
 
@@ -88,6 +87,6 @@ std::string writePng(const std::string& path, const CImage& image)
     std::vector<std::uint8_t> bytes;
     const std::string error = encodePng(image, bytes);
     if (!error.empty())
-        return "cannot write " + quoted(path) + ": " + error;
+        return cannotWrite(path, error);
     return writeFileAtomically(path, bytes.data(), bytes.size());
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/options/programName.h"
 #include "batch/options/commandLine.h"
 #include "batch/run/runBatch.h"
 #include "app/interruptCleanup.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-const char* const program = "RayTracerBatch: ";
-
 int run(int argc, char** argv)
 {
     // Started by an MPI launcher, the process is one rank of a job; otherwise MPI is never touched.
@@ -31,7 +30,7 @@ int run(int argc, char** argv)
     const bool speaks = !job || job->coordinates();
 #else
     if (startedByMpiLauncher()) {
-        std::cerr << program << "this build has no MPI; run it without mpirun" << std::endl;
+        std::cerr << batchPrefix << "this build has no MPI; run it without mpirun" << std::endl;
         return 2;
     }
     const bool speaks = true;
@@ -85,12 +84,12 @@ int main(int argc, char** argv)
     try {
         status = run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cerr << program << "out of memory" << std::endl;
+        std::cerr << batchPrefix << "out of memory" << std::endl;
         status = 1;
     }
     const std::string outputError = finishStandardOutput();
     if (!outputError.empty()) {
-        std::cerr << program << outputError << std::endl;
+        std::cerr << batchPrefix << outputError << std::endl;
         if (status == 0)
             status = 1;
     }

@@ -1,7 +1,18 @@
 #include "display/countScale.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+
+double roundStep(double span)
+{
+    const double least = span / 6.0;
+    const double power = std::pow(10.0, std::floor(std::log10(least)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * power >= least)
+            return m * power;
+    return 10.0 * power;
+}
 
 double scalePosition(CCountScale scale, double count, double maximum)
 {
@@ -22,15 +33,10 @@ std::vector<long long> scaleTicks(CCountScale scale, long long maximum)
         for (long long power = 1; power < maximum && power <= LLONG_MAX / 10; power *= 10)
             inner.push_back(power);
     } else {
-        // A step of 1, 2 or 5 times a power of ten giving at most six intervals.
-        long long step = 1;
-        for (long long power = 1;; power *= 10) {
-            if (power > LLONG_MAX / 30 || maximum <= 6 * power) { step = power; break; }
-            if (maximum <= 12 * power) { step = 2 * power; break; }
-            if (maximum <= 30 * power) { step = 5 * power; break; }
-        }
-        for (long long value = step; value < maximum; value += step)
-            inner.push_back(value);
+        // Counts are whole: no step below 1.
+        const long long step = std::max(1LL, static_cast<long long>(roundStep(double(maximum))));
+        for (long long k = 1; k <= (maximum - 1) / step; ++k)
+            inner.push_back(k * step);
     }
     // A label too near the maximum's would run into it.
     for (const long long value : inner)

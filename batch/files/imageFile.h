@@ -12,5 +12,5 @@ enum class CImageFormat { png, ppm };
 std::optional<CImageFormat> imageFormatOf(const std::string& path);
 
 // Writes the image in the given format, whole or not at all. Returns an error
-// text ("cannot write 'path': reason") or "".
+// text (as cannotWrite words it) or "".
 std::string writeImageFile(const std::string& path, CImageFormat format, const CImage& image);

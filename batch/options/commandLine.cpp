@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "batch/files/imageFile.h"
+#include "batch/options/programName.h"
+#include "batch/options/sweptOptions.h"
 #include "app/commandLineNumber.h"
 #include "app/quotedText.h"
 #include "app/scene.h"
@@ -136,9 +138,7 @@ std::string nearestName(const std::string& typed, const std::vector<std::string>
 
 namespace {
 
-const char* const program = "RayTracerBatch: ";
-
-std::string optionError(const std::string& option, const std::string& text) { return program + option + ": " + text; }
+std::string optionError(const std::string& option, const std::string& text) { return batchPrefix + option + ": " + text; }
 
 std::string parseSize(const std::string& option, const std::string& text, int& width, int& height)
 {
@@ -207,15 +207,27 @@ std::string parseImagePath(const std::string& option, const std::string& text, C
     return {};
 }
 
+// The words --cost-scale reads; the first of a scale's words is the one --help names.
+const std::pair<const char*, CCountScale> costScaleWords[] = {
+    {"linear", CCountScale::linear}, {"log", CCountScale::logarithmic}, {"logarithmic", CCountScale::logarithmic}};
+
+std::string costScaleWord(CCountScale scale)
+{
+    for (const auto& [word, value] : costScaleWords)
+        if (value == scale)
+            return word;
+    return {};
+}
+
 std::string parseCostScale(const std::string& option, const std::string& text, CCountScale& scale)
 {
-    if (text == "linear")
-        scale = CCountScale::linear;
-    else if (text == "log" || text == "logarithmic")
-        scale = CCountScale::logarithmic;
-    else
-        return optionError(option, "expected linear or log, got " + quoted(text));
-    return {};
+    for (const auto& [word, value] : costScaleWords) {
+        if (text == word) {
+            scale = value;
+            return {};
+        }
+    }
+    return optionError(option, "expected linear or log, got " + quoted(text));
 }
 
 std::string parseTreeView(const std::string& option, const std::string& text, CTreeView& view)
@@ -238,20 +250,32 @@ struct CBatchOption {
     const char* name;       // "--fence"
     const char* shortName;  // "-o", or nullptr
     const char* valueName;  // "LIST", or nullptr for an option without a value
-    const char* help;
+    std::string help;
     CValueReader read;  // given an empty value for an option without one
 };
 
+// What a run does without options, as --help gives it.
+const CBatchSettings defaults;
+
+std::string byDefault(const std::string& value) { return " (default " + value + ")"; }
+std::string byDefault(int value) { return byDefault(std::to_string(value)); }
+
 const CBatchOption options[] = {
-    {"--size", nullptr, "WxH", "image size in pixels (default 300x200)",
+    {"--size", nullptr, "WxH",
+     "image size in pixels" + byDefault(std::to_string(defaults.width) + "x" + std::to_string(defaults.height)),
      [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
-    {"--fence", nullptr, "LIST", "numFenceElements, 1 to 4194304 (default 500)",
-     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.fenceSizes, fenceElementsProblem); }},
-    {"--leaf", nullptr, "LIST", "maxNumObjInLeaf (default 5)",
-     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.leafSizes); }},
-    {"--depth", nullptr, "LIST", "maxTreeDepth (default 20)",
-     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.depths); }},
-    {"--frames", nullptr, "K", "trees built and frames traced per setting: median, min and max (default 3)",
+    {sweptOptions[0].option, nullptr, "LIST",
+     std::string(sweptOptions[0].name) + ", 1 to " + std::to_string(maxFenceElements) +
+         byDefault(defaults.fenceSizes[0]),
+     [](CText o, CText v, CBatchSettings& s) {
+         return parseList(o, v, s.*sweptOptions[0].values, fenceElementsProblem);
+     }},
+    {sweptOptions[1].option, nullptr, "LIST", sweptOptions[1].name + byDefault(defaults.leafSizes[0]),
+     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.*sweptOptions[1].values); }},
+    {sweptOptions[2].option, nullptr, "LIST", sweptOptions[2].name + byDefault(defaults.depths[0]),
+     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.*sweptOptions[2].values); }},
+    {"--frames", nullptr, "K",
+     "trees built and frames traced per setting: median, min and max" + byDefault(defaults.frames),
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
     {"--threads", nullptr, "N", "worker threads (default: the machine's hardware threads)",
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchThreads, s.threads); }},
@@ -265,17 +289,20 @@ const CBatchOption options[] = {
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.plotPath); }},
     {"--cost-image", nullptr, "PREFIX", "leaf visits and tests per pixel: PREFIX-leafs.png, PREFIX-tests.png, .csv",
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.costImagePrefix); }},
-    {"--cost-scale", nullptr, "SCALE", "linear or log: colour scale of cost and difference pictures (default log)",
+    {"--cost-scale", nullptr, "SCALE",
+     "linear or log: colour scale of cost and difference pictures" + byDefault(costScaleWord(defaults.costScale)),
      [](CText o, CText v, CBatchSettings& s) { return parseCostScale(o, v, s.costScale); }},
     {"--diff-image", nullptr, "PREFIX", "the change per pixel from the first of two settings to the second",
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.differencePrefix); }},
     {"--tree-image", nullptr, "FILE", "the tree seen from above as a PNG, its cells in FILE-cells.csv",
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.treeImagePath); }},
-    {"--tree-view", nullptr, "VIEW", "camera (what the camera sees, the default) or all: the tree picture's view",
+    {"--tree-view", nullptr, "VIEW",
+     std::string("camera (what the camera sees") + (defaults.treeView == CTreeView::camera ? ", the default" : "") +
+         ") or all" + (defaults.treeView == CTreeView::all ? " (the default)" : "") + ": the tree picture's view",
      [](CText o, CText v, CBatchSettings& s) { return parseTreeView(o, v, s.treeView); }},
     {"--report", nullptr, "DIR", "a report page DIR/index.html: settings, table, plot, each setting's pictures",
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.reportDirectory); }},
-    {"--plot-time-limit", nullptr, "S", "seconds gnuplot may take before it is ended (default 60)",
+    {"--plot-time-limit", nullptr, "S", "seconds gnuplot may take before it is ended" + byDefault(defaults.plotTimeLimit),
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxPlotTimeLimit, s.plotTimeLimit); }},
     {"--reference", nullptr, nullptr, "trace with the reference pixel loop instead of the packet tracer",
      [](CText, CText, CBatchSettings& s) {
@@ -311,7 +338,7 @@ std::string unknownOption(const std::string& spelt)
             names.push_back(option.shortName);
     }
     const std::string nearest = nearestName(spelt, names);
-    return program + std::string("unknown option ") + quoted(spelt) +
+    return batchPrefix + std::string("unknown option ") + quoted(spelt) +
            (nearest.empty() ? std::string() : "; did you mean " + quoted(nearest) + "?");
 }
 
@@ -321,7 +348,7 @@ std::string checkFenceSizes(const std::vector<int>& fenceSizes)
     for (const int n : fenceSizes) {
         const std::string problem = fenceElementsProblem(n);
         if (!problem.empty())
-            return optionError("--fence", problem + ", got " + std::to_string(n));
+            return optionError(sweptOptions[0].option, problem + ", got " + std::to_string(n));
     }
     return {};
 }
@@ -362,7 +389,7 @@ std::string batchUsage()
     return text;
 }
 
-std::string batchVersion() { return std::string("RayTracerBatch ") + CORVEL_VERSION + "\n"; }
+std::string batchVersion() { return std::string(batchProgram) + " " + CORVEL_VERSION + "\n"; }
 
 std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings& settings)
 {
@@ -373,7 +400,7 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
         const std::string argument = argv[i];
         const bool isNumber = argument.size() >= 2 && argument[1] >= '0' && argument[1] <= '9';
         if (argument.size() < 2 || argument[0] != '-' || argument == "--" || isNumber)
-            return program + std::string("unexpected argument ") + quoted(argument);
+            return batchPrefix + std::string("unexpected argument ") + quoted(argument);
 
         // --name=value, --name value, or a short name alone followed by its value.
         const bool isLong = argument.compare(0, 2, "--") == 0;
@@ -405,7 +432,7 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
         if (!fenceError.empty())
             return fenceError;
         if (result.settingCount() > maxSweepSettings)
-            return program + std::string("--fence, --leaf, --depth: too many settings (") +
+            return batchPrefix + std::string("--fence, --leaf, --depth: too many settings (") +
                    std::to_string(result.settingCount()) + "); at most " + std::to_string(maxSweepSettings);
         if (!result.plotPath.empty() && !result.isSweep())
             return optionError("--plot", "needs a sweep: a list or range in --fence, --leaf or --depth");

@@ -10,16 +10,3 @@ std::vector<CTreeSetting> sweepSettings(const CBatchSettings& settings)
                 all.push_back({fenceSize, leafSize, depth});
     return all;
 }
-
-CSweptAxis sweptAxis(const CBatchSettings& settings)
-{
-    const int swept = int(settings.fenceSizes.size() > 1) + int(settings.leafSizes.size() > 1) +
-                      int(settings.depths.size() > 1);
-    if (swept == 0)
-        return CSweptAxis::none;
-    if (swept > 1)
-        return CSweptAxis::several;
-    if (settings.fenceSizes.size() > 1)
-        return CSweptAxis::fence;
-    return settings.leafSizes.size() > 1 ? CSweptAxis::leaf : CSweptAxis::depth;
-}

@@ -1,7 +1,6 @@
 #include "batch/pictures/cairoCanvas.h"
 
 #include "app/atomicFile.h"
-#include "app/quotedText.h"
 
 CCanvas::CCanvas(int width, int height)
     : surfaceWidth(width),
@@ -113,6 +112,6 @@ std::string writeCanvasPng(const std::string& path, CCanvas& canvas)
     std::vector<std::uint8_t> bytes;
     const std::string error = canvas.encodePng(bytes);
     if (!error.empty())
-        return "cannot write " + quoted(path) + ": " + error;
+        return cannotWrite(path, error);
     return writeFileAtomically(path, bytes.data(), bytes.size());
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
-#include <sstream>
 
+#include "batch/options/numberText.h"
 #include "batch/pictures/colourBar.h"
 
 namespace {
@@ -22,15 +22,6 @@ const char* counterTitle(CCostCounter counter)
 const char* counterStatistic(CCostCounter counter)
 {
     return counter == CCostCounter::leafsVisited ? "numLeafsVisited" : "numIntersectionTests";
-}
-
-std::string decimal(double value, int digits)
-{
-    std::ostringstream text;
-    text.setf(std::ios::fixed);
-    text.precision(digits);
-    text << value;
-    return text.str();
 }
 
 std::string signedCount(long long value) { return (value > 0 ? "+" : "") + std::to_string(value); }
@@ -92,7 +83,7 @@ std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter co
     const double mean = values.empty() ? 0.0 : double(total) / double(values.size());
     drawCaption(*canvas, counts.height, std::string(counterTitle(counter)) + " (camera, shadow and reflected rays)",
                 settingText,
-                "total " + std::to_string(total) + " (" + counterStatistic(counter) + "), mean " + decimal(mean, 2) +
+                "total " + std::to_string(total) + " (" + counterStatistic(counter) + "), mean " + fixedDecimals(mean, 2) +
                     " and most " + std::to_string(maximum) + " per pixel",
                 sequentialAt, ticks, scaleNote(scale));
     return canvas;

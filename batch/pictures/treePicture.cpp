@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "display/countScale.h"
+#include "batch/options/numberText.h"
 #include "batch/pictures/colourBar.h"
 #include "display/colourMap.h"
 #include "display/camera.h"
@@ -70,33 +72,6 @@ struct CPlaneMap {
     double px(double z) const { return left + (zStart - z) * zScale; }
     double py(double x) const { return top + (x - xStart) * xScale; }
 };
-
-// 1, 2 or 5 times a power of ten, about a sixth of span.
-double roundStep(double span)
-{
-    const double raw = span / 6.0;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 5.0})
-        if (m * power >= raw)
-            return m * power;
-    return 10.0 * power;
-}
-
-std::string number(double value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-std::string oneDecimal(double value)
-{
-    std::ostringstream text;
-    text.setf(std::ios::fixed);
-    text.precision(1);
-    text << value;
-    return text.str();
-}
 
 CRgb sequentialAt(double t) { return sequentialColour(t); }
 
@@ -255,7 +230,7 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
         cairo_move_to(cr, at, map.top + plotHeight);
         cairo_line_to(cr, at, map.top + plotHeight + 5);
         cairo_stroke(cr);
-        const std::string label = number(std::abs(z) < zStep * 1e-6 ? 0.0 : z);
+        const std::string label = shortNumber(std::abs(z) < zStep * 1e-6 ? 0.0 : z);
         canvas->text(at - canvas->textWidth(label, 11) / 2, map.top + plotHeight + 18, label, 11);
     }
     const double xStep = roundStep(area.xmax - area.xmin);
@@ -264,7 +239,7 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
         cairo_move_to(cr, map.left - 5, at);
         cairo_line_to(cr, map.left, at);
         cairo_stroke(cr);
-        const std::string label = number(std::abs(x) < xStep * 1e-6 ? 0.0 : x);
+        const std::string label = shortNumber(std::abs(x) < xStep * 1e-6 ? 0.0 : x);
         canvas->text(map.left - 8 - canvas->textWidth(label, 11), at + 4, label, 11);
     }
     const double below = map.top + plotHeight;
@@ -283,7 +258,7 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
     std::string viewNote = view == CTreeView::camera ? "view: what the camera sees" : "view: the whole scene";
     viewNote += ";  " + std::to_string(cells.size()) + " leaf cells, " + std::to_string(shown.size()) + " in view";
     if (std::abs(stretch - 1.0) > 0.01)
-        viewNote += ";  x drawn " + oneDecimal(stretch) + " times the scale of z";
+        viewNote += ";  x drawn " + fixedDecimals(stretch, 1) + " times the scale of z";
     canvas->text(map.left, 42, viewNote, 11);
 
     // Legend: the fill's colour bar, the symbols, a scale bar.
@@ -314,8 +289,9 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
     cairo_fill(cr);
     const double horizontalFov = 2.0 * std::atan(double(frame.A)) * 180.0 / M_PI;
     canvas->text(symbols + 34, legendTop + 36,
-                 "camera at x " + number(ex) + ", z " + number(ez) + ";  field of view " + oneDecimal(horizontalFov) +
-                     " deg across a " + std::to_string(imageWidth) + "x" + std::to_string(imageHeight) + " image",
+                 "camera at x " + shortNumber(ex) + ", z " + shortNumber(ez) + ";  field of view " +
+                     fixedDecimals(horizontalFov, 1) + " deg across a " + std::to_string(imageWidth) + "x" +
+                     std::to_string(imageHeight) + " image",
                  11);
     cairo_set_source_rgba(cr, 1.0, 0.55, 0.0, 0.35);
     cairo_rectangle(cr, symbols, legendTop + 48, 26, 10);
@@ -335,7 +311,7 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
     cairo_move_to(cr, symbols + barPixels, barTop - 4);
     cairo_line_to(cr, symbols + barPixels, barTop + 4);
     cairo_stroke(cr);
-    canvas->text(symbols + barPixels + 8, barTop + 4, number(barUnits) + " units along z", 11);
+    canvas->text(symbols + barPixels + 8, barTop + 4, shortNumber(barUnits) + " units along z", 11);
     return canvas;
 }
 

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "batch/options/programName.h"
 #include "batch/files/standardOutput.h"
 #include "batch/run/runBatch.h"
 #include "batch/ranks/mpiLauncher.h"
@@ -32,7 +33,7 @@ int CRankJob::agree(int start)
 {
     // Rank 0 traces its own bands on a thread that makes no MPI calls.
     if (rank == 0 && start == 0 && threadSupport < MPI_THREAD_FUNNELED) {
-        std::cerr << "RayTracerBatch: the MPI library allows no threads beside the one calling it" << std::endl;
+        std::cerr << batchPrefix << "the MPI library allows no threads beside the one calling it" << std::endl;
         start = 2;
     }
     MPI_Bcast(&start, 1, MPI_INT, 0, MPI_COMM_WORLD);

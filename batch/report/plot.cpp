@@ -8,36 +8,23 @@
 #include "app/atomicFile.h"
 #include "batch/files/helperProcess.h"
 #include "batch/files/pngCheck.h"
+#include "batch/options/sweptOptions.h"
 
 namespace {
 
-// The three options a sweep runs over, in table order: the name a user
-// types, the word a series label uses, its values and a setting's value.
-struct COption {
-    const char* name;
-    const char* shortName;
-    std::vector<int> CBatchSettings::*values;
-    int CTreeSetting::*value;
-};
-const COption allOptions[] = {
-    {"numFenceElements", "fence", &CBatchSettings::fenceSizes, &CTreeSetting::fenceSize},
-    {"maxNumObjInLeaf", "leaf", &CBatchSettings::leafSizes, &CTreeSetting::leafSize},
-    {"maxTreeDepth", "depth", &CBatchSettings::depths, &CTreeSetting::depth},
-};
-
-const std::vector<int>& optionValues(const CBatchSettings& settings, const COption& option)
+const std::vector<int>& optionValues(const CBatchSettings& settings, const CSweptOption& option)
 {
     return settings.*option.values;
 }
 
-int settingValue(const CTreeSetting& setting, const COption& option) { return setting.*option.value; }
+int settingValue(const CTreeSetting& setting, const CSweptOption& option) { return setting.*option.value; }
 
 // The swept option with the most values runs along the x axis; the first in
 // table order among equals.
-const COption& xOption(const CBatchSettings& settings)
+const CSweptOption& xOption(const CBatchSettings& settings)
 {
-    const COption* best = &allOptions[0];
-    for (const COption& option : allOptions)
+    const CSweptOption* best = &sweptOptions[0];
+    for (const CSweptOption& option : sweptOptions)
         if (optionValues(settings, option).size() > optionValues(settings, *best).size())
             best = &option;
     return *best;
@@ -48,20 +35,20 @@ std::string fixedValues(const CBatchSettings& settings)
 {
     std::ostringstream text;
     text << settings.width << "x" << settings.height;
-    for (const COption& option : allOptions)
+    for (const CSweptOption& option : sweptOptions)
         if (optionValues(settings, option).size() == 1)
             text << ", " << option.name << " " << optionValues(settings, option)[0];
     return text.str();
 }
 
 // "leaf 5, depth 20": the other swept options' values that make one series.
-std::string seriesName(const CBatchSettings& settings, const COption& along, const CTreeSetting& setting)
+std::string seriesName(const CBatchSettings& settings, const CSweptOption& along, const CTreeSetting& setting)
 {
     std::string name;
-    for (const COption& option : allOptions) {
+    for (const CSweptOption& option : sweptOptions) {
         if (&option == &along || optionValues(settings, option).size() < 2)
             continue;
-        name += (name.empty() ? "" : ", ") + std::string(option.shortName) + " " +
+        name += (name.empty() ? "" : ", ") + std::string(option.word) + " " +
                 std::to_string(settingValue(setting, option));
     }
     return name;
@@ -78,7 +65,7 @@ double perRay(long long count, const CFrameStatistics& statistics)
 std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
                        const std::string& outputPath)
 {
-    const COption& along = xOption(settings);
+    const CSweptOption& along = xOption(settings);
 
     // One series per combination of the other swept options, in table order,
     // each ordered along x.

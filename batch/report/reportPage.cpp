@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "batch/report/table.h"
+#include "batch/options/sweptOptions.h"
 #include "display/countScale.h"
 
 std::string htmlEscape(const std::string& text)
@@ -87,16 +88,16 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
             text += (text.empty() ? "" : ", ") + std::to_string(v);
         return text;
     };
-    const std::pair<const char*, std::string> rows[] = {
-        {"image size", std::to_string(settings.width) + " x " + std::to_string(settings.height) + " pixels"},
-        {"numFenceElements", list(settings.fenceSizes)},
-        {"maxNumObjInLeaf", list(settings.leafSizes)},
-        {"maxTreeDepth", list(settings.depths)},
+    std::vector<std::pair<const char*, std::string>> rows = {
+        {"image size", std::to_string(settings.width) + " x " + std::to_string(settings.height) + " pixels"}};
+    for (const CSweptOption& option : sweptOptions)
+        rows.emplace_back(option.name, list(settings.*option.values));
+    rows.insert(rows.end(), {
         {"frames per setting", std::to_string(settings.frames) + " (frame time: the median)"},
         {"threads", std::to_string(settings.threads)},
         {"cost colour scale", scaleName(settings.costScale)},
         {"tree picture shows", settings.treeView == CTreeView::camera ? "what the camera sees" : "the whole scene"},
-    };
+    });
     for (const auto& [name, value] : rows)
         page << "<tr><td>" << name << "</td><td>" << htmlEscape(value) << "</td></tr>\n";
     page << "</table>\n";

@@ -4,7 +4,8 @@
 #include <iomanip>
 #include <iterator>
 #include <ostream>
-#include <sstream>
+
+#include "batch/options/numberText.h"
 
 namespace {
 
@@ -36,25 +37,10 @@ const char* const runCsvHeaders[] = {"width", "height", "threads", "frames"};
 const char* const spreadCsvHeaders[] = {"frame_min_ms", "frame_max_ms", "build_min_ms", "build_max_ms",
                                         "counted_frame_ms"};
 
-std::string fixed(double value, int decimals)
-{
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(decimals) << value;
-    return text.str();
-}
-
-// The average in the stream's default format, as the tree message writes it.
-std::string average(float value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
 // About three significant digits, without switching to an exponent.
 std::string measure(double value)
 {
-    return fixed(value, value >= 100.0 ? 0 : value >= 10.0 ? 1 : 2);
+    return fixedDecimals(value, value >= 100.0 ? 0 : value >= 10.0 ? 1 : 2);
 }
 
 // A CSV field, quoted when it holds a separator, a quote or a line break.
@@ -82,16 +68,16 @@ std::vector<std::string> cells(const CSettingResult& r, int timeDecimals)
             std::to_string(r.setting.leafSize),
             std::to_string(r.setting.depth),
             std::to_string(r.leaves),
-            average(r.averageObjectsPerLeaf),
+            shortNumber(r.averageObjectsPerLeaf),  // as the tree message writes it
             std::to_string(r.statistics.shadeRays),
             std::to_string(r.statistics.shadowTestRays),
             std::to_string(r.statistics.intersectionTests),
             std::to_string(r.statistics.leafsVisited),
-            fixed(r.buildMs, timeDecimals),
-            fixed(r.frameMs, timeDecimals),
-            fixed(r.frameMinMs, timeDecimals),
-            fixed(r.frameMaxMs, timeDecimals),
-            fixed(r.megaRaysPerSecond(), timeDecimals)};
+            fixedDecimals(r.buildMs, timeDecimals),
+            fixedDecimals(r.frameMs, timeDecimals),
+            fixedDecimals(r.frameMinMs, timeDecimals),
+            fixedDecimals(r.frameMaxMs, timeDecimals),
+            fixedDecimals(r.megaRaysPerSecond(), timeDecimals)};
 }
 
 }  // namespace
@@ -150,8 +136,8 @@ std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>
             row.resize(row.size() + std::size(spreadCsvHeaders));
         } else {
             for (const double ms : {result.frameMinMs, result.frameMaxMs, result.buildMinMs, result.buildMaxMs})
-                row.push_back(fixed(ms, 3));
-            row.push_back(result.countedFrameMs > 0.0 ? fixed(result.countedFrameMs, 3) : std::string());
+                row.push_back(fixedDecimals(ms, 3));
+            row.push_back(result.countedFrameMs > 0.0 ? fixedDecimals(result.countedFrameMs, 3) : std::string());
         }
         table.push_back(row);
     }

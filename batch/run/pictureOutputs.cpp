@@ -1,3 +1,4 @@
+#include "batch/options/programName.h"
 #include "batch/run/pictureOutputs.h"
 
 #include <sys/stat.h>
@@ -15,8 +16,6 @@
 
 namespace {
 
-const char* const program = "RayTracerBatch: ";
-
 // The report's files beside its page.
 std::string reportPath(const CBatchSettings& settings, const std::string& name)
 {
@@ -30,11 +29,11 @@ std::string CPictureOutputs::prepare()
     if (settings.reportDirectory.empty())
         return {};
     if (mkdir(settings.reportDirectory.c_str(), 0777) != 0 && errno != EEXIST)
-        return program + std::string("--report: cannot create ") + quoted(settings.reportDirectory) + ": " +
+        return batchPrefix + std::string("--report: cannot create ") + quoted(settings.reportDirectory) + ": " +
                std::strerror(errno);
     struct stat status {};
     if (stat(settings.reportDirectory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return program + std::string("--report: ") + quoted(settings.reportDirectory) + " is not a directory";
+        return batchPrefix + std::string("--report: ") + quoted(settings.reportDirectory) + " is not a directory";
     return {};
 }
 
@@ -42,7 +41,7 @@ void CPictureOutputs::written(const char* option, const std::string& error)
 {
     if (error.empty())
         return;
-    std::cerr << program << option << ": " << error << std::endl;
+    std::cerr << batchPrefix << option << ": " << error << std::endl;
     status = 1;
 }
 
@@ -119,7 +118,7 @@ int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
             plotNote = "No plot: " + plot.message + ".";
             // Without gnuplot the page stands on its own, as the table does.
             if (plot.outcome == CPlotOutcome::gnuplotMissing)
-                std::cerr << program << "--report: " << plot.message << std::endl;
+                std::cerr << batchPrefix << "--report: " << plot.message << std::endl;
             else
                 written("--report", plot.message);
         }

@@ -1,3 +1,4 @@
+#include "batch/options/programName.h"
 #include "batch/run/runBatch.h"
 
 #include <sys/stat.h>
@@ -24,11 +25,9 @@
 
 namespace {
 
-const char* const program = "RayTracerBatch: ";
-
 void reportError(const std::string& option, const std::string& message)
 {
-    std::cerr << program << option << ": " << message << std::endl;
+    std::cerr << batchPrefix << option << ": " << message << std::endl;
 }
 
 // Once per run: the system started fewer workers than asked for.
@@ -37,7 +36,7 @@ void noteThreads(const CBatchSettings& settings, const CSettingResult& result, b
     if (noted || result.failed() || result.threads >= settings.threads)
         return;
     noted = true;
-    std::cerr << program << "--threads: only " << result.threads << " of " << settings.threads
+    std::cerr << batchPrefix << "--threads: only " << result.threads << " of " << settings.threads
               << " threads could be started; tracing with " << result.threads << std::endl;
 }
 
@@ -59,7 +58,7 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
             reportError(settings.imageOption, error);
             status = 1;
         } else {
-            std::cerr << program << "wrote " << escaped(settings.imagePath) << " (" << image.width << "x" << image.height << ")"
+            std::cerr << batchPrefix << "wrote " << escaped(settings.imagePath) << " (" << image.width << "x" << image.height << ")"
                       << std::endl;
         }
     }
@@ -159,7 +158,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
 
 void useBatchMessages()
 {
-    setFatalMessagePrefix(program);
+    setFatalMessagePrefix(batchPrefix);
 }
 
 std::string outputPathsProblem(const CBatchSettings& settings)
@@ -183,12 +182,12 @@ std::string outputPathsProblem(const CBatchSettings& settings)
         struct stat status {};
         const bool exists = stat(report.c_str(), &status) == 0;
         if (exists && !S_ISDIR(status.st_mode))
-            return program + std::string("--report: ") + quoted(report) + " is not a directory";
+            return batchPrefix + std::string("--report: ") + quoted(report) + " is not a directory";
         const std::string name = report.size() > 1 && report.back() == '/' ? report.substr(0, report.size() - 1) : report;
         outputs.push_back({"--report", exists ? name + "/index.html" : name});
     }
     const std::string problem = outputsProblem(outputs);
-    return problem.empty() ? problem : program + problem;
+    return problem.empty() ? problem : batchPrefix + problem;
 }
 
 int runBatch(const CBatchSettings& settings)

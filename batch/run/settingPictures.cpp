@@ -7,7 +7,6 @@
 #include "batch/pictures/treePicture.h"
 #include "bsp/treeCells.h"
 #include "tracer/rayTracer.h"
-#include "app/quotedText.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ std::string writePicture(const std::string& path, Draw draw)
     const std::unique_ptr<CCanvas> canvas = draw();
     const std::string problem = canvas->problem();
     if (!problem.empty())
-        return "cannot write " + quoted(path) + ": " + problem;
+        return cannotWrite(path, problem);
     return writeCanvasPng(path, *canvas);
 }
 
@@ -88,7 +87,7 @@ std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& 
                                  CCountScale scale)
 {
     if (first.width != second.width || first.height != second.height || first.empty() != second.empty())
-        return "cannot write " + quoted(prefix + "-leafs.png") + ": the two settings' images differ in size";
+        return cannotWrite(prefix + "-leafs.png", "the two settings' images differ in size");
     std::string error;
     for (const CCostCounter counter : counters) {
         const std::string base = prefix + "-" + counterFileWord(counter);

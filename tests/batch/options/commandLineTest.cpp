@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -153,6 +155,19 @@ TEST(BatchOptionsTest, UsageListsEveryOptionWithItsHelpInOneColumn)
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
     EXPECT_NE(batchUsage().find("\n  -o, --output FILE "), std::string::npos);
     EXPECT_NE(batchUsage().find("\n  -h, --help "), std::string::npos);
+}
+
+TEST(BatchOptionsTest, TheReadmeShowsTheUsageAsHelpPrintsIt)
+{
+    std::ifstream readme(CORVEL_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "cannot read README.md";
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string opening = "```\n$ build/clang/RayTracerBatch --help\n";
+    const std::size_t start = text.find(opening);
+    ASSERT_NE(start, std::string::npos) << "README.md shows no block starting with: " << opening;
+    const std::size_t end = text.find("```\n", start + opening.size());
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(text.substr(start + opening.size(), end - start - opening.size()), batchUsage());
 }
 
 struct CBadCase {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "display/countScale.h"
 #include "batch/pictures/countsCsv.h"
@@ -120,6 +121,14 @@ TEST(CountScaleTest, TicksRunFromZeroToTheMaximumInRoundSteps)
     EXPECT_DOUBLE_EQ(scalePosition(CCountScale::logarithmic, 0.0, 99.0), 0.0);
     EXPECT_DOUBLE_EQ(scalePosition(CCountScale::logarithmic, 9.0, 99.0), 0.5);
     EXPECT_DOUBLE_EQ(scalePosition(CCountScale::linear, 5.0, 0.0), 0.0);
+}
+
+TEST(CountScaleTest, RoundStepIsTheLeastOneTwoOrFiveTimesAPowerOfTenAtLeastASixthOfTheSpan)
+{
+    const std::pair<double, double> cases[] = {{3.0, 0.5},   {6.0, 1.0},  {6.5, 2.0},   {12.0, 2.0},     {12.5, 5.0},
+                                               {30.0, 5.0},  {31.0, 10.0}, {37.3, 10.0}, {600.0, 100.0}, {1e6, 2e5}};
+    for (const auto& [span, step] : cases)
+        EXPECT_EQ(roundStep(span), step) << span;
 }
 
 TEST(CountsCsvTest, OneLinePerRowTopFirst)
