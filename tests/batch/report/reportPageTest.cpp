@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -10,22 +9,38 @@
 
 namespace {
 
+// The text between open and close from at on, moving at past it; npos when there is none.
+std::string nextBetween(const std::string& text, const std::string& open, const std::string& close, std::size_t& at)
+{
+    const std::size_t start = text.find(open, at);
+    const std::size_t end = start == std::string::npos ? start : text.find(close, start + open.size());
+    if (end == std::string::npos) {
+        at = std::string::npos;
+        return {};
+    }
+    at = end + close.size();
+    return text.substr(start + open.size(), end - start - open.size());
+}
+
 // The page's numbers table, as rows of cell texts (header cells and data cells alike).
 std::vector<std::vector<std::string>> tableRows(const std::string& page)
 {
-    const std::size_t start = page.find("<table class=\"numbers\">");
-    const std::size_t end = page.find("</table>", start);
-    const std::string table = page.substr(start, end - start);
+    std::size_t at = 0;
+    const std::string table = nextBetween(page, "<table class=\"numbers\">", "</table>", at);
     std::vector<std::vector<std::string>> rows;
-    const std::regex rowPattern("<tr>(.*?)</tr>");
-    const std::regex cellPattern("<t[hd]>([^<]*)</t[hd]>");
-    for (std::sregex_iterator row(table.begin(), table.end(), rowPattern), last; row != last; ++row) {
-        const std::string cells = (*row)[1];
+    for (std::size_t row = 0;;) {
+        const std::string cells = nextBetween(table, "<tr>", "</tr>", row);
+        if (row == std::string::npos)
+            return rows;
         rows.emplace_back();
-        for (std::sregex_iterator cell(cells.begin(), cells.end(), cellPattern); cell != last; ++cell)
-            rows.back().push_back((*cell)[1]);
+        for (std::size_t cell = 0;;) {
+            const bool header = cells.compare(cell, 4, "<th>") == 0;
+            const std::string text = nextBetween(cells, header ? "<th>" : "<td>", header ? "</th>" : "</td>", cell);
+            if (cell == std::string::npos)
+                break;
+            rows.back().push_back(text);
+        }
     }
-    return rows;
 }
 
 TEST(ReportPageTest, TableCellsAreTheCsvsCellsEvenWhenAFailureHoldsCommasAndQuotes)
