@@ -1,5 +1,7 @@
 #include "batch/ranks/rankCoordinator.h"
 
+#include <mpi.h>
+
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include "batch/ranks/bandPlan.h"
 #include "batch/run/pictureOutputs.h"
@@ -27,28 +30,60 @@ int countOf(const MPI_Status& status, MPI_Datatype type)
     return count;
 }
 
-std::string receiveText(const MPI_Status& probed)
+void sendOrder(const COrder& order, int rank, CTag tag)
 {
-    std::string text(std::size_t(std::max(countOf(probed, MPI_CHAR), 1)), '\0');
-    MPI_Recv(text.data(), int(text.size()), MPI_CHAR, probed.MPI_SOURCE, failed, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    text.resize(text.find('\0'));
-    return text;
+    MPI_Send(order.data(), orderLength, MPI_LONG_LONG, rank, mpiTag(tag), MPI_COMM_WORLD);
+}
+
+std::string receiveFailure(const MPI_Status& probed)
+{
+    std::vector<char> bytes(std::size_t(std::max(countOf(probed, MPI_CHAR), 1)));
+    MPI_Recv(bytes.data(), int(bytes.size()), MPI_CHAR, probed.MPI_SOURCE, mpiTag(CTag::failed), MPI_COMM_WORLD,
+             MPI_STATUS_IGNORE);
+    return decodeFailure(bytes);
 }
 
 // Receives whatever message was probed, to drop it.
 void discard(const MPI_Status& probed)
 {
-    if (probed.MPI_TAG == bandPixels) {
+    const CTag tag = tagOf(probed.MPI_TAG);
+    if (tag == CTag::bandPixels) {
         std::vector<unsigned char> bytes(std::size_t(std::max(countOf(probed, MPI_UNSIGNED_CHAR), 1)));
-        MPI_Recv(bytes.data(), int(bytes.size()), MPI_UNSIGNED_CHAR, probed.MPI_SOURCE, bandPixels, MPI_COMM_WORLD,
-                 MPI_STATUS_IGNORE);
-    } else if (probed.MPI_TAG == failed) {
-        receiveText(probed);
+        MPI_Recv(bytes.data(), int(bytes.size()), MPI_UNSIGNED_CHAR, probed.MPI_SOURCE, probed.MPI_TAG,
+                 MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    } else if (tag == CTag::failed) {
+        receiveFailure(probed);
     } else {
         std::vector<long long> numbers(std::size_t(std::max(countOf(probed, MPI_LONG_LONG), 1)));
         MPI_Recv(numbers.data(), int(numbers.size()), MPI_LONG_LONG, probed.MPI_SOURCE, probed.MPI_TAG,
                  MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     }
+}
+
+// The rest of a band whose bandDone message has been probed: its pixels, and
+// its counts when counting. A band whose parts are not all of its size has
+// an end row of -1, which addBand refuses.
+CRendering receiveBand(const MPI_Status& probed, int width, int height, CPixelCounting counting)
+{
+    const int source = probed.MPI_SOURCE;
+    CBandDone done{};
+    MPI_Recv(done.data(), bandDoneLength, MPI_LONG_LONG, source, mpiTag(CTag::bandDone), MPI_COMM_WORLD,
+             MPI_STATUS_IGNORE);
+    CRendering band = decodeBandDone(done, width, height, counting);
+    MPI_Status received;
+    MPI_Recv(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, source, mpiTag(CTag::bandPixels),
+             MPI_COMM_WORLD, &received);
+    bool whole = countOf(received, MPI_UNSIGNED_CHAR) == int(band.image.rgb.size());
+    if (counting == CPixelCounting::on) {
+        for (std::vector<long long>* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests}) {
+            MPI_Recv(counts->data(), int(counts->size()), MPI_LONG_LONG, source, mpiTag(CTag::bandCounts),
+                     MPI_COMM_WORLD, &received);
+            whole = whole && countOf(received, MPI_LONG_LONG) == int(counts->size());
+        }
+    }
+    if (!whole)
+        band.band.endRow = -1;
+    return band;
 }
 
 }  // namespace
@@ -81,9 +116,8 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
         return result;
 
     // The other ranks build their trees while this one builds its own.
-    const long long order[buildLength] = {setting.fenceSize, setting.leafSize, setting.depth};
     for (int rank = 1; rank < participants; ++rank)
-        MPI_Send(order, buildLength, MPI_LONG_LONG, rank, build, MPI_COMM_WORLD);
+        sendOrder(encodeBuild(setting), rank, CTag::build);
     const bool built = buildSettingTree(fence, scene.lights(), setting, settings, treeMessages, tree, result);
     const std::string elsewhere = awaitBuilt(participants - 1);
     if (built && !elsewhere.empty()) {
@@ -113,8 +147,8 @@ std::string CRankCoordinator::awaitBuilt(int workers)
     for (int answered = 0; answered < workers; ++answered) {
         MPI_Status probed;
         MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &probed);
-        if (probed.MPI_TAG == failed) {
-            const std::string text = receiveText(probed);
+        if (tagOf(probed.MPI_TAG) == CTag::failed) {
+            const std::string text = receiveFailure(probed);
             if (failure.empty())
                 failure = text;
         } else {
@@ -146,42 +180,8 @@ std::string CRankCoordinator::traceFrame(CRendering& frame, CPixelCounting count
         if (rank == 0) {
             local->post(tree.renderer.get(), band, counting, rowsDone);
         } else {
-            const long long bandOrder[bandLength] = {band.firstRow, band.endRow,
-                                                     counting == CPixelCounting::on ? 1 : 0};
-            MPI_Send(bandOrder, bandLength, MPI_LONG_LONG, rank, rankProtocol::band, MPI_COMM_WORLD);
+            sendOrder(encodeBand({band, counting}), rank, CTag::band);
         }
-    };
-    // The rest of a band whose bandDone message has been probed.
-    auto receive = [&](const MPI_Status& probed) {
-        const int source = probed.MPI_SOURCE;
-        long long done[bandDoneLength] = {};
-        MPI_Recv(done, bandDoneLength, MPI_LONG_LONG, source, bandDone, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-        CRendering band;
-        band.band = {settings.width, settings.height, int(done[0]), int(done[1])};
-        band.threads = int(done[2]);
-        band.statistics.shadeRays = done[3];
-        band.statistics.shadowTestRays = done[4];
-        band.statistics.intersectionTests = done[5];
-        band.statistics.leafsVisited = done[6];
-        const int rows = std::max(band.band.rows(), 0);
-        band.image = CImage(settings.width, rows);
-        MPI_Status received;
-        MPI_Recv(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, source, bandPixels,
-                 MPI_COMM_WORLD, &received);
-        bool whole = countOf(received, MPI_UNSIGNED_CHAR) == int(band.image.rgb.size());
-        if (counting == CPixelCounting::on) {
-            band.counts = CPixelCounts(settings.width, rows);
-            for (std::vector<long long>* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests}) {
-                MPI_Recv(counts->data(), int(counts->size()), MPI_LONG_LONG, source, bandCounts, MPI_COMM_WORLD,
-                         &received);
-                whole = whole && countOf(received, MPI_LONG_LONG) == int(counts->size());
-            }
-        }
-        if (!whole)
-            band.band.endRow = -1;  // does not fit: addBand refuses it
-        if (rowsDone != nullptr)
-            *rowsDone += rows;
-        return band;
     };
 
     for (int rank = 0; rank < participants; ++rank)
@@ -194,11 +194,15 @@ std::string CRankCoordinator::traceFrame(CRendering& frame, CPixelCounting count
         if (arrived) {
             progressed = true;
             --outstanding;
-            if (probed.MPI_TAG == bandDone) {
-                place(receive(probed));
+            const CTag tag = tagOf(probed.MPI_TAG);
+            if (tag == CTag::bandDone) {
+                const CRendering band = receiveBand(probed, settings.width, settings.height, counting);
+                if (rowsDone != nullptr)
+                    *rowsDone += band.image.height;
+                place(band);
             } else {
-                const std::string text = probed.MPI_TAG == failed ? receiveText(probed) : std::string();
-                if (probed.MPI_TAG != failed)
+                const std::string text = tag == CTag::failed ? receiveFailure(probed) : std::string();
+                if (tag != CTag::failed)
                     discard(probed);
                 if (failure.empty())
                     failure = text.empty() ? "a rank sent a message out of turn" : text;
@@ -235,14 +239,13 @@ void CRankCoordinator::stopRanks()
         return;
     ranksStopped = true;
     local->stop();
-    const long long order[stopLength] = {0};
     for (int rank = 1; rank < ranks; ++rank)
-        MPI_Send(order, stopLength, MPI_LONG_LONG, rank, stop, MPI_COMM_WORLD);
+        sendOrder(encodeStop(0), rank, CTag::stop);
     // Take whatever the ranks still send, so that none waits on a send, until each says it is done.
     for (int done = 0; done < ranks - 1;) {
         MPI_Status probed;
         MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &probed);
-        if (probed.MPI_TAG == stopped)
+        if (tagOf(probed.MPI_TAG) == CTag::stopped)
             ++done;
         discard(probed);
     }

@@ -1,32 +1,69 @@
 #pragma once
 
-#include <mpi.h>
+#include <array>
+#include <string>
+#include <vector>
 
-#include <algorithm>
+#include "batch/options/treeSetting.h"
+#include "display/offscreenRenderer.h"
 
-// The messages between the coordinating rank 0 and the other ranks. Numbers
-// travel as arrays of long long and pixels as bytes, so that MPI converts them
-// between nodes where it needs to.
+// The messages between the coordinating rank 0 and the other ranks, each
+// encoded and decoded by one pair of functions. Numbers travel as arrays of
+// long long and pixels as bytes, so that MPI converts them between nodes
+// where it needs to; decoding trusts the sender's counts no further than the
+// message's length.
 namespace rankProtocol {
 
 constexpr int coordinator = 0;
 
-enum Tag : int {
-    build = 1,      // 0 -> rank: {fence, leaf, depth}; build this setting's tree
-    built = 2,      // rank -> 0: {1}; the tree is ready
-    band = 3,       // 0 -> rank: {firstRow, endRow, counting}; trace these rows
-    bandDone = 4,   // rank -> 0: {firstRow, endRow, threads, shadeRays, shadowRays, tests, leafVisits}
-    bandPixels = 5, // rank -> 0 after bandDone: the band's RGB bytes, top row first
-    bandCounts = 6, // rank -> 0 after the pixels, when counting: leaf visits, then tests, per pixel
-    failed = 7,     // rank -> 0: why a tree or band failed, in place of built or bandDone
-    stop = 8,       // 0 -> rank: {exit status}; finish
-    stopped = 9,    // rank -> 0: {1}; nothing more comes from this rank
+enum class CTag : int {
+    build = 1,       // 0 -> rank: build this setting's tree
+    built = 2,       // rank -> 0: the tree is ready
+    band = 3,        // 0 -> rank: trace these rows
+    bandDone = 4,    // rank -> 0: a traced band's rows, threads and counters
+    bandPixels = 5,  // rank -> 0 after bandDone: the band's RGB bytes, top row first
+    bandCounts = 6,  // rank -> 0 after the pixels, when counting: leaf visits, then tests, per pixel
+    failed = 7,      // rank -> 0: why a tree or band failed, in place of built or bandDone
+    stop = 8,        // 0 -> rank: finish with this exit status
+    stopped = 9,     // rank -> 0: nothing more comes from this rank
 };
 
-constexpr int buildLength = 3;
-constexpr int bandLength = 3;
+// The tag as MPI takes it, and back.
+constexpr int mpiTag(CTag tag) { return static_cast<int>(tag); }
+constexpr CTag tagOf(int mpiTag) { return static_cast<CTag>(mpiTag); }
+
+// What rank 0 sends: one array of numbers, never longer than an COrder.
+constexpr int orderLength = 3;
+using COrder = std::array<long long, orderLength>;
+
+COrder encodeBuild(const CTreeSetting& setting);
+CTreeSetting decodeBuild(const COrder& order);
+
+// A band of a width x height frame, and whether to count each pixel's cost.
+struct CBandOrder {
+    CBand band;
+    CPixelCounting counting = CPixelCounting::off;
+};
+COrder encodeBand(const CBandOrder& order);
+CBandOrder decodeBand(const COrder& order, int width, int height);
+
+COrder encodeStop(int exitStatus);
+int decodeStop(const COrder& order);
+
+// built and stopped carry one number that says nothing more.
+using CFlag = std::array<long long, 1>;
+constexpr CFlag flag{1};
+
+// bandDone: the band's rows, the threads that traced it and its four counters.
 constexpr int bandDoneLength = 7;
-constexpr int stopLength = 1;
-constexpr int longestOrder = std::max({buildLength, bandLength, stopLength});  // the longest message 0 sends
+using CBandDone = std::array<long long, bandDoneLength>;
+CBandDone encodeBandDone(const CRendering& band);
+// A rendering of the band's size with those numbers, and room for its pixels
+// (and counts when counting), which the next messages fill.
+CRendering decodeBandDone(const CBandDone& done, int width, int height, CPixelCounting counting);
+
+// failed: the text with its terminating NUL.
+std::vector<char> encodeFailure(const std::string& text);
+std::string decodeFailure(const std::vector<char>& bytes);
 
 }  // namespace rankProtocol

@@ -1,10 +1,13 @@
 #include "batch/ranks/rankWorker.h"
 
 #include <fcntl.h>
+#include <mpi.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "batch/run/settingRenderer.h"
 #include "batch/run/settingRun.h"
@@ -15,15 +18,12 @@ namespace {
 
 using namespace rankProtocol;
 
-void sendFlag(int tag)
-{
-    const long long one = 1;
-    MPI_Send(&one, 1, MPI_LONG_LONG, coordinator, tag, MPI_COMM_WORLD);
-}
+void sendFlag(CTag tag) { MPI_Send(flag.data(), int(flag.size()), MPI_LONG_LONG, coordinator, mpiTag(tag), MPI_COMM_WORLD); }
 
 void sendFailure(const std::string& text)
 {
-    MPI_Send(text.c_str(), int(text.size()) + 1, MPI_CHAR, coordinator, failed, MPI_COMM_WORLD);
+    const std::vector<char> bytes = encodeFailure(text);
+    MPI_Send(bytes.data(), int(bytes.size()), MPI_CHAR, coordinator, mpiTag(CTag::failed), MPI_COMM_WORLD);
 }
 
 // Nothing this rank prints reaches the user; rank 0 writes everything.
@@ -49,10 +49,9 @@ public:
     CWorker& operator=(const CWorker&) = delete;
 
     // Builds as one process builds, once, and answers built or why it failed.
-    void build(const long long* order)
+    void build(const CTreeSetting& setting)
     {
         tree.clear();
-        const CTreeSetting setting{int(order[0]), int(order[1]), int(order[2])};
         CSettingResult result = startSettingResult(setting, buildOnce);
         CObject* fence = settingFence(scene, setting, result);
         if (fence == nullptr ||
@@ -60,38 +59,30 @@ public:
             sendFailure(result.failure);
             return;
         }
-        sendFlag(built);
+        sendFlag(CTag::built);
     }
 
     // Traces the band and sends it, or why it could not be traced.
-    void trace(const long long* order)
+    void trace(const CBandOrder& order)
     {
-        const CBand rows{settings.width, settings.height, int(order[0]), int(order[1])};
-        const CPixelCounting counting = order[2] != 0 ? CPixelCounting::on : CPixelCounting::off;
+        const CPixelCounting counting = order.counting;
         CRendering band;
         try {
             if (!tree.renderer)
                 throw std::bad_alloc();
-            band = tree.renderer->renderBand(rows, settings.threads, counting);
+            band = tree.renderer->renderBand(order.band, settings.threads, counting);
         } catch (const std::bad_alloc&) {
             sendFailure(imageOutOfMemory(settings));
             return;
         }
-        const long long done[bandDoneLength] = {band.band.firstRow,
-                                                band.band.endRow,
-                                                band.threads,
-                                                band.statistics.shadeRays,
-                                                band.statistics.shadowTestRays,
-                                                band.statistics.intersectionTests,
-                                                band.statistics.leafsVisited};
-        MPI_Send(done, bandDoneLength, MPI_LONG_LONG, coordinator, bandDone, MPI_COMM_WORLD);
-        MPI_Send(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, coordinator, bandPixels,
-                 MPI_COMM_WORLD);
+        const CBandDone done = encodeBandDone(band);
+        MPI_Send(done.data(), bandDoneLength, MPI_LONG_LONG, coordinator, mpiTag(CTag::bandDone), MPI_COMM_WORLD);
+        MPI_Send(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, coordinator,
+                 mpiTag(CTag::bandPixels), MPI_COMM_WORLD);
         if (counting == CPixelCounting::on) {
-            MPI_Send(band.counts.leafsVisited.data(), int(band.counts.leafsVisited.size()), MPI_LONG_LONG,
-                     coordinator, bandCounts, MPI_COMM_WORLD);
-            MPI_Send(band.counts.intersectionTests.data(), int(band.counts.intersectionTests.size()), MPI_LONG_LONG,
-                     coordinator, bandCounts, MPI_COMM_WORLD);
+            for (const std::vector<long long>* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests})
+                MPI_Send(counts->data(), int(counts->size()), MPI_LONG_LONG, coordinator, mpiTag(CTag::bandCounts),
+                         MPI_COMM_WORLD);
         }
     }
 
@@ -111,20 +102,21 @@ int runRankWorker(const CBatchSettings& settings)
     {
         CWorker worker(settings);
         for (;;) {
-            long long order[longestOrder] = {};
+            COrder order{};
             MPI_Status status;
-            MPI_Recv(order, longestOrder, MPI_LONG_LONG, coordinator, MPI_ANY_TAG, MPI_COMM_WORLD, &status);
-            if (status.MPI_TAG == build) {
-                worker.build(order);
-            } else if (status.MPI_TAG == band) {
-                worker.trace(order);
-            } else if (status.MPI_TAG == stop) {
-                exitStatus = int(order[0]);
+            MPI_Recv(order.data(), orderLength, MPI_LONG_LONG, coordinator, MPI_ANY_TAG, MPI_COMM_WORLD, &status);
+            const CTag tag = tagOf(status.MPI_TAG);
+            if (tag == CTag::build) {
+                worker.build(decodeBuild(order));
+            } else if (tag == CTag::band) {
+                worker.trace(decodeBand(order, settings.width, settings.height));
+            } else if (tag == CTag::stop) {
+                exitStatus = decodeStop(order);
                 break;
             }
         }
     }
-    sendFlag(stopped);
+    sendFlag(CTag::stopped);
     MPI_Finalize();
     return exitStatus;
 }

@@ -7,16 +7,9 @@
 #include "app/fenceScene.h"
 #include "display/frame.h"
 #include "display/pixelSink.h"
+#include "support/frameStatisticsEqual.h"
 
 namespace {
-
-void expectSameStatistics(const CFrameStatistics& actual, const CFrameStatistics& expected)
-{
-    EXPECT_EQ(actual.shadeRays, expected.shadeRays);
-    EXPECT_EQ(actual.shadowTestRays, expected.shadowTestRays);
-    EXPECT_EQ(actual.intersectionTests, expected.intersectionTests);
-    EXPECT_EQ(actual.leafsVisited, expected.leafsVisited);
-}
 
 class CColourSink : public CPixelSink {
 public:
@@ -38,7 +31,7 @@ TEST(OffscreenRendererTest, ThreadCountChangesNeitherImageNorStatistics)
         SCOPED_TRACE(testing::Message() << threads << " threads");
         const CRendering parallel = renderOffscreen(camera, scene.tracer, 64, 48, threads);
         EXPECT_EQ(parallel.image.rgb, single.image.rgb);
-        expectSameStatistics(parallel.statistics, single.statistics);
+        EXPECT_EQ(parallel.statistics, single.statistics);
     }
 }
 
@@ -53,7 +46,7 @@ TEST(OffscreenRendererTest, RowsDoneCountsEveryRowOnce)
         const CRendering counted = renderOffscreen(camera, scene.tracer, 64, 48, threads, CPixelCounting::off, &rowsDone);
         EXPECT_EQ(rowsDone.load(), 7 + 48);
         EXPECT_EQ(counted.image.rgb, uncounted.image.rgb);
-        expectSameStatistics(counted.statistics, uncounted.statistics);
+        EXPECT_EQ(counted.statistics, uncounted.statistics);
     }
 }
 
@@ -89,7 +82,7 @@ TEST(OffscreenRendererTest, EmptyImageTracesNothing)
         SCOPED_TRACE(testing::Message() << size.first << "x" << size.second);
         const CRendering rendering = renderOffscreen(camera, scene.tracer, size.first, size.second, 3);
         EXPECT_TRUE(rendering.image.rgb.empty());
-        expectSameStatistics(rendering.statistics, CFrameStatistics());
+        EXPECT_EQ(rendering.statistics, CFrameStatistics());
     }
 }
 
@@ -117,7 +110,7 @@ TEST(OffscreenRendererTest, BandsPutTogetherGiveTheWholeFrame)
         EXPECT_EQ(frame.image.rgb, whole.image.rgb);
         EXPECT_EQ(frame.counts.leafsVisited, whole.counts.leafsVisited);
         EXPECT_EQ(frame.counts.intersectionTests, whole.counts.intersectionTests);
-        expectSameStatistics(frame.statistics, whole.statistics);
+        EXPECT_EQ(frame.statistics, whole.statistics);
     }
 }
 
@@ -165,7 +158,7 @@ TEST(OffscreenRendererTest, AddBandRefusesABandOfAnotherFrame)
     for (const CRendering* band : {&otherWidth, &otherHeight, &uncounted}) {
         EXPECT_FALSE(addBand(frame, *band));
         EXPECT_EQ(frame.image.rgb, before.image.rgb);
-        expectSameStatistics(frame.statistics, before.statistics);
+        EXPECT_EQ(frame.statistics, before.statistics);
     }
 }
 
@@ -180,7 +173,7 @@ TEST(OffscreenRendererTest, DefaultSceneStatistics)
     expected.leafsVisited = 257361;
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
-        expectSameStatistics(renderOffscreen(camera, scene.tracer, 300, 200, threads).statistics, expected);
+        EXPECT_EQ(renderOffscreen(camera, scene.tracer, 300, 200, threads).statistics, expected);
     }
 }
 
