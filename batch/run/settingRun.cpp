@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/options/sweptOptions.h"
 #include "batch/run/settingRenderer.h"
 #include "batch/run/fenceCache.h"
 #include "app/progressLine.h"
@@ -61,7 +62,7 @@ CTreeBuild settingTreeBuild(const CTreeSetting& setting, const CBatchSettings& s
     CTreeBuild build;
     build.maxNumObjInLeaf = setting.leafSize;
     build.maxTreeDepth = setting.depth;
-    build.names = {"--fence", "--leaf", "--depth"};
+    build.names = {sweptOptions[0].option, sweptOptions[1].option, sweptOptions[2].option};
     build.threads = settings.threads;
     return build;
 }
