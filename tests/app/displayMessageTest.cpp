@@ -5,14 +5,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "support/threadsafeDeathTests.h"
 
-// Death tests re-execute the test binary rather than fork a running one.
-class CThreadsafeDeathTests : public testing::Environment {
-public:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-testing::Environment* const threadsafeDeathTests = testing::AddGlobalTestEnvironment(new CThreadsafeDeathTests);
+namespace {
 
 // What an information message wrote to the output stream.
 template <typename Send>

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/square.h"
-#include "tests/bsp/stubObject.h"
+#include "support/stubObject.h"
 #include "tracer/rayTracer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "bsp/treeLimits.h"
 #include "bsp/treeTooLarge.h"
-#include "tests/bsp/stubObject.h"
+#include "support/stubObject.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "bsp/treeTooLarge.h"
 #include "bsp/treeWalk.h"
 #include "geometry/object.h"
-#include "tests/bsp/stubObject.h"
+#include "support/stubObject.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "bsp/boxAxes.h"
 #include "bsp/buildBSPTree.h"
-#include "tests/bsp/stubObject.h"
+#include "support/stubObject.h"
 
 namespace {
 

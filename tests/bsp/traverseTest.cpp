@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "display/frameStatistics.h"
-#include "tests/bsp/stubObject.h"
+#include "support/stubObject.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "bsp/automaticDepth.h"
 #include "bsp/buildBSPTree.h"
-#include "tests/bsp/stubObject.h"
+#include "support/stubObject.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/bsp/stubObject.h"
+#include "support/stubObject.h"
 
 namespace {
 

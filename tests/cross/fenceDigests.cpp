@@ -16,7 +16,7 @@
 #include "packet/packetKernel.h"
 #include "packet/packetRenderer.h"
 #include "packet/packetScene.h"
-#include "tests/packet/quietFence.h"
+#include "tests/support/quietBuild.h"
 
 namespace {
 

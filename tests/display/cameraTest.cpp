@@ -8,15 +8,9 @@
 #include "app/fenceScene.h"
 #include "display/frame.h"
 #include "display/pixelSink.h"
+#include "support/threadsafeDeathTests.h"
 
 namespace {
-
-// Death tests re-execute the test binary rather than fork a running one.
-class CThreadsafeDeathTests : public testing::Environment {
-public:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-testing::Environment* const threadsafeDeathTests = testing::AddGlobalTestEnvironment(new CThreadsafeDeathTests);
 
 void expectVecNear(const CVec3df& actual, float x, float y, float z, float tolerance)
 {

@@ -8,14 +8,9 @@
 #include <ostream>
 #include <string>
 
-namespace {
+#include "support/threadsafeDeathTests.h"
 
-// Death tests re-execute the test binary rather than fork a running one.
-class CThreadsafeDeathTests : public testing::Environment {
-public:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-testing::Environment* const threadsafeDeathTests = testing::AddGlobalTestEnvironment(new CThreadsafeDeathTests);
+namespace {
 
 CMatrix4 matrixOf(std::initializer_list<float> rowMajor)
 {

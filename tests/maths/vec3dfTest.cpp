@@ -7,14 +7,9 @@
 #include <limits>
 #include <string>
 
-namespace {
+#include "support/threadsafeDeathTests.h"
 
-// Death tests re-execute the test binary rather than fork a running one.
-class CThreadsafeDeathTests : public testing::Environment {
-public:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-testing::Environment* const threadsafeDeathTests = testing::AddGlobalTestEnvironment(new CThreadsafeDeathTests);
+namespace {
 
 void expectVec(const CVec3df& actual, float x, float y, float z)
 {

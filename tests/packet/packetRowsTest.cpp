@@ -9,7 +9,7 @@
 
 #include "display/frameStatistics.h"
 #include "geometry/object.h"
-#include "tests/packet/quietFence.h"
+#include "support/quietBuild.h"
 #include "tests/packet/quietScene.h"
 #include "tracer/rayTracer.h"
 

@@ -7,10 +7,9 @@
 
 #include "batch/run/settingRenderer.h"
 #include "app/fenceScene.h"
-#include "app/silentStandardOutput.h"
 #include "display/camera.h"
-#include "tests/bsp/stubObject.h"
-#include "tests/packet/quietFence.h"
+#include "support/stubObject.h"
+#include "support/quietBuild.h"
 
 namespace {
 
@@ -18,11 +17,7 @@ namespace {
 // order, every square once.
 TEST(PacketSceneTest, FlatTreeHoldsEveryNodeAndListedObject)
 {
-    std::unique_ptr<CFenceScene> fence;
-    {
-        CSilentStandardOutput silence;
-        fence = std::make_unique<CFenceScene>(25, 2, 9);
-    }
+    const std::unique_ptr<CFenceScene> fence = quietFence(25, 2, 9);
     const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, camera.eye);
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->nodes.size(), std::size_t(2 * fence->tracer->totals.leaves - 1));
@@ -52,11 +47,7 @@ TEST(PacketSceneTest, EveryThreadCountCompilesTheSameFlatTree)
     } cases[] = {{20000, 5, 20}, {3000, 1, 30}, {500, 5, 0}, {9000, -1, 14}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fence << " " << c.leaf << " " << c.depth);
-        std::unique_ptr<CFenceScene> fence;
-        {
-            CSilentStandardOutput silence;
-            fence = std::make_unique<CFenceScene>(c.fence, c.leaf, c.depth);
-        }
+        const std::unique_ptr<CFenceScene> fence = quietFence(c.fence, c.leaf, c.depth);
         const std::unique_ptr<CPacketScene> serial = CPacketScene::compile(*fence->tracer, camera.eye, 1);
         ASSERT_TRUE(serial);
         for (int threads : {2, 7, 15}) {
@@ -84,11 +75,8 @@ TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
     CStubScene stubs;
     stubs.add(makeBox(0, 1, 0, 1, 0, 1));
     stubs.add(makeBox(2, 3, 0, 1, 0, 1));
-    std::unique_ptr<CRayTracer> tracer;
-    {
-        CSilentStandardOutput silence;
-        tracer = std::make_unique<CRayTracer>(stubs.head(), 0, nullptr, 1, 4);
-    }
+    const std::unique_ptr<CRayTracer> tracer =
+        quietly([&] { return std::make_unique<CRayTracer>(stubs.head(), 0, nullptr, 1, 4); });
     EXPECT_EQ(CPacketScene::compile(*tracer, camera.eye), nullptr);
     EXPECT_STREQ(CBatchRenderer(tracer.get(), false).name(), "reference");
 

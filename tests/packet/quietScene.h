@@ -3,7 +3,7 @@
 #include <memory>
 #include <ostream>
 
-#include "app/silentStandardOutput.h"
+#include "support/quietBuild.h"
 #include "app/tracedScene.h"
 
 // A scene and its tree for the identity tables: which scene, how many objects,
@@ -34,9 +34,8 @@ inline std::ostream& operator<<(std::ostream& out, const CSceneCase& c)
 // standard output.
 inline std::unique_ptr<CTracedScene> quietScene(const CSceneCase& c, int count, int leaf, int depth)
 {
-    CSilentStandardOutput silence;
     CSceneChoice choice;
     choice.kind = c.kind;
     choice.count = count;
-    return std::make_unique<CTracedScene>(choice, leaf, depth, c.rule);
+    return quietly([&] { return std::make_unique<CTracedScene>(choice, leaf, depth, c.rule); });
 }

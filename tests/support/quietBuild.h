@@ -5,9 +5,16 @@
 #include "app/fenceScene.h"
 #include "app/silentStandardOutput.h"
 
-// A fence scene built without its tree messages on standard output.
-inline std::unique_ptr<CFenceScene> quietFence(int fence, int leaf, int depth)
+// What build() makes, made without the tree messages on standard output.
+template <typename Build>
+auto quietly(Build build)
 {
     CSilentStandardOutput silence;
-    return std::make_unique<CFenceScene>(fence, leaf, depth);
+    return build();
+}
+
+// A fence scene built without its tree messages.
+inline std::unique_ptr<CFenceScene> quietFence(int fence, int leaf, int depth)
+{
+    return quietly([&] { return std::make_unique<CFenceScene>(fence, leaf, depth); });
 }

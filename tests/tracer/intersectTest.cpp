@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display/frameStatistics.h"
-#include "tests/bsp/stubObject.h"
+#include "support/stubObject.h"
 
 namespace {
 

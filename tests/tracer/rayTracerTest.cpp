@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "bsp/treeLimits.h"
-#include "tests/bsp/stubObject.h"
+#include "support/stubObject.h"
 
 namespace {
 
