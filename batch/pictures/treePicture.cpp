@@ -79,21 +79,28 @@ const int plotWidth = 1000;
 const int marginLeft = 70, marginRight = 30, marginTop = 56, marginBottom = 150;
 const int minPlotHeight = 180, maxPlotHeight = 640;
 
-}  // namespace
+// The plot area of the picture and the part of the x-z plane it shows.
+struct CPlot {
+    CArea area;
+    CPlaneMap map;
+    double height = 0.0;  // in pixels; the width is plotWidth
 
-std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTreeCell>& cells, const CObject* objects,
-                                     const CCamera& camera, int imageWidth, int imageHeight, CTreeView view,
-                                     const std::string& settingText)
+    double below() const { return map.top + height; }
+};
+
+// What to show: the scene box and the camera, or what the camera sees, with
+// a little room around it; one scale for both axes unless the picture would
+// be too thin or too tall.
+CPlot plotOf(CRayTracer& tracer, const CCamera& camera, const CFrame& frame, CTreeView view)
 {
     const CBoundingBox& scene = tracer.root->box;
-    const CFrame frame = makeFrame(camera.fov, std::max(imageWidth, 1), std::max(imageHeight, 1));
-
-    // What to show: the scene box and the camera, or what the camera sees.
-    CArea area{scene.zmin, scene.zmax, scene.xmin, scene.xmax};
+    CPlot plot;
+    CArea& area = plot.area;
+    area = {scene.zmin, scene.zmax, scene.xmin, scene.xmax};
     if (view == CTreeView::camera)
         area = cameraArea(tracer, camera, frame);
     area.include(camera.eye[2], camera.eye[0]);
-    // A little room around it, and never thinner than a few units.
+    // Never thinner than a few units.
     const double zPad = std::max(2.0, 0.04 * (area.zmax - area.zmin));
     const double xPad = std::max(2.0, 0.08 * (area.xmax - area.xmin));
     area.zmin -= zPad;
@@ -101,63 +108,58 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
     area.xmin -= xPad;
     area.xmax += xPad;
 
-    // One scale for both axes unless the picture would be too thin or too tall.
-    CPlaneMap map;
+    CPlaneMap& map = plot.map;
     map.left = marginLeft;
     map.top = marginTop;
     map.zStart = area.zmax;
     map.xStart = area.xmin;
     map.zScale = plotWidth / (area.zmax - area.zmin);
     const double naturalHeight = (area.xmax - area.xmin) * map.zScale;
-    const double plotHeight = std::clamp(naturalHeight, double(minPlotHeight), double(maxPlotHeight));
-    map.xScale = plotHeight / (area.xmax - area.xmin);
-    const double stretch = map.xScale / map.zScale;
+    plot.height = std::clamp(naturalHeight, double(minPlotHeight), double(maxPlotHeight));
+    map.xScale = plot.height / (area.xmax - area.xmin);
+    return plot;
+}
 
-    auto canvas = std::make_unique<CCanvas>(marginLeft + plotWidth + marginRight,
-                                            marginTop + int(std::ceil(plotHeight)) + marginBottom);
-    if (!canvas->problem().empty())
-        return canvas;
-    cairo_t* cr = canvas->context();
+// The camera on the plane and far points along the edge rays of the middle
+// row and along its line of sight.
+struct CSight {
+    double ez = 0.0, ex = 0.0;  // the eye
+    double lz = 0.0, lx = 0.0, rz = 0.0, rx = 0.0, mz = 0.0, mx = 0.0;
+};
 
-    int maxObjects = 0;
-    std::vector<const CTreeCell*> shown;
-    for (const CTreeCell& cell : cells) {
-        maxObjects = std::max(maxObjects, cell.objects);
-        if (area.overlaps(cell.box))
-            shown.push_back(&cell);
-    }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const CTreeCell* a, const CTreeCell* b) { return a->objects < b->objects; });
-
-    cairo_save(cr);
-    cairo_rectangle(cr, map.left, map.top, plotWidth, plotHeight);
-    cairo_clip(cr);
-    canvas->setColour({236, 236, 236});
-    cairo_paint(cr);
-
-    // The camera and its horizontal field of view, the edge rays of the middle row.
-    const double ez = camera.eye[2], ex = camera.eye[0];
+CSight sightOf(const CCamera& camera, const CFrame& frame, const CArea& area)
+{
+    CSight sight;
+    sight.ez = camera.eye[2];
+    sight.ex = camera.eye[0];
     const double reach = 4.0 * ((area.zmax - area.zmin) + (area.xmax - area.xmin));
-    const CVec3df leftEdge = cameraDirection(camera, -frame.A, 0.0f);
-    const CVec3df rightEdge = cameraDirection(camera, frame.A, 0.0f);
-    const CVec3df middle = cameraDirection(camera, 0.0f, 0.0f);
     auto towards = [&](const CVec3df& d, double& z, double& x) {
         const double length = std::hypot(double(d[0]), double(d[2]));
-        z = ez + reach * d[2] / length;
-        x = ex + reach * d[0] / length;
+        z = sight.ez + reach * d[2] / length;
+        x = sight.ex + reach * d[0] / length;
     };
-    double lz, lx, rz, rx, mz, mx;
-    towards(leftEdge, lz, lx);
-    towards(rightEdge, rz, rx);
-    towards(middle, mz, mx);
-    cairo_move_to(cr, map.px(ez), map.py(ex));
-    cairo_line_to(cr, map.px(lz), map.py(lx));
-    cairo_line_to(cr, map.px(rz), map.py(rx));
+    towards(cameraDirection(camera, -frame.A, 0.0f), sight.lz, sight.lx);
+    towards(cameraDirection(camera, frame.A, 0.0f), sight.rz, sight.rx);
+    towards(cameraDirection(camera, 0.0f, 0.0f), sight.mz, sight.mx);
+    return sight;
+}
+
+// The horizontal field of view, filled, under everything else.
+void fillFieldOfView(cairo_t* cr, const CPlaneMap& map, const CSight& sight)
+{
+    cairo_move_to(cr, map.px(sight.ez), map.py(sight.ex));
+    cairo_line_to(cr, map.px(sight.lz), map.py(sight.lx));
+    cairo_line_to(cr, map.px(sight.rz), map.py(sight.rx));
     cairo_close_path(cr);
     cairo_set_source_rgba(cr, 1.0, 0.55, 0.0, 0.18);
     cairo_fill(cr);
-    // Cells, emptiest first so that the fullest of cells above one another
-    // shows, then every cell's outline over all of them.
+}
+
+// Cells, emptiest first so that the fullest of cells above one another
+// shows, then every cell's outline over all of them.
+void drawCells(CCanvas& canvas, const CPlaneMap& map, const std::vector<const CTreeCell*>& shown, int maxObjects)
+{
+    cairo_t* cr = canvas.context();
     auto cellRectangle = [&](const CTreeCell* cell) {
         const double x0 = map.px(cell->box.zmax), x1 = map.px(cell->box.zmin);
         const double y0 = map.py(cell->box.xmin), y1 = map.py(cell->box.xmax);
@@ -167,23 +169,28 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     for (const CTreeCell* cell : shown) {
         cellRectangle(cell);
-        canvas->setColour(sequentialColour(maxObjects > 0 ? double(cell->objects) / maxObjects : 0.0));
+        canvas.setColour(sequentialColour(maxObjects > 0 ? double(cell->objects) / maxObjects : 0.0));
         cairo_fill(cr);
     }
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     // Outlines only where a cell is wide enough to show its fill inside them.
     cairo_set_line_width(cr, 0.6);
-    canvas->setColour({40, 40, 40});
+    canvas.setColour({40, 40, 40});
     for (const CTreeCell* cell : shown)
         if ((cell->box.zmax - cell->box.zmin) * map.zScale >= 4.0 && (cell->box.xmax - cell->box.xmin) * map.xScale >= 4.0)
             cellRectangle(cell);
     cairo_stroke(cr);
+}
 
-    // The objects' outlines: panels seen edge-on are thin bars.
-    canvas->setColour({200, 30, 30});
+// The objects' outlines: panels seen edge-on are thin bars.
+void drawObjects(CCanvas& canvas, const CPlot& plot, const CObject* objects)
+{
+    cairo_t* cr = canvas.context();
+    const CPlaneMap& map = plot.map;
+    canvas.setColour({200, 30, 30});
     for (const CObject* object = objects; object != nullptr; object = object->next) {
         const CBoundingBox& b = object->box;
-        if (!area.overlaps(b))
+        if (!plot.area.overlaps(b))
             continue;
         double x0 = map.px(b.zmax), x1 = map.px(b.zmin);
         double y0 = map.py(b.xmin), y1 = map.py(b.xmax);
@@ -199,39 +206,47 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
             cairo_stroke(cr);
         }
     }
+}
 
-    // The field of view's edges, its line of sight and the camera over everything.
+// The field of view's edges, its line of sight and the camera over everything.
+void drawCamera(cairo_t* cr, const CPlaneMap& map, const CSight& sight)
+{
     cairo_set_source_rgb(cr, 0.9, 0.45, 0.0);
     cairo_set_line_width(cr, 1.5);
-    for (const auto& [z, x] : {std::pair<double, double>{lz, lx}, {rz, rx}}) {
-        cairo_move_to(cr, map.px(ez), map.py(ex));
+    for (const auto& [z, x] : {std::pair<double, double>{sight.lz, sight.lx}, {sight.rz, sight.rx}}) {
+        cairo_move_to(cr, map.px(sight.ez), map.py(sight.ex));
         cairo_line_to(cr, map.px(z), map.py(x));
         cairo_stroke(cr);
     }
     const double dashes[] = {5.0, 4.0};
     cairo_set_dash(cr, dashes, 2, 0.0);
-    cairo_move_to(cr, map.px(ez), map.py(ex));
-    cairo_line_to(cr, map.px(mz), map.py(mx));
+    cairo_move_to(cr, map.px(sight.ez), map.py(sight.ex));
+    cairo_line_to(cr, map.px(sight.mz), map.py(sight.mx));
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0.0);
-    cairo_arc(cr, map.px(ez), map.py(ex), 5.0, 0.0, 2.0 * M_PI);
+    cairo_arc(cr, map.px(sight.ez), map.py(sight.ex), 5.0, 0.0, 2.0 * M_PI);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     cairo_fill(cr);
-    cairo_restore(cr);
+}
 
-    // Frame and axes in world units.
-    canvas->setColour({0, 0, 0});
+// The plot's frame and its axes in world units.
+void drawAxes(CCanvas& canvas, const CPlot& plot)
+{
+    cairo_t* cr = canvas.context();
+    const CPlaneMap& map = plot.map;
+    const CArea& area = plot.area;
+    canvas.setColour({0, 0, 0});
     cairo_set_line_width(cr, 1.0);
-    cairo_rectangle(cr, map.left + 0.5, map.top + 0.5, plotWidth - 1.0, plotHeight - 1.0);
+    cairo_rectangle(cr, map.left + 0.5, map.top + 0.5, plotWidth - 1.0, plot.height - 1.0);
     cairo_stroke(cr);
     const double zStep = roundStep(area.zmax - area.zmin);
     for (double z = std::ceil(area.zmin / zStep) * zStep; z <= area.zmax; z += zStep) {
         const double at = std::round(map.px(z)) + 0.5;
-        cairo_move_to(cr, at, map.top + plotHeight);
-        cairo_line_to(cr, at, map.top + plotHeight + 5);
+        cairo_move_to(cr, at, plot.below());
+        cairo_line_to(cr, at, plot.below() + 5);
         cairo_stroke(cr);
         const std::string label = shortNumber(std::abs(z) < zStep * 1e-6 ? 0.0 : z);
-        canvas->text(at - canvas->textWidth(label, 11) / 2, map.top + plotHeight + 18, label, 11);
+        canvas.text(at - canvas.textWidth(label, 11) / 2, plot.below() + 18, label, 11);
     }
     const double xStep = roundStep(area.xmax - area.xmin);
     for (double x = std::ceil(area.xmin / xStep) * xStep; x <= area.xmax; x += xStep) {
@@ -240,31 +255,37 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
         cairo_line_to(cr, map.left, at);
         cairo_stroke(cr);
         const std::string label = shortNumber(std::abs(x) < xStep * 1e-6 ? 0.0 : x);
-        canvas->text(map.left - 8 - canvas->textWidth(label, 11), at + 4, label, 11);
+        canvas.text(map.left - 8 - canvas.textWidth(label, 11), at + 4, label, 11);
     }
-    const double below = map.top + plotHeight;
-    canvas->text(map.left + plotWidth / 2 - 120, below + 34, "z (world units; the fence runs towards -z)", 11);
+    canvas.text(map.left + plotWidth / 2 - 120, plot.below() + 34, "z (world units; the fence runs towards -z)", 11);
     cairo_save(cr);
-    cairo_move_to(cr, 16, map.top + plotHeight / 2 + 40);
+    cairo_move_to(cr, 16, map.top + plot.height / 2 + 40);
     cairo_rotate(cr, -M_PI / 2);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 11);
     cairo_show_text(cr, "x (world units)");
     cairo_restore(cr);
+}
 
-    // Title.
-    canvas->setColour({0, 0, 0});
-    canvas->text(map.left, 22, "BSP tree seen from above (x-z plane): " + settingText, 14, true);
+// The title and the line under it: the view, the cells and the scale of x.
+void drawTitle(CCanvas& canvas, const CPlot& plot, const std::string& settingText, CTreeView view,
+               std::size_t cellCount, std::size_t shownCount)
+{
+    const double stretch = plot.map.xScale / plot.map.zScale;
+    canvas.setColour({0, 0, 0});
+    canvas.text(plot.map.left, 22, "BSP tree seen from above (x-z plane): " + settingText, 14, true);
     std::string viewNote = view == CTreeView::camera ? "view: what the camera sees" : "view: the whole scene";
-    viewNote += ";  " + std::to_string(cells.size()) + " leaf cells, " + std::to_string(shown.size()) + " in view";
+    viewNote += ";  " + std::to_string(cellCount) + " leaf cells, " + std::to_string(shownCount) + " in view";
     if (std::abs(stretch - 1.0) > 0.01)
         viewNote += ";  x drawn " + fixedDecimals(stretch, 1) + " times the scale of z";
-    canvas->text(map.left, 42, viewNote, 11);
+    canvas.text(plot.map.left, 42, viewNote, 11);
+}
 
-    // Legend: the fill's colour bar, the symbols, a scale bar.
-    const double legendTop = below + 50;
-    canvas->text(map.left, legendTop + 12, "objects listed in a leaf cell", 11, true);
-    canvas->text(map.left, legendTop + 70, "cells above one another (cut in y): the fullest shows", 10);
+// The colour bar of the cells' fill, labelled in objects.
+void drawFillLegend(CCanvas& canvas, double left, double top, int maxObjects)
+{
+    canvas.text(left, top + 12, "objects listed in a leaf cell", 11, true);
+    canvas.text(left, top + 70, "cells above one another (cut in y): the fullest shows", 10);
     std::vector<CBarTick> ticks;
     const std::vector<long long> values = [&] {
         std::vector<long long> v{0};
@@ -277,41 +298,95 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
     }();
     for (const long long value : values)
         ticks.push_back({maxObjects > 0 ? double(value) / maxObjects : 0.0, std::to_string(value)});
-    drawColourBar(*canvas, map.left, legendTop + 20, 360, 14, sequentialAt, ticks);
+    drawColourBar(canvas, left, top + 20, 360, 14, sequentialAt, ticks);
+}
 
-    const double symbols = map.left + 420;
-    canvas->setColour({200, 30, 30});
-    cairo_rectangle(cr, symbols, legendTop + 8, 26, 3);
+// The symbols for a panel, the camera and its field of view.
+void drawSymbolLegend(CCanvas& canvas, double left, double top, const CSight& sight, const CFrame& frame,
+                      int imageWidth, int imageHeight)
+{
+    cairo_t* cr = canvas.context();
+    canvas.setColour({200, 30, 30});
+    cairo_rectangle(cr, left, top + 8, 26, 3);
     cairo_fill(cr);
-    canvas->setColour({0, 0, 0});
-    canvas->text(symbols + 34, legendTop + 14, "panel, seen edge-on (other objects: red outline)", 11);
-    cairo_arc(cr, symbols + 13, legendTop + 32, 5.0, 0.0, 2.0 * M_PI);
+    canvas.setColour({0, 0, 0});
+    canvas.text(left + 34, top + 14, "panel, seen edge-on (other objects: red outline)", 11);
+    cairo_arc(cr, left + 13, top + 32, 5.0, 0.0, 2.0 * M_PI);
     cairo_fill(cr);
     const double horizontalFov = 2.0 * std::atan(double(frame.A)) * 180.0 / M_PI;
-    canvas->text(symbols + 34, legendTop + 36,
-                 "camera at x " + shortNumber(ex) + ", z " + shortNumber(ez) + ";  field of view " +
-                     fixedDecimals(horizontalFov, 1) + " deg across a " + std::to_string(imageWidth) + "x" +
-                     std::to_string(imageHeight) + " image",
-                 11);
+    canvas.text(left + 34, top + 36,
+                "camera at x " + shortNumber(sight.ex) + ", z " + shortNumber(sight.ez) + ";  field of view " +
+                    fixedDecimals(horizontalFov, 1) + " deg across a " + std::to_string(imageWidth) + "x" +
+                    std::to_string(imageHeight) + " image",
+                11);
     cairo_set_source_rgba(cr, 1.0, 0.55, 0.0, 0.35);
-    cairo_rectangle(cr, symbols, legendTop + 48, 26, 10);
+    cairo_rectangle(cr, left, top + 48, 26, 10);
     cairo_fill(cr);
-    canvas->setColour({0, 0, 0});
-    canvas->text(symbols + 34, legendTop + 58, "field of view (dashed: line of sight)", 11);
+    canvas.setColour({0, 0, 0});
+    canvas.text(left + 34, top + 58, "field of view (dashed: line of sight)", 11);
+}
 
-    // A scale bar of a round length, some 150 pixels on the z axis.
+// A scale bar of a round length, some 150 pixels on the z axis.
+void drawScaleBar(CCanvas& canvas, double left, double top, const CPlaneMap& map)
+{
+    cairo_t* cr = canvas.context();
     const double barUnits = roundStep(150.0 / map.zScale * 6.0);
     const double barPixels = barUnits * map.zScale;
-    const double barTop = legendTop + 76;
     cairo_set_line_width(cr, 2.0);
-    cairo_move_to(cr, symbols, barTop);
-    cairo_line_to(cr, symbols + barPixels, barTop);
-    cairo_move_to(cr, symbols, barTop - 4);
-    cairo_line_to(cr, symbols, barTop + 4);
-    cairo_move_to(cr, symbols + barPixels, barTop - 4);
-    cairo_line_to(cr, symbols + barPixels, barTop + 4);
+    cairo_move_to(cr, left, top);
+    cairo_line_to(cr, left + barPixels, top);
+    cairo_move_to(cr, left, top - 4);
+    cairo_line_to(cr, left, top + 4);
+    cairo_move_to(cr, left + barPixels, top - 4);
+    cairo_line_to(cr, left + barPixels, top + 4);
     cairo_stroke(cr);
-    canvas->text(symbols + barPixels + 8, barTop + 4, shortNumber(barUnits) + " units along z", 11);
+    canvas.text(left + barPixels + 8, top + 4, shortNumber(barUnits) + " units along z", 11);
+}
+
+}  // namespace
+
+std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTreeCell>& cells, const CObject* objects,
+                                     const CCamera& camera, int imageWidth, int imageHeight, CTreeView view,
+                                     const std::string& settingText)
+{
+    const CFrame frame = makeFrame(camera.fov, std::max(imageWidth, 1), std::max(imageHeight, 1));
+    const CPlot plot = plotOf(tracer, camera, frame, view);
+    auto canvas = std::make_unique<CCanvas>(marginLeft + plotWidth + marginRight,
+                                            marginTop + int(std::ceil(plot.height)) + marginBottom);
+    if (!canvas->problem().empty())
+        return canvas;
+    cairo_t* cr = canvas->context();
+
+    int maxObjects = 0;
+    std::vector<const CTreeCell*> shown;
+    for (const CTreeCell& cell : cells) {
+        maxObjects = std::max(maxObjects, cell.objects);
+        if (plot.area.overlaps(cell.box))
+            shown.push_back(&cell);
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const CTreeCell* a, const CTreeCell* b) { return a->objects < b->objects; });
+
+    // The plot, clipped to its area.
+    cairo_save(cr);
+    cairo_rectangle(cr, plot.map.left, plot.map.top, plotWidth, plot.height);
+    cairo_clip(cr);
+    canvas->setColour({236, 236, 236});
+    cairo_paint(cr);
+    const CSight sight = sightOf(camera, frame, plot.area);
+    fillFieldOfView(cr, plot.map, sight);
+    drawCells(*canvas, plot.map, shown, maxObjects);
+    drawObjects(*canvas, plot, objects);
+    drawCamera(cr, plot.map, sight);
+    cairo_restore(cr);
+
+    drawAxes(*canvas, plot);
+    drawTitle(*canvas, plot, settingText, view, cells.size(), shown.size());
+    const double legendTop = plot.below() + 50;
+    drawFillLegend(*canvas, plot.map.left, legendTop, maxObjects);
+    const double symbols = plot.map.left + 420;
+    drawSymbolLegend(*canvas, symbols, legendTop, sight, frame, imageWidth, imageHeight);
+    drawScaleBar(*canvas, symbols, legendTop + 76, plot.map);
     return canvas;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,9 @@ TEST(ReportPageTest, TableCellsAreTheCsvsCellsEvenWhenAFailureHoldsCommasAndQuot
         for (std::size_t c = 0; c < cells[r].size(); ++c)
             EXPECT_EQ(rows[r][c], htmlEscape(cells[r][c]));
     }
-    EXPECT_EQ(rows[2].back(), htmlEscape(failed.failure));
+    const auto failureColumn = std::find(rows[0].begin(), rows[0].end(), "failure") - rows[0].begin();
+    ASSERT_LT(std::size_t(failureColumn), rows[0].size());
+    EXPECT_EQ(rows[2][std::size_t(failureColumn)], htmlEscape(failed.failure));
     EXPECT_EQ(rows[1][3], "544");
 }
 

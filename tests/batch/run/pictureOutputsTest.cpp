@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 #include <regex>
@@ -151,6 +152,111 @@ TEST_F(BatchPicturesTest, OneLeafTreeShowsOneTestCountPerRayInTheSceneBox)
     // The top left corner looks over the scene box into the sky.
     EXPECT_EQ(tests[0][0], 0);
     EXPECT_EQ(pixelOf(picture, 0, 0), sequentialColour(0.0));
+}
+
+// A cell of the tree picture's whole-scene view, placed as the picture maps the
+// x-z plane: the scene box and the camera with some room around them, z
+// falling to the right across the plot's 1000 pixels from x 70, x growing
+// downwards from y 56.
+struct CTreeCellRow {
+    double xmin, xmax, zmin, zmax;
+    int objects;
+};
+
+class CWholeSceneMap {
+public:
+    CWholeSceneMap(const std::vector<CTreeCellRow>& cells, double eyeZ, double eyeX)
+        : zmin(eyeZ), zmax(eyeZ), xmin(eyeX), xmax(eyeX)
+    {
+        for (const CTreeCellRow& c : cells) {
+            zmin = std::min(zmin, c.zmin);
+            zmax = std::max(zmax, c.zmax);
+            xmin = std::min(xmin, c.xmin);
+            xmax = std::max(xmax, c.xmax);
+        }
+        const double zPad = std::max(2.0, 0.04 * (zmax - zmin));
+        const double xPad = std::max(2.0, 0.08 * (xmax - xmin));
+        zmin -= zPad;
+        zmax += zPad;
+        xmin -= xPad;
+        xmax += xPad;
+        zScale = 1000.0 / (zmax - zmin);
+        xScale = std::clamp((xmax - xmin) * zScale, 180.0, 640.0) / (xmax - xmin);
+    }
+    int px(double z) const { return int(70.0 + (zmax - z) * zScale); }
+    int py(double x) const { return int(56.0 + (x - xmin) * xScale); }
+
+private:
+    double zmin, zmax, xmin, xmax, zScale = 1.0, xScale = 1.0;
+};
+
+std::vector<CTreeCellRow> treeCellRows(const std::string& csv)
+{
+    std::istringstream text(csv);
+    std::string line;
+    std::getline(text, line);
+    std::vector<CTreeCellRow> rows;
+    for (; std::getline(text, line);) {
+        std::istringstream fields(line);
+        double v[6];
+        char comma;
+        int objects;
+        fields >> v[0] >> comma >> v[1] >> comma >> v[2] >> comma >> v[3] >> comma >> v[4] >> comma >> v[5] >> comma >>
+            objects;
+        rows.push_back({v[0], v[1], v[4], v[5], objects});
+    }
+    return rows;
+}
+
+// The whole scene seen from above: the widest cell shows the colour of its
+// object count (or of a fuller cell above it) inside its outline, and the
+// camera is a dark dot where its eye stands.
+TEST_F(BatchPicturesTest, TreePictureFillsACellWithItsObjectCountAndDotsTheCamera)
+{
+    const std::string picture = file("tree.png");
+    const CRun made = run({"--size", "60x40", "--fence", "3", "--leaf", "2", "--depth", "4", "--frames", "1",
+                           "--tree-view", "all", "--tree-image", picture});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<CTreeCellRow> cells = treeCellRows(contents(file("tree-cells.csv")));
+    ASSERT_FALSE(cells.empty());
+    CImage image;
+    ASSERT_TRUE(readPng(picture, image));
+    const CWholeSceneMap map(cells, camera.eye[2], camera.eye[0]);
+
+    int maxObjects = 0;
+    const CTreeCellRow* widest = &cells[0];
+    for (const CTreeCellRow& c : cells) {
+        maxObjects = std::max(maxObjects, c.objects);
+        if ((c.zmax - c.zmin) * (c.xmax - c.xmin) > (widest->zmax - widest->zmin) * (widest->xmax - widest->xmin))
+            widest = &c;
+    }
+    // The fullest of the cells over the widest one's middle, which the picture shows there.
+    const double z = 0.5 * (widest->zmin + widest->zmax), x = 0.5 * (widest->xmin + widest->xmax);
+    int shown = 0;
+    for (const CTreeCellRow& c : cells)
+        if (c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax)
+            shown = std::max(shown, c.objects);
+    const CRgb fill = sequentialColour(double(shown) / maxObjects);
+    int filled = 0, samples = 0;
+    for (int i = 1; i < 10; ++i) {
+        for (int j = 1; j < 10; ++j, ++samples) {
+            const double sz = widest->zmin + (widest->zmax - widest->zmin) * (0.3 + 0.4 * i / 10.0);
+            const double sx = widest->xmin + (widest->xmax - widest->xmin) * (0.3 + 0.4 * j / 10.0);
+            filled += pixelOf(image, map.px(sz), map.py(sx)) == fill;
+        }
+    }
+    EXPECT_GT(filled, samples * 3 / 4) << "the widest cell's middle is not in the colour of " << shown << " objects";
+
+    const int eyeX = map.px(camera.eye[2]), eyeY = map.py(camera.eye[0]);
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const CRgb dot = pixelOf(image, eyeX + dx, eyeY + dy);
+            EXPECT_TRUE(dot[0] < 40 && dot[0] == dot[1] && dot[1] == dot[2])
+                << "not the camera's dark dot at " << eyeX + dx << "," << eyeY + dy;
+        }
+    }
+    // Beyond the dot's radius of 5 pixels, along the camera's own row, the plot goes on.
+    EXPECT_NE(pixelOf(image, eyeX, eyeY - 8), pixelOf(image, eyeX, eyeY));
 }
 
 // The companion of the tree picture lists one cell per leaf the tree message counts.
