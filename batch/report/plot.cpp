@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 
 #include "app/atomicFile.h"
@@ -60,34 +61,55 @@ double perRay(long long count, const CFrameStatistics& statistics)
     return rays > 0 ? double(count) / double(rays) : 0.0;
 }
 
-}  // namespace
-
-std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
-                       const std::string& outputPath)
-{
-    const CSweptOption& along = xOption(settings);
-
-    // One series per combination of the other swept options, in table order,
-    // each ordered along x.
+// One series per combination of the other swept options, in table order,
+// each ordered along x; failed settings have nothing measured.
+struct CSeries {
     std::vector<std::string> names;
-    std::vector<std::vector<const CSettingResult*>> series;
+    std::vector<std::vector<const CSettingResult*>> points;
+};
+
+CSeries seriesAlong(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
+                    const CSweptOption& along)
+{
+    CSeries series;
     for (const CSettingResult& result : results) {
         if (result.failed())
-            continue;  // nothing measured
+            continue;
         const std::string name = seriesName(settings, along, result.setting);
-        const auto found = std::find(names.begin(), names.end(), name);
-        if (found == names.end()) {
-            names.push_back(name);
-            series.emplace_back();
+        const auto found = std::find(series.names.begin(), series.names.end(), name);
+        if (found == series.names.end()) {
+            series.names.push_back(name);
+            series.points.emplace_back();
         }
-        series[std::size_t(std::find(names.begin(), names.end(), name) - names.begin())].push_back(&result);
+        series.points[std::size_t(std::find(series.names.begin(), series.names.end(), name) - series.names.begin())]
+            .push_back(&result);
     }
-    for (std::vector<const CSettingResult*>& points : series)
+    for (std::vector<const CSettingResult*>& points : series.points)
         std::stable_sort(points.begin(), points.end(), [&](const CSettingResult* a, const CSettingResult* b) {
             return settingValue(a->setting, along) < settingValue(b->setting, along);
         });
+    return series;
+}
 
-    // A positive swept value spanning more than a decade reads on a log axis.
+// Each series as a data block: x, leaf visits and tests per ray, then the
+// frame and the build time, each as median, fewest and most.
+void writeData(std::ostream& script, const CSeries& series, const CSweptOption& along)
+{
+    for (std::size_t s = 0; s < series.points.size(); ++s) {
+        script << "$series" << s << " << EOD\n";
+        for (const CSettingResult* r : series.points[s])
+            script << settingValue(r->setting, along) << ' ' << perRay(r->statistics.leafsVisited, r->statistics)
+                   << ' ' << perRay(r->statistics.intersectionTests, r->statistics) << ' ' << r->frameMs << ' '
+                   << r->frameMinMs << ' ' << r->frameMaxMs << ' ' << r->buildMs << ' ' << r->buildMinMs << ' '
+                   << r->buildMaxMs << '\n';
+        script << "EOD\n";
+    }
+}
+
+// The x axis every panel shares: a positive swept value spanning more than a
+// decade reads on a log axis, and a few values get a tick each.
+void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results, const CSweptOption& along)
+{
     int low = 0, high = 0;
     bool first = true;
     for (const CSettingResult& result : results) {
@@ -98,25 +120,6 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
     }
     const bool logarithmic = low > 0 && double(high) > 10.0 * double(low);
 
-    std::ostringstream script;
-    script.precision(9);
-    script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-              "    set terminal pngcairo size 1400,1000 font 'sans,10'\n"
-              "} else {\n"
-              "    set terminal png size 1400,1000\n"
-              "}\n";
-    script << "set output '" << outputPath << "'\n";
-    for (std::size_t s = 0; s < series.size(); ++s) {
-        script << "$series" << s << " << EOD\n";
-        for (const CSettingResult* r : series[s])
-            script << settingValue(r->setting, along) << ' ' << perRay(r->statistics.leafsVisited, r->statistics)
-                   << ' ' << perRay(r->statistics.intersectionTests, r->statistics) << ' ' << r->frameMs << ' '
-                   << r->frameMinMs << ' ' << r->frameMaxMs << ' ' << r->buildMs << ' ' << r->buildMinMs << ' '
-                   << r->buildMaxMs << '\n';
-        script << "EOD\n";
-    }
-
-    script << "set multiplot layout 2,2 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
     script << "set xlabel '" << along.name << (logarithmic ? " (log scale)" : "") << "'\n"
            << "set grid\n"
               "set key below\n"
@@ -130,7 +133,6 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
         const double start = low >= 0 ? std::max(0.0, low - pad) : low - pad;
         script << "set xrange [" << start << ":" << high + pad << "]\n";
     }
-    // Few values: a tick at each of them.
     std::vector<int> values;
     for (const CSettingResult& result : results)
         values.push_back(settingValue(result.setting, along));
@@ -142,13 +144,13 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
             script << (i == 0 ? "" : ", ") << values[i];
         script << ")\n";
     }
-    if (series.size() == 1)
-        script << "unset key\n";
-    else
-        script << "set bmargin 7\n";
+}
 
-    // A time is drawn at its median with a bar from the fastest to the slowest.
-    const std::string spread = " (median; bars: fastest to slowest of " + std::to_string(settings.frames) + ")";
+// The four panels, each with every series; a time is drawn at its median
+// with a bar from the fastest to the slowest.
+void writePanels(std::ostream& script, const CSeries& series, int frames)
+{
+    const std::string spread = " (median; bars: fastest to slowest of " + std::to_string(frames) + ")";
     const struct {
         int column;
         std::string title;
@@ -164,16 +166,42 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
         script << "set title '" << panel.title << "'\n"
                << "set ylabel '" << panel.unit << "'\n"
                << "plot ";
-        for (std::size_t s = 0; s < series.size(); ++s) {
+        for (std::size_t s = 0; s < series.points.size(); ++s) {
             script << (s == 0 ? "" : ", \\\n     ") << "$series" << s << " using 1:" << panel.column;
             if (panel.spread)
                 script << ':' << panel.column + 1 << ':' << panel.column + 2 << " with yerrorlines";
             else
                 script << " with linespoints";
-            script << " lw 2 pt 7 title '" << names[s] << "'";
+            script << " lw 2 pt 7 title '" << series.names[s] << "'";
         }
         script << "\n";
     }
+}
+
+}  // namespace
+
+std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
+                       const std::string& outputPath)
+{
+    const CSweptOption& along = xOption(settings);
+    const CSeries series = seriesAlong(results, settings, along);
+
+    std::ostringstream script;
+    script.precision(9);
+    script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+              "    set terminal pngcairo size 1400,1000 font 'sans,10'\n"
+              "} else {\n"
+              "    set terminal png size 1400,1000\n"
+              "}\n";
+    script << "set output '" << outputPath << "'\n";
+    writeData(script, series, along);
+    script << "set multiplot layout 2,2 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
+    writeXAxis(script, results, along);
+    if (series.points.size() == 1)
+        script << "unset key\n";
+    else
+        script << "set bmargin 7\n";
+    writePanels(script, series, settings.frames);
     script << "unset multiplot\n"
               "unset output\n";
     return script.str();
