@@ -1,9 +1,16 @@
 #pragma once
 
-class CRayTracer;
+#include "app/windowKeys.h"
 
-// The tracer that every image is traced with; set once at start-up.
-extern CRayTracer* rayTracer;
+class CFenceScene;
 
-// The GLUT display callback: traces and draws the whole window again.
+// The window explores one fence scene at a time: start-up hands over the
+// scene it built from setting, and the keys replace it.
+void showScene(const CWindowSetting& setting, CFenceScene* scene);
+
+// The GLUT callbacks. display traces and draws the whole window again in the
+// current view; keyboard carries out a key; reshape keeps the window within
+// what can be traced.
 void display();
+void keyboard(unsigned char key, int x, int y);
+void reshape(int width, int height);

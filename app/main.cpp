@@ -7,6 +7,8 @@
 #include "app/commandLineNumber.h"
 #include "app/display.h"
 #include "app/displayMessage.h"
+#include "app/fenceScene.h"
+#include "app/interruptCleanup.h"
 #include "app/scene.h"
 #include "app/standardStreams.h"
 #include "bsp/deepStackThread.h"
@@ -44,7 +46,8 @@ int runWindow(int argc, char** argv)
 
     checkFenceElements(numFenceElements);
     try {
-        rayTracer = buildScene(numFenceElements, maxNumObjInLeaf, maxTreeDepth);
+        showScene({numFenceElements, maxNumObjInLeaf, maxTreeDepth},
+                  new CFenceScene(numFenceElements, maxNumObjInLeaf, maxTreeDepth));
     } catch (const CTreeTooLarge& tooLarge) {
         displayMessage(MSG_ERROR, "%s", tooLarge.what());
     } catch (const std::bad_alloc&) {
@@ -59,6 +62,8 @@ int runWindow(int argc, char** argv)
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glColor3f(0.0f, 0.0f, 0.0f);
     glutDisplayFunc(display);
+    glutKeyboardFunc(keyboard);
+    glutReshapeFunc(reshape);
     glutMainLoop();
     return 0;
 }
@@ -70,6 +75,9 @@ int runWindow(int argc, char** argv)
 int main(int argc, char** argv)
 {
     reserveStandardStreams();
+    // Before any other thread starts: a saved view being written when the
+    // program is stopped leaves no temporary behind.
+    installInterruptCleanup();
     int status = 0;
     runOnDeepStack([&] { status = runWindow(argc, argv); });
     return status;

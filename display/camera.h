@@ -2,6 +2,7 @@
 
 #include "display/frame.h"
 #include "display/pixelSink.h"
+#include "display/windowFrame.h"
 #include "maths/vec3df.h"
 
 class CRayTracer;
@@ -18,8 +19,11 @@ public:
 
     CCamera(const CVec3df& eyePosition, const CVec3df& lookAt, float fieldOfViewDegrees);
 
-    // Ray-traces the current GLUT window into GL points and prints the report.
-    void render(CRayTracer* tracer);
+    // Ray-traces a frame of the target's size into GL points in the current
+    // GLUT window, counting on the calling thread's counters from zero (the
+    // caller prints the report). Returns false when the target's stop ended
+    // the frame early.
+    bool render(CRayTracer* tracer, const CWindowFrame& target);
 
     // The one pixel loop: traces rows [firstRow, endRow) of the frame, one ray
     // through each pixel's lower-left corner, and hands each colour to sink

@@ -1,15 +1,28 @@
 #include <GL/glut.h>
 
-#include <iostream>
-
 #include "display/camera.h"
 #include "display/frameStatistics.h"
+#include "display/windowDrawing.h"
 
 namespace {
 
-// Draws each pixel as one GL point, a glBegin/glEnd pair per row.
+// GL coordinates in pixels, (0, 0) at the bottom-left corner of the window.
+void pixelProjection(int columns, int rows)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, double(columns), 0.0, double(rows));
+    glDisable(GL_LIGHTING);
+}
+
+// Draws each pixel as one GL point, a glBegin/glEnd pair per row, and keeps
+// its colour as the framebuffer stores it when asked to.
 class CGLPointSink : public CPixelSink {
 public:
+    explicit CGLPointSink(CImage* keptImage) : kept(keptImage) {}
+
     void beginRow(int) override { glBegin(GL_POINTS); }
 
     void pixel(int column, int row, const CColour& colour) override
@@ -18,28 +31,48 @@ public:
         // At the pixel's centre: a point on the pixel's corner falls on a boundary,
         // and drivers disagree about which of the four pixels it fills.
         glVertex2f(float(column) + 0.5f, float(row) + 0.5f);
+        if (kept != nullptr)
+            kept->setPixel(column, row, colour);
     }
 
     void endRow(int) override { glEnd(); }
+
+private:
+    CImage* kept;
 };
 
 }  // namespace
 
-void CCamera::render(CRayTracer* tracer)
+bool CCamera::render(CRayTracer* tracer, const CWindowFrame& target)
 {
     resetFrameStatistics();
 
-    const CFrame frame = makeFrame(fov, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    const CFrame frame = makeFrame(fov, target.width, target.height);
+    pixelProjection(frame.cols, frame.rows);
+    if (target.kept != nullptr)
+        *target.kept = CImage(frame.cols, frame.rows);
 
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, double(frame.cols), 0.0, double(frame.rows));
-    glDisable(GL_LIGHTING);
+    CGLPointSink sink(target.kept);
+    for (int row = 0; row < frame.rows; ++row) {
+        traceRows(frame, tracer, row, row + 1, sink);
+        if (target.rowsDone != nullptr)
+            target.rowsDone->fetch_add(1, std::memory_order_relaxed);
+        if (target.stop && target.stop())
+            return false;
+    }
+    return true;
+}
 
-    CGLPointSink sink;
-    traceRows(frame, tracer, 0, frame.rows, sink);
-
-    printFrameReport(std::cout, frameStatistics());
+void drawImage(const CImage& image)
+{
+    pixelProjection(image.width, image.height);
+    for (int y = 0; y < image.height; ++y) {
+        const int row = image.height - 1 - y;
+        glBegin(GL_POINTS);
+        for (int x = 0; x < image.width; ++x) {
+            glColor3ubv(image.pixel(x, y));
+            glVertex2f(float(x) + 0.5f, float(row) + 0.5f);
+        }
+        glEnd();
+    }
 }

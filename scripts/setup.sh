@@ -17,7 +17,7 @@ set -euo pipefail
 declare -A uses=(
   [run]="cmake ninja-build pkgconf clang freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
          libpng-dev libcairo2-dev fonts-dejavu-core xvfb xauth"
-  [test]="g++ libgtest-dev libgmock-dev libx11-dev x11-apps gnuplot-nox chromium
+  [test]="g++ libgtest-dev libgmock-dev libx11-dev libxtst-dev x11-apps gnuplot-nox chromium
           g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev"
   [bench]="g++ libbenchmark-dev libjemalloc-dev libembree-dev"
   [mpi]="libopenmpi-dev openmpi-bin"

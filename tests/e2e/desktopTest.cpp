@@ -51,6 +51,14 @@ std::unique_ptr<CChildProcess> CDesktopTest::startRayTracer(const std::vector<st
                                                             const std::string& program)
 {
     CChildOptions options;
+    options.stdoutIsTerminal = stdoutIsTerminal;
+    return startRayTracer(arguments, options, driver, program);
+}
+
+std::unique_ptr<CChildProcess> CDesktopTest::startRayTracer(const std::vector<std::string>& arguments,
+                                                            CChildOptions options, const std::string& driver,
+                                                            const std::string& program)
+{
     options.environment["DISPLAY"] = server->name();
     options.environment["GALLIUM_DRIVER"] = driver;
     // Now and then, mostly on a busy machine, llvmpipe draws a frame with its
@@ -58,6 +66,5 @@ std::unique_ptr<CChildProcess> CDesktopTest::startRayTracer(const std::vector<st
     // (floor(256 v) instead of round(255 v)): one level off in some channels.
     // The window must show the exact conversion every time.
     options.environment["LP_PERF"] = "no_rast_linear";
-    options.stdoutIsTerminal = stdoutIsTerminal;
     return std::make_unique<CChildProcess>(program, arguments, options);
 }

@@ -39,6 +39,12 @@ protected:
                                                   bool stdoutIsTerminal = false,
                                                   const std::string& program = RAYTRACER_PATH);
 
+    // The same, with the child's other options (working directory, a terminal
+    // for standard error) as given.
+    std::unique_ptr<CChildProcess> startRayTracer(const std::vector<std::string>& arguments, CChildOptions options,
+                                                  const std::string& driver = "llvmpipe",
+                                                  const std::string& program = RAYTRACER_PATH);
+
     std::unique_ptr<CVirtualDisplay> server;
     std::unique_ptr<CXConnection> x;
 };

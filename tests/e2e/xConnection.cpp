@@ -2,7 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
@@ -172,6 +175,36 @@ void CXConnection::resize(CXWindow window, int width, int height)
 void CXConnection::requestRedraw(CXWindow window)
 {
     XClearArea(connection, window, 0, 0, 0, 0, True);
+    XSync(connection, False);
+}
+
+void CXConnection::typeKey(CXWindow window, unsigned long keysym)
+{
+    int firstCode = 0, lastCode = 0, symbolsPerCode = 0;
+    XDisplayKeycodes(connection, &firstCode, &lastCode);
+    KeySym* map = XGetKeyboardMapping(connection, KeyCode(firstCode), lastCode - firstCode + 1, &symbolsPerCode);
+    KeyCode code = 0;
+    bool shifted = false;
+    for (int level = 0; level < std::min(symbolsPerCode, 2) && code == 0; ++level) {
+        for (int c = firstCode; c <= lastCode && code == 0; ++c) {
+            if (map[(c - firstCode) * symbolsPerCode + level] == keysym) {
+                code = KeyCode(c);
+                shifted = level == 1;
+            }
+        }
+    }
+    XFree(map);
+    if (code == 0)
+        throw std::runtime_error("no key makes keysym " + std::to_string(keysym));
+
+    XSetInputFocus(connection, window, RevertToParent, CurrentTime);
+    const KeyCode shift = XKeysymToKeycode(connection, XK_Shift_L);
+    if (shifted)
+        XTestFakeKeyEvent(connection, shift, True, CurrentTime);
+    XTestFakeKeyEvent(connection, code, True, CurrentTime);
+    XTestFakeKeyEvent(connection, code, False, CurrentTime);
+    if (shifted)
+        XTestFakeKeyEvent(connection, shift, False, CurrentTime);
     XSync(connection, False);
 }
 

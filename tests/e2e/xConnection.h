@@ -53,6 +53,11 @@ public:
     // event for its program, without changing its contents.
     void requestRedraw(CXWindow window);
 
+    // Types the key that makes `keysym` (an X keysym such as 'v', '+' or
+    // 0xff1b for Escape) into the window, as a person at the keyboard does:
+    // the window gets the focus, and Shift is held for a key's second symbol.
+    void typeKey(CXWindow window, unsigned long keysym);
+
     // While the server is grabbed it serves this connection only: any other
     // client blocks at its first request, before it can make a window.
     void grabServer();

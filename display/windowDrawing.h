@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "display/image.h"
+
+// Draws an 8-bit image into the current GLUT window as the window draws a
+// traced frame: one GL point at each pixel's centre, the image's top row at
+// the window's top.
+void drawImage(const CImage& image);
+
+// A few lines of text on a dark box in the top-left corner of a window of
+// width x height, over whatever is drawn there.
+void drawOverlay(const std::vector<std::string>& lines, int width, int height);
