@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,70 @@ CRendering receiveBand(const MPI_Status& probed, int width, int height, CPixelCo
     if (!whole)
         band.band.endRow = -1;
     return band;
+}
+
+// One frame being put together from its bands: how many have been handed
+// out and how many are still out, and the first failure any of them met.
+struct CFrameInHand {
+    CRendering& frame;
+    CPixelCounting counting;
+    std::atomic<int>* rowsDone;
+    std::string failure;
+    std::size_t next = 0;
+    int outstanding = 0;
+
+    void fail(const std::string& why)
+    {
+        if (failure.empty())
+            failure = why;
+    }
+
+    void place(const CRendering& band)
+    {
+        if (!addBand(frame, band))
+            fail("a rank returned a band that does not fit the frame");
+        frame.threads = std::min(frame.threads, band.threads);
+    }
+};
+
+// What a rank answered for its band, probed: the band placed in the frame,
+// or why it has none.
+void takeRankAnswer(CFrameInHand& hand, const MPI_Status& probed, int width, int height)
+{
+    --hand.outstanding;
+    const CTag tag = tagOf(probed.MPI_TAG);
+    if (tag == CTag::bandDone) {
+        const CRendering band = receiveBand(probed, width, height, hand.counting);
+        if (hand.rowsDone != nullptr)
+            *hand.rowsDone += band.image.height;
+        hand.place(band);
+        return;
+    }
+    const std::string text = tag == CTag::failed ? receiveFailure(probed) : std::string();
+    if (tag != CTag::failed)
+        discard(probed);
+    hand.fail(text.empty() ? "a rank sent a message out of turn" : text);
+}
+
+// The band this process traced itself, once it is done: placed in the frame,
+// or the failure of running out of memory for it. Returns whether one was done.
+bool takeOwnBand(CFrameInHand& hand, CLocalBandWorker& local, const CBatchSettings& settings)
+{
+    std::optional<CRendering> own;
+    bool ownFailed = false;
+    try {
+        own = local.takeResult();
+    } catch (const std::bad_alloc&) {
+        ownFailed = true;
+    }
+    if (!own && !ownFailed)
+        return false;
+    --hand.outstanding;
+    if (own)
+        hand.place(*own);
+    else
+        hand.fail(imageOutOfMemory(settings));
+    return true;
 }
 
 }  // namespace
@@ -164,71 +229,38 @@ std::string CRankCoordinator::traceFrame(CRendering& frame, CPixelCounting count
 {
     if (counting == CPixelCounting::on)
         frame.counts = CPixelCounts(settings.width, settings.height);
-    std::string failure;
-    std::size_t next = 0;
-    int outstanding = 0;
-    auto place = [&](const CRendering& band) {
-        if (!addBand(frame, band) && failure.empty())
-            failure = "a rank returned a band that does not fit the frame";
-        frame.threads = std::min(frame.threads, band.threads);
-    };
+    CFrameInHand hand{frame, counting, rowsDone, {}};
     auto handOut = [&](int rank) {
-        if (next == bands.size() || !failure.empty())
+        if (hand.next == bands.size() || !hand.failure.empty())
             return;
-        const CBand& band = bands[next++];
-        ++outstanding;
-        if (rank == 0) {
+        const CBand& band = bands[hand.next++];
+        ++hand.outstanding;
+        if (rank == 0)
             local->post(tree.renderer.get(), band, counting, rowsDone);
-        } else {
+        else
             sendOrder(encodeBand({band, counting}), rank, CTag::band);
-        }
     };
 
     for (int rank = 0; rank < participants; ++rank)
         handOut(rank);
-    while (outstanding > 0) {
+    while (hand.outstanding > 0) {
         bool progressed = false;
         int arrived = 0;
         MPI_Status probed;
         MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &arrived, &probed);
         if (arrived) {
             progressed = true;
-            --outstanding;
-            const CTag tag = tagOf(probed.MPI_TAG);
-            if (tag == CTag::bandDone) {
-                const CRendering band = receiveBand(probed, settings.width, settings.height, counting);
-                if (rowsDone != nullptr)
-                    *rowsDone += band.image.height;
-                place(band);
-            } else {
-                const std::string text = tag == CTag::failed ? receiveFailure(probed) : std::string();
-                if (tag != CTag::failed)
-                    discard(probed);
-                if (failure.empty())
-                    failure = text.empty() ? "a rank sent a message out of turn" : text;
-            }
+            takeRankAnswer(hand, probed, settings.width, settings.height);
             handOut(probed.MPI_SOURCE);
         }
-        std::optional<CRendering> own;
-        bool ownFailed = false;
-        try {
-            own = local->takeResult();
-        } catch (const std::bad_alloc&) {
-            ownFailed = true;
-        }
-        if (own || ownFailed) {
+        if (takeOwnBand(hand, *local, settings)) {
             progressed = true;
-            --outstanding;
-            if (own)
-                place(*own);
-            else if (failure.empty())
-                failure = imageOutOfMemory(settings);
             handOut(0);
         }
         if (!progressed)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    return failure;
+    return hand.failure;
 }
 
 void CRankCoordinator::finish() { stopRanks(); }
