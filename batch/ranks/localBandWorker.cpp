@@ -8,7 +8,7 @@ CLocalBandWorker::CLocalBandWorker(int workerThreads) : threads(workerThreads), 
 
 CLocalBandWorker::~CLocalBandWorker() { stop(); }
 
-void CLocalBandWorker::post(const CBatchRenderer* bandRenderer, const CBand& band, CPixelCounting counting,
+void CLocalBandWorker::post(const CSettingRenderer* bandRenderer, const CBand& band, CPixelCounting counting,
                             std::atomic<int>* bandRowsDone)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -55,7 +55,7 @@ void CLocalBandWorker::run()
         const CBand band = *posted;
         const CPixelCounting counting = postedCounting;
         posted.reset();
-        const CBatchRenderer* bandRenderer = renderer;
+        const CSettingRenderer* bandRenderer = renderer;
         std::atomic<int>* bandRowsDone = rowsDone;
         lock.unlock();
         std::optional<CRendering> rendering;

@@ -9,7 +9,7 @@
 
 #include "display/offscreenRenderer.h"
 
-class CBatchRenderer;
+class CSettingRenderer;
 
 // A thread of the coordinating process that traces bands as the other ranks
 // do, so that the coordinator's own cores work too. One band at a time is
@@ -23,7 +23,7 @@ public:
 
     // Starts tracing band with renderer, which stays valid until the result is
     // taken; rowsDone, when given, counts its finished rows.
-    void post(const CBatchRenderer* renderer, const CBand& band, CPixelCounting counting,
+    void post(const CSettingRenderer* renderer, const CBand& band, CPixelCounting counting,
               std::atomic<int>* rowsDone);
 
     // The finished band, if there is one; rethrows what tracing it threw.
@@ -38,7 +38,7 @@ private:
     const int threads;
     std::mutex mutex;
     std::condition_variable changed;
-    const CBatchRenderer* renderer = nullptr;
+    const CSettingRenderer* renderer = nullptr;
     std::atomic<int>* rowsDone = nullptr;
     std::optional<CBand> posted;
     CPixelCounting postedCounting = CPixelCounting::off;

@@ -192,14 +192,14 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
     if (result.failed())
         return result;
 
-    const CFrameTracer traceAcrossRanks = [&](CRendering& frame, CPixelCounting counting,
+    const CFrameSource frameAcrossRanks = [&](CRendering& frame, CPixelCounting counting,
                                               std::atomic<int>* rowsDone) {
         frame.band = CBand::wholeFrame(settings.width, settings.height);
         frame.image = CImage(settings.width, settings.height);
         frame.threads = settings.threads;
         return traceFrame(frame, counting, rowsDone);
     };
-    traceSettingFrames(traceAcrossRanks, *tree.tracer, settings, frameReports, lastImage, progress,
+    timeSettingFrames(frameAcrossRanks, *tree.tracer, settings, frameReports, lastImage, progress,
                        pictures.visitor(setting, fence), result);
     tree.clear();
     return result;

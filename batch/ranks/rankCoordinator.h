@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/run/runBatch.h"
+#include "batch/run/settingRunner.h"
 #include "batch/run/fenceCache.h"
 #include "display/offscreenRenderer.h"
 
@@ -15,7 +15,7 @@ class CLocalBandWorker;
 // to whichever rank is free, itself included through a thread of its own, and
 // puts the bands together into the result and image one process would make.
 // Every rank builds the tree of a setting for itself; no tree is ever sent.
-class CRankCoordinator : public CSettingTracer {
+class CRankCoordinator : public CSettingRunner {
 public:
     CRankCoordinator(const CBatchSettings& settings, int ranks);
     ~CRankCoordinator() override;

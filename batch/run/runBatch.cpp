@@ -77,12 +77,12 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
 bool errorsOnTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 // Traces every setting in this process; one fence serves consecutive settings of its size.
-class CLocalTracer : public CSettingTracer {
+class CLocalRunner : public CSettingRunner {
 public:
-    explicit CLocalTracer(const CBatchSettings& runSettings) : settings(runSettings) { scene.emplace(); }
-    ~CLocalTracer() override { finish(); }
-    CLocalTracer(const CLocalTracer&) = delete;
-    CLocalTracer& operator=(const CLocalTracer&) = delete;
+    explicit CLocalRunner(const CBatchSettings& runSettings) : settings(runSettings) { scene.emplace(); }
+    ~CLocalRunner() override { finish(); }
+    CLocalRunner(const CLocalRunner&) = delete;
+    CLocalRunner& operator=(const CLocalRunner&) = delete;
 
     CSettingResult trace(const CTreeSetting& setting, CTreeMessages treeMessages, std::ostream* frameReports,
                          CImage* lastImage, CProgressLine* progress, CPictureOutputs& pictures) override
@@ -102,14 +102,14 @@ private:
     std::optional<CFenceCache> scene;
 };
 
-int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingTracer& tracer)
+int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingRunner& runner)
 {
     const CTreeSetting setting{settings.fenceSizes[0], settings.leafSizes[0], settings.depths[0]};
     CImage image;
     CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
-    const CSettingResult result = tracer.trace(setting, CTreeMessages::toStandardOutput, &std::cout,
+    const CSettingResult result = runner.trace(setting, CTreeMessages::toStandardOutput, &std::cout,
                                                settings.imagePath.empty() ? nullptr : &image, &progress, pictures);
-    tracer.finish();
+    runner.finish();
     // One setting ends as RayTracer ends: with the message and exit status 1.
     if (result.failed())
         displayMessage(MSG_ERROR, "%s", result.failure.c_str());
@@ -121,7 +121,7 @@ int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures, CSettin
     return pictures.finish({result}) != 0 ? 1 : status;
 }
 
-int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingTracer& tracer)
+int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingRunner& runner)
 {
     const std::vector<CTreeSetting> all = sweepSettings(settings);
     std::vector<CSettingResult> results;
@@ -131,7 +131,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
     bool noted = false;
     bool anyFailed = false;
 
-    printTableHeader(std::cout, tracer.ranked());
+    printTableHeader(std::cout, runner.ranked());
     noteStandardOutput();
     for (std::size_t index = 0; index < all.size(); ++index) {
         const CTreeSetting& setting = all[index];
@@ -139,7 +139,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
                           std::to_string(setting.fenceSize) + " leaf " + std::to_string(setting.leafSize) +
                           " depth " + std::to_string(setting.depth));
         const bool last = index + 1 == all.size();
-        results.push_back(tracer.trace(setting, CTreeMessages::discarded, nullptr,
+        results.push_back(runner.trace(setting, CTreeMessages::discarded, nullptr,
                                        last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress,
                                        pictures));
         noteThreads(settings, results.back(), noted);
@@ -147,7 +147,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
         printTableRow(std::cout, results.back());
         noteStandardOutput();
     }
-    tracer.finish();
+    runner.finish();
     // Every output is written even when another one fails; a failed row still fails the run.
     const int written = writeOutputs(settings, results, lastImage);
     const int finished = pictures.finish(results);
@@ -192,11 +192,11 @@ std::string outputPathsProblem(const CBatchSettings& settings)
 
 int runBatch(const CBatchSettings& settings)
 {
-    CLocalTracer tracer(settings);
-    return runBatch(settings, tracer);
+    CLocalRunner runner(settings);
+    return runBatch(settings, runner);
 }
 
-int runBatch(const CBatchSettings& settings, CSettingTracer& tracer)
+int runBatch(const CBatchSettings& settings, CSettingRunner& runner)
 {
     CPictureOutputs pictures(settings);
     const std::string error = pictures.prepare();
@@ -204,5 +204,5 @@ int runBatch(const CBatchSettings& settings, CSettingTracer& tracer)
         std::cerr << error << std::endl;
         return 1;
     }
-    return settings.isSweep() ? runSweep(settings, pictures, tracer) : runSingle(settings, pictures, tracer);
+    return settings.isSweep() ? runSweep(settings, pictures, runner) : runSingle(settings, pictures, runner);
 }

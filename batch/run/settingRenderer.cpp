@@ -5,7 +5,7 @@
 #include "display/camera.h"
 #include "packet/packetRenderer.h"
 
-CBatchRenderer::CBatchRenderer(CRayTracer* rayTracer, bool reference, int threads) : tracer(rayTracer)
+CSettingRenderer::CSettingRenderer(CRayTracer* rayTracer, bool reference, int threads) : tracer(rayTracer)
 {
     if (reference)
         return;
@@ -14,7 +14,7 @@ CBatchRenderer::CBatchRenderer(CRayTracer* rayTracer, bool reference, int thread
         kernel = &bestPacketKernel();
 }
 
-CRendering CBatchRenderer::renderBand(const CBand& band, int threads, CPixelCounting counting,
+CRendering CSettingRenderer::renderBand(const CBand& band, int threads, CPixelCounting counting,
                                       std::atomic<int>* rowsDone) const
 {
     if (!packets)
@@ -22,7 +22,7 @@ CRendering CBatchRenderer::renderBand(const CBand& band, int threads, CPixelCoun
     return renderBandInPackets(camera, *packets, *kernel, band, threads, counting, rowsDone);
 }
 
-const char* CBatchRenderer::name() const
+const char* CSettingRenderer::name() const
 {
     if (!packets)
         return "reference";

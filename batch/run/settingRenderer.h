@@ -12,12 +12,12 @@ class CRayTracer;
 // rows: the packet tracer with the widest kernel the processor runs, or the
 // reference loop when asked (--reference) or when the scene holds objects the
 // packet tracer does not know. Both give the same images and counts.
-class CBatchRenderer {
+class CSettingRenderer {
 public:
     // Compiles the packet tracer's copy of the tree for the global camera on
     // `threads` threads unless the reference loop is asked for; throws
     // std::bad_alloc.
-    CBatchRenderer(CRayTracer* tracer, bool reference, int threads = 1);
+    CSettingRenderer(CRayTracer* tracer, bool reference, int threads = 1);
 
     // As ::renderBand: rowsDone, when given, counts finished rows for a progress line.
     CRendering renderBand(const CBand& band, int threads, CPixelCounting counting = CPixelCounting::off,

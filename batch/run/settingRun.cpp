@@ -102,7 +102,7 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
                 silence.emplace();
             tree.tracer.reset(new CRayTracer(fence, 1, lights, settingTreeBuild(setting, settings)));
             // The packet tracer's flat copy of the tree is part of the build.
-            tree.renderer = std::make_unique<CBatchRenderer>(tree.tracer.get(), settings.reference, settings.threads);
+            tree.renderer = std::make_unique<CSettingRenderer>(tree.tracer.get(), settings.reference, settings.threads);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {
@@ -120,7 +120,7 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
     return true;
 }
 
-void traceSettingFrames(const CFrameTracer& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
+void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
                         std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
                         const CLastFrameVisitor& visitLastFrame, CSettingResult& result)
 {
@@ -176,11 +176,11 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
     CSettingTree tree;
     if (!buildSettingTree(fence, lights, setting, settings, treeMessages, tree, result))
         return result;
-    const CBatchRenderer& renderer = *tree.renderer;
-    const CFrameTracer traceHere = [&](CRendering& frame, CPixelCounting counting, std::atomic<int>* rowsDone) {
+    const CSettingRenderer& renderer = *tree.renderer;
+    const CFrameSource frameHere = [&](CRendering& frame, CPixelCounting counting, std::atomic<int>* rowsDone) {
         frame = renderer.renderFrame(settings.width, settings.height, settings.threads, counting, rowsDone);
         return std::string();
     };
-    traceSettingFrames(traceHere, *tree.tracer, settings, frameReports, lastImage, progress, visitLastFrame, result);
+    timeSettingFrames(frameHere, *tree.tracer, settings, frameReports, lastImage, progress, visitLastFrame, result);
     return result;
 }

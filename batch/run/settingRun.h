@@ -14,7 +14,7 @@
 #include "display/image.h"
 #include "display/offscreenRenderer.h"
 
-class CBatchRenderer;
+class CSettingRenderer;
 class CFenceCache;
 class CObject;
 class CLight;
@@ -45,7 +45,7 @@ CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, CSettingR
 // The tree of one setting with the renderer over it, freed renderer first.
 struct CSettingTree {
     std::unique_ptr<CRayTracer> tracer;
-    std::unique_ptr<CBatchRenderer> renderer;
+    std::unique_ptr<CSettingRenderer> renderer;
 
     CSettingTree();
     ~CSettingTree();
@@ -64,7 +64,7 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
 // Traces one whole frame into an empty rendering, counting each pixel's cost
 // as counting says and finished rows in rowsDone when given. Returns why the
 // frame failed, or ""; may throw std::bad_alloc.
-using CFrameTracer =
+using CFrameSource =
     std::function<std::string(CRendering& frame, CPixelCounting counting, std::atomic<int>* rowsDone)>;
 
 // Traces settings.frames frames through traceFrame into result: the last
@@ -75,7 +75,7 @@ using CFrameTracer =
 // when it is given; the last frame's image is kept in lastImage when that is
 // given; progress, when given, watches each frame; visitLastFrame, when
 // given, sees the last frame and the tree.
-void traceSettingFrames(const CFrameTracer& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
+void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
                         std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
                         const CLastFrameVisitor& visitLastFrame, CSettingResult& result);
 
@@ -85,7 +85,7 @@ void traceSettingFrames(const CFrameTracer& traceFrame, CRayTracer& tracer, cons
 // tree, and frees it again. Each frame's report goes to frameReports when it
 // is given; the last frame's image is kept in lastImage when that is given;
 // progress, when given, watches each frame. One more frame keeps each pixel's
-// counts when the settings' outputs need them (see traceSettingFrames);
+// counts when the settings' outputs need them (see timeSettingFrames);
 // visitLastFrame, when given, sees the last frame and its tree. A tree past its budget, or memory running out for
 // the tree or an image, gives a result with its failure set and all it built
 // freed again.
