@@ -7,11 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/childProcess.h"
+#include "support/pngRead.h"
 #include "support/scratchDirectoryTest.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +21,8 @@ namespace {
 const char* const chromium = "/usr/bin/chromium";
 
 // Appended to a copy of the page: once everything has loaded, it writes into
-// the page how many images it has and which of them did not load.
+// the page how many images it has and which of them did not load, and the
+// numbers table's cells as the browser reads them, a line per row.
 const char* const imageCheck = R"(<script>
 window.addEventListener('load', function () {
   var broken = [];
@@ -34,6 +35,19 @@ window.addEventListener('load', function () {
   result.id = 'imageCheck';
   result.textContent = 'images ' + document.images.length + ' broken ' + broken.length + ' [' + broken.join(' ') + ']';
   document.body.appendChild(result);
+  var lines = [];
+  var rows = document.querySelectorAll('table.numbers tr');
+  for (var r = 0; r < rows.length; ++r) {
+    var cells = rows[r].querySelectorAll('th, td');
+    var texts = [];
+    for (var c = 0; c < cells.length; ++c)
+      texts.push(cells[c].textContent);
+    lines.push(texts.join(','));
+  }
+  var table = document.createElement('pre');
+  table.id = 'tableCheck';
+  table.textContent = lines.join('\n');
+  document.body.appendChild(table);
 });
 </script>
 )";
@@ -55,16 +69,32 @@ protected:
         return browser.get();
     }
 
-    // What the check script wrote into the page, or "" when it wrote nothing.
-    std::string checkPage(const fs::path& page)
+    // The page as the browser holds it once the check script has run.
+    std::string checkedPage(const fs::path& page)
     {
         CChildProcess* run = startChromium({"--virtual-time-budget=10000", "--dump-dom", "file://" + page.string()});
         EXPECT_TRUE(run->waitForExit(CTimeout(120000))) << "chromium is still running";
-        std::smatch match;
-        const std::string& dom = run->output();
-        if (!std::regex_search(dom, match, std::regex("<pre id=\"imageCheck\">([^<]*)</pre>")))
+        return run->output();
+    }
+
+    // What the check script wrote into the page as the element of that id, or "".
+    static std::string written(const std::string& dom, const std::string& id)
+    {
+        const std::string start = "<pre id=\"" + id + "\">";
+        const std::size_t at = dom.find(start);
+        if (at == std::string::npos)
             return "";
-        return match[1];
+        const std::size_t end = dom.find("</pre>", at);
+        return dom.substr(at + start.size(), end - at - start.size());
+    }
+
+    std::string checkPage(const fs::path& page) { return written(checkedPage(page), "imageCheck"); }
+
+    // A copy of the page with the check script, beside it.
+    fs::path withCheck(const fs::path& report, const std::string& page)
+    {
+        std::ofstream(report / "check.html") << page.substr(0, page.rfind("</body>")) << imageCheck << "</body></html>\n";
+        return report / "check.html";
     }
 
     std::unique_ptr<CChildProcess> browser;
@@ -89,16 +119,16 @@ TEST_F(ReportBrowserTest, EveryImageOfThePageLoadsFromTheFileSystem)
     EXPECT_EQ(page.find("http:"), std::string::npos);
     EXPECT_EQ(page.find("https:"), std::string::npos);
     std::vector<std::string> sources;
-    const std::regex source("src=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), source); it != std::sregex_iterator(); ++it)
-        sources.push_back((*it)[1]);
+    for (std::size_t at = page.find("src=\""); at != std::string::npos; at = page.find("src=\"", at + 1)) {
+        const std::size_t start = at + 5;
+        sources.push_back(page.substr(start, page.find('"', start) - start));
+    }
     // The plot, and for each of the two settings its image, two cost pictures and tree picture.
     ASSERT_EQ(sources.size(), 9u);
     for (const std::string& name : sources)
         EXPECT_TRUE(fs::is_regular_file(report / name)) << name;
 
-    std::ofstream(report / "check.html") << page.substr(0, page.rfind("</body>")) << imageCheck << "</body></html>\n";
-    EXPECT_EQ(checkPage(report / "check.html"), "images 9 broken 0 []");
+    EXPECT_EQ(checkPage(withCheck(report, page)), "images 9 broken 0 []");
 
     // The check sees a picture that is not there.
     fs::remove(report / sources.back());
@@ -106,17 +136,26 @@ TEST_F(ReportBrowserTest, EveryImageOfThePageLoadsFromTheFileSystem)
     fs::remove(report / "check.html");
 }
 
-// A screenshot of the page as it opens, kept beside the other test artifacts.
+// A screenshot of the page as it opens, kept beside the other test artifacts,
+// of a page whose images all load and whose table the browser reads as the
+// CSV of the same run holds it.
 TEST_F(ReportBrowserTest, ScreenshotOfTheReport)
 {
     if (!fs::exists(chromium))
         GTEST_SKIP() << chromium << " is not installed";
     const fs::path report = directory / "report";
     {
-        CChildProcess tool(RAYTRACERBATCH_PATH, {"--fence", "500", "--leaf", "1,2,5,10,20", "--report", report.string()});
+        CChildProcess tool(RAYTRACERBATCH_PATH, {"--fence", "500", "--leaf", "1,2,5,10,20", "--report", report.string(),
+                                                 "--csv", file("table.csv")});
         ASSERT_TRUE(tool.waitForExit(CTimeout(120000)));
         ASSERT_TRUE(tool.status().exited && tool.status().code == 0) << tool.errors();
     }
+    const std::string dom = checkedPage(withCheck(report, contents(report / "index.html")));
+    EXPECT_EQ(written(dom, "imageCheck"), "images 21 broken 0 []") << "the plot and four pictures for each of five settings";
+    const std::string csv = contents(file("table.csv"));
+    EXPECT_EQ(written(dom, "tableCheck"), csv.substr(0, csv.size() - 1));
+    fs::remove(report / "check.html");
+
     fs::create_directories(CORVEL_ARTIFACTS_DIR);
     const fs::path screenshot = fs::path(CORVEL_ARTIFACTS_DIR) / "report.png";
     fs::remove(screenshot);
@@ -125,6 +164,15 @@ TEST_F(ReportBrowserTest, ScreenshotOfTheReport)
     ASSERT_TRUE(run->waitForExit(CTimeout(120000)));
     ASSERT_TRUE(fs::exists(screenshot)) << run->errors();
     EXPECT_EQ(contents(screenshot).compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    // The window's size, and more on it than the page's white.
+    CImage shot;
+    ASSERT_TRUE(readPng(screenshot.string(), shot));
+    EXPECT_EQ(shot.width, 1600);
+    EXPECT_EQ(shot.height, 2400);
+    std::size_t coloured = 0;
+    for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3)
+        coloured += shot.rgb[i] != shot.rgb[i + 1] || shot.rgb[i + 1] != shot.rgb[i + 2];
+    EXPECT_GT(coloured, shot.rgb.size() / 3 / 20) << "fewer than one pixel in twenty has a colour: no pictures shown";
 }
 
 }  // namespace
