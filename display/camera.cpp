@@ -14,15 +14,11 @@ CCamera::CCamera(const CVec3df& eyePosition, const CVec3df& lookAt, float fieldO
 
 void CCamera::traceRows(const CFrame& frame, CRayTracer* tracer, int firstRow, int endRow, CPixelSink& sink) const
 {
-    const CVec3df minusW = -w;
     const bool counting = sink.wantsPixelCounts();
     for (int i = firstRow; i < endRow; ++i) {
         sink.beginRow(i);
-        const float ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
         for (int j = 0; j < frame.cols; ++j) {
-            const float xs = (float(2 * j) * frame.invW - 1.0f) * frame.A;
-            const CVec3df d = ((minusW + u * xs) + v * ys).normalise();
-            CRay ray(eye, d);
+            CRay ray(eye, pixelDirection(frame, j, i));
             if (!counting) {
                 sink.pixel(j, i, tracer->shade(ray));
                 continue;

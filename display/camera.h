@@ -19,6 +19,15 @@ public:
 
     CCamera(const CVec3df& eyePosition, const CVec3df& lookAt, float fieldOfViewDegrees);
 
+    // The unit direction of the ray through pixel (column, row)'s lower-left
+    // corner, as the pixel loop makes it.
+    CVec3df pixelDirection(const CFrame& frame, int column, int row) const
+    {
+        const float ys = (float(2 * row) * frame.invH - 1.0f) * frame.T;
+        const float xs = (float(2 * column) * frame.invW - 1.0f) * frame.A;
+        return ((-w + u * xs) + v * ys).normalise();
+    }
+
     // Ray-traces a frame of the target's size into GL points in the current
     // GLUT window, counting on the calling thread's counters from zero (the
     // caller prints the report). Returns false when the target's stop ended

@@ -313,3 +313,10 @@ CPacketSceneView CPacketScene::view() const
     v.depth = depth;
     return v;
 }
+
+std::size_t CPacketScene::memoryBytes() const
+{
+    return sizeof(*this) + nodes.capacity() * sizeof(CPacketNode) + leafObjects.capacity() * sizeof(std::int32_t) +
+           squares.capacity() * sizeof(CPacketSquare) + objects.capacity() * sizeof(CObject*) +
+           normals.capacity() * sizeof(float);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +23,9 @@ public:
     static std::unique_ptr<CPacketScene> compile(const CRayTracer& tracer, const CVec3df& eye, int threads = 1);
 
     CPacketSceneView view() const;
+
+    // The bytes its arrays hold, as allocated.
+    std::size_t memoryBytes() const;
 
     const CRayTracer& tracer;
     std::vector<CPacketNode> nodes;

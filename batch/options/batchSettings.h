@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/sceneChoice.h"
+#include "bsp/splitRule.h"
+
 #include "batch/files/imageFile.h"
+#include "batch/options/costRange.h"
 #include "display/countScale.h"
 #include "batch/options/treeView.h"
 
@@ -13,8 +18,14 @@ struct CBatchSettings {
     int width = 300;
     int height = 200;
     std::vector<int> fenceSizes{500};
+    std::string countOption = "--fence";  // as the scene's count was spelt, for messages
     std::vector<int> leafSizes{5};
     std::vector<int> depths{20};
+    bool automaticDepth = false;  // --depth auto: each setting's depth from its object count
+    std::vector<CSceneKind> scenes{CSceneKind::fence};
+    std::uint32_t seed = 1;
+    std::vector<CSplitRule::CKind> splits{CSplitRule::CKind::midpoint};
+    CSahCosts sahCosts;
     int frames = 3;  // builds and frames per setting, for a median and its spread
     int threads = 1;  // the parser starts from the machine's hardware threads
     std::string imagePath;
@@ -27,6 +38,7 @@ struct CBatchSettings {
     std::string costImagePrefix;   // PREFIX-leafs.png, PREFIX-tests.png and their counts as CSV
     std::string differencePrefix;  // the same for the change between two settings
     CCountScale costScale = CCountScale::logarithmic;
+    CCostRange costRange = CCostRange::sweep;
     std::string treeImagePath;
     CTreeView treeView = CTreeView::camera;
     std::string reportDirectory;
@@ -34,8 +46,11 @@ struct CBatchSettings {
     bool version = false;
 
     // More than one tree setting: the results become a table.
-    bool isSweep() const { return fenceSizes.size() > 1 || leafSizes.size() > 1 || depths.size() > 1; }
-    std::size_t settingCount() const { return fenceSizes.size() * leafSizes.size() * depths.size(); }
+    bool isSweep() const { return settingCount() > 1; }
+    std::size_t settingCount() const
+    {
+        return scenes.size() * fenceSizes.size() * leafSizes.size() * depths.size() * splits.size();
+    }
     // Some output needs each pixel's leaf visits and tests.
     bool needsPixelCounts() const
     {

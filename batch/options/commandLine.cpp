@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "batch/files/imageFile.h"
+#include "batch/options/numberText.h"
 #include "batch/options/programName.h"
+#include "batch/options/sweep.h"
 #include "batch/options/sweptOptions.h"
 #include "app/commandLineNumber.h"
 #include "app/quotedText.h"
 #include "app/scene.h"
+#include "app/sceneChoice.h"
 
 #ifndef CORVEL_VERSION
 #define CORVEL_VERSION "unknown"
@@ -241,6 +246,100 @@ std::string parseTreeView(const std::string& option, const std::string& text, CT
     return {};
 }
 
+std::string parseDepths(const std::string& option, const std::string& text, CBatchSettings& settings)
+{
+    // "auto" stands alone: one depth per setting, from its object count.
+    if (text == "auto") {
+        settings.automaticDepth = true;
+        settings.depths = {0};
+        return {};
+    }
+    const std::string error = parseList(option, text, settings.depths);
+    if (error.empty())
+        settings.automaticDepth = false;
+    return error;
+}
+
+std::string parseScenes(const std::string& option, const std::string& text, std::vector<CSceneKind>& scenes)
+{
+    std::vector<CSceneKind> read;
+    for (const std::string& name : split(text, ',')) {
+        CSceneKind kind = CSceneKind::fence;
+        if (!sceneKindNamed(name, kind))
+            return optionError(option, "unknown scene " + quoted(name) + ": expected fence, scatter or clusters");
+        read.push_back(kind);
+    }
+    scenes = read;
+    return {};
+}
+
+std::string parseSplits(const std::string& option, const std::string& text, std::vector<CSplitRule::CKind>& splits)
+{
+    std::vector<CSplitRule::CKind> read;
+    for (const std::string& name : split(text, ',')) {
+        if (name == "midpoint")
+            read.push_back(CSplitRule::CKind::midpoint);
+        else if (name == "sah")
+            read.push_back(CSplitRule::CKind::sah);
+        else
+            return optionError(option, "unknown split rule " + quoted(name) + ": expected midpoint or sah");
+    }
+    splits = read;
+    return {};
+}
+
+std::string parseSeed(const std::string& option, const std::string& text, std::uint32_t& seed)
+{
+    int value = 0;
+    const CIntegerText read = parseInteger(text, value);
+    const std::string range = "(0 to " + std::to_string(maxSceneSeed) + ")";
+    if (read == CIntegerText::invalid)
+        return optionError(option, "expected an integer " + range + ", got " + quoted(text));
+    if (read == CIntegerText::outOfRange || value < 0)
+        return optionError(option, escaped(text) + " is out of range " + range);
+    seed = std::uint32_t(value);
+    return {};
+}
+
+// Three plain decimal numbers: no blanks, no exponent-free infinities.
+std::string parseSahCosts(const std::string& option, const std::string& text, CSahCosts& costs)
+{
+    const std::string expected =
+        "expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), got " + quoted(text);
+    const std::vector<std::string> parts = split(text, ',');
+    if (parts.size() != 3)
+        return optionError(option, expected);
+    double values[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string& part = parts[i];
+        if (part.empty() || part.find_first_not_of("0123456789.+-eE") != std::string::npos)
+            return optionError(option, expected);
+        char* end = nullptr;
+        values[i] = std::strtod(part.c_str(), &end);
+        if (end != part.c_str() + part.size() || !std::isfinite(values[i]))
+            return optionError(option, expected);
+    }
+    if (values[0] < 0.0 || values[0] > 1e9)
+        return optionError(option, "the traversal cost must be 0 to 1e9, got " + quoted(parts[0]));
+    if (!(values[1] > 0.0) || values[1] > 1e9)
+        return optionError(option, "the intersection cost must be above 0 and at most 1e9, got " + quoted(parts[1]));
+    if (values[2] < 0.0 || !(values[2] < 1.0))
+        return optionError(option, "the empty bonus must be at least 0 and below 1, got " + quoted(parts[2]));
+    costs = {values[0], values[1], values[2]};
+    return {};
+}
+
+std::string parseCostRange(const std::string& option, const std::string& text, CCostRange& range)
+{
+    if (text == "sweep")
+        range = CCostRange::sweep;
+    else if (text == "own")
+        range = CCostRange::own;
+    else
+        return optionError(option, "expected sweep or own, got " + quoted(text));
+    return {};
+}
+
 using CValueReader = std::string (*)(const std::string& option, const std::string& value, CBatchSettings& settings);
 using CText = const std::string&;
 
@@ -260,20 +359,44 @@ const CBatchSettings defaults;
 std::string byDefault(const std::string& value) { return " (default " + value + ")"; }
 std::string byDefault(int value) { return byDefault(std::to_string(value)); }
 
+std::string costsText(const CSahCosts& costs)
+{
+    return shortNumber(costs.traversal) + "," + shortNumber(costs.intersection) + "," + shortNumber(costs.emptyBonus);
+}
+
 const CBatchOption options[] = {
     {"--size", nullptr, "WxH",
      "image size in pixels" + byDefault(std::to_string(defaults.width) + "x" + std::to_string(defaults.height)),
      [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
+    {"--scene", nullptr, "LIST",
+     "fence, scatter or clusters, or a list of them" + byDefault(sceneKindName(defaults.scenes[0])),
+     [](CText o, CText v, CBatchSettings& s) { return parseScenes(o, v, s.scenes); }},
     {sweptOptions[0].option, nullptr, "LIST",
      std::string(sweptOptions[0].name) + ", 1 to " + std::to_string(maxFenceElements) +
          byDefault(defaults.fenceSizes[0]),
      [](CText o, CText v, CBatchSettings& s) {
+         s.countOption = o;
          return parseList(o, v, s.*sweptOptions[0].values, fenceElementsProblem);
      }},
+    {"--count", nullptr, "LIST", "the same for any scene: its panels or squares",
+     [](CText o, CText v, CBatchSettings& s) {
+         s.countOption = o;
+         return parseList(o, v, s.*sweptOptions[0].values, fenceElementsProblem);
+     }},
+    {"--seed", nullptr, "N",
+     "the random scenes' seed, 0 to " + std::to_string(maxSceneSeed) + byDefault(std::to_string(defaults.seed)),
+     [](CText o, CText v, CBatchSettings& s) { return parseSeed(o, v, s.seed); }},
     {sweptOptions[1].option, nullptr, "LIST", sweptOptions[1].name + byDefault(defaults.leafSizes[0]),
      [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.*sweptOptions[1].values); }},
-    {sweptOptions[2].option, nullptr, "LIST", sweptOptions[2].name + byDefault(defaults.depths[0]),
-     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.*sweptOptions[2].values); }},
+    {sweptOptions[2].option, nullptr, "LIST",
+     sweptOptions[2].name + std::string(", or auto: round(8 + 1.3 log2 objects)") + byDefault(defaults.depths[0]),
+     [](CText o, CText v, CBatchSettings& s) { return parseDepths(o, v, s); }},
+    {"--split", nullptr, "LIST",
+     "midpoint (of the longest axis) or sah (surface area heuristic)" + byDefault(splitRuleName(defaults.splits[0])),
+     [](CText o, CText v, CBatchSettings& s) { return parseSplits(o, v, s.splits); }},
+    {"--sah-cost", nullptr, "COSTS",
+     "T,I,E: sah's traversal step, object test, empty-side bonus" + byDefault(costsText(defaults.sahCosts)),
+     [](CText o, CText v, CBatchSettings& s) { return parseSahCosts(o, v, s.sahCosts); }},
     {"--frames", nullptr, "K",
      "trees built and frames traced per setting: median, min and max" + byDefault(defaults.frames),
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
@@ -292,6 +415,8 @@ const CBatchOption options[] = {
     {"--cost-scale", nullptr, "SCALE",
      "linear or log: colour scale of cost and difference pictures" + byDefault(costScaleWord(defaults.costScale)),
      [](CText o, CText v, CBatchSettings& s) { return parseCostScale(o, v, s.costScale); }},
+    {"--cost-range", nullptr, "RANGE", "sweep (one colour scale for every setting, the default) or own",
+     [](CText o, CText v, CBatchSettings& s) { return parseCostRange(o, v, s.costRange); }},
     {"--diff-image", nullptr, "PREFIX", "the change per pixel from the first of two settings to the second",
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.differencePrefix); }},
     {"--tree-image", nullptr, "FILE", "the tree seen from above as a PNG, its cells in FILE-cells.csv",
@@ -343,12 +468,12 @@ std::string unknownOption(const std::string& spelt)
 }
 
 // Fence sizes outside the scene's limits, in the words RayTracer uses.
-std::string checkFenceSizes(const std::vector<int>& fenceSizes)
+std::string checkFenceSizes(const std::string& option, const std::vector<int>& fenceSizes)
 {
     for (const int n : fenceSizes) {
         const std::string problem = fenceElementsProblem(n);
         if (!problem.empty())
-            return optionError(sweptOptions[0].option, problem + ", got " + std::to_string(n));
+            return optionError(option, problem + ", got " + std::to_string(n));
     }
     return {};
 }
@@ -376,7 +501,7 @@ std::string batchUsage()
         lines.emplace_back(left, option.help);
     }
     std::string text = "Usage: RayTracerBatch [options]\n"
-                       "Traces the fence scene without a window, for one tree setting or a sweep of them.\n"
+                       "Traces a scene without a window, for one tree setting or a sweep of them.\n"
                        "\n";
     for (const auto& [left, help] : lines)
         text += left + std::string(width + 2 - left.size(), ' ') + help + "\n";
@@ -384,8 +509,13 @@ std::string batchUsage()
             "LIST is a value (5), a list (1,2,5), an inclusive range (1:10), a range with a\n"
             "step (0:30:5) or a mix (1:3,8). Every long option also takes the form --option=value.\n"
             "With one setting the output is RayTracer's followed by a timing line; with several,\n"
-            "one table row per setting, fence outermost, then leaf, then depth. On a terminal, a\n"
-            "line on the error stream shows how far each long frame has come.\n";
+            "one table row per setting, scene outermost, then its count, leaf, depth and split\n"
+            "rule. On a terminal, a line on the error stream shows how far each long frame has come.\n"
+            "\n"
+            "sah cuts a node at the face of an object's box where T + I x (each side's share of\n"
+            "the node's surface area x its objects), less the share E of that when one side is\n"
+            "empty, is least and below I x the node's objects; otherwise the node stays a leaf.\n"
+            "1,80,0.5 are the classic textbook kd-tree's costs; its newer edition uses 1,5,0.5.\n";
     return text;
 }
 
@@ -428,14 +558,14 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
     }
 
     if (!result.help && !result.version) {
-        const std::string fenceError = checkFenceSizes(result.fenceSizes);
+        const std::string fenceError = checkFenceSizes(result.countOption, result.fenceSizes);
         if (!fenceError.empty())
             return fenceError;
         if (result.settingCount() > maxSweepSettings)
-            return batchPrefix + std::string("--fence, --leaf, --depth: too many settings (") +
+            return batchPrefix + std::string("--scene, --fence, --leaf, --depth, --split: too many settings (") +
                    std::to_string(result.settingCount()) + "); at most " + std::to_string(maxSweepSettings);
         if (!result.plotPath.empty() && !result.isSweep())
-            return optionError("--plot", "needs a sweep: a list or range in --fence, --leaf or --depth");
+            return optionError("--plot", "needs a sweep: a list or range in --scene, --fence, --leaf, --depth or --split");
         if (!result.differencePrefix.empty() && result.settingCount() != 2)
             return optionError("--diff-image", "needs exactly two settings, got " +
                                                    std::to_string(result.settingCount()));

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "batch/options/treeSetting.h"
+#include "bsp/treeStatistics.h"
+#include "display/cameraRayCounts.h"
 #include "display/frameStatistics.h"
 
 // What one setting's tree and frames came to.
@@ -25,9 +27,20 @@ struct CSettingResult {
     int threads = 0;       // the fewest workers any frame ran on
     int ranks = 0;         // MPI ranks that traced it; 0 when traced in this process alone
     std::string failure;   // why the setting has no results (a tree too large, out of memory), or ""
+    CTreeStatistics tree;  // of the last build
+    std::size_t packetBytes = 0;  // the packet tracer's flat copy of the tree; 0 when there is none
+    CCameraRayCounts cameraRays;  // the last frame's camera rays alone
 
     bool failed() const { return !failure.empty(); }
 
     // Shading calls and shadow rays per second of frame time, in millions.
     double megaRaysPerSecond() const;
+
+    // Leaf visits and tests per camera ray that met the scene box, and the
+    // counts of the other rays (shadow and reflected) once those are taken
+    // out of the frame's.
+    double cameraLeafVisitsPerRay() const;
+    double cameraTestsPerRay() const;
+    long long otherRaysLeafVisits() const { return statistics.leafsVisited - cameraRays.leafsVisited; }
+    long long otherRaysTests() const { return statistics.intersectionTests - cameraRays.intersectionTests; }
 };

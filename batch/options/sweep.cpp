@@ -1,12 +1,45 @@
 #include "batch/options/sweep.h"
 
+#include "bsp/automaticDepth.h"
+
 std::vector<CTreeSetting> sweepSettings(const CBatchSettings& settings)
 {
     std::vector<CTreeSetting> all;
     all.reserve(settings.settingCount());
-    for (const int fenceSize : settings.fenceSizes)
-        for (const int leafSize : settings.leafSizes)
-            for (const int depth : settings.depths)
-                all.push_back({fenceSize, leafSize, depth});
+    for (const CSceneKind scene : settings.scenes)
+        for (const int fenceSize : settings.fenceSizes)
+            for (const int leafSize : settings.leafSizes)
+                for (const int depth : settings.depths)
+                    for (const CSplitRule::CKind split : settings.splits) {
+                        // The scene's objects and the floor.
+                        const int chosen = settings.automaticDepth ? automaticTreeDepth(fenceSize + 1LL) : depth;
+                        all.push_back({fenceSize, leafSize, chosen, settings.automaticDepth, scene, split});
+                    }
     return all;
+}
+
+CSplitRule splitRule(const CTreeSetting& setting, const CBatchSettings& settings)
+{
+    CSplitRule rule;
+    rule.kind = setting.split;
+    rule.costs = settings.sahCosts;
+    return rule;
+}
+
+CSceneChoice sceneChoice(const CTreeSetting& setting, const CBatchSettings& settings)
+{
+    CSceneChoice choice;
+    choice.kind = setting.scene;
+    choice.count = setting.fenceSize;
+    choice.seed = settings.seed;
+    return choice;
+}
+
+const char* splitRuleName(CSplitRule::CKind kind) { return kind == CSplitRule::CKind::sah ? "sah" : "midpoint"; }
+
+std::string settingLabel(const CTreeSetting& setting)
+{
+    return std::string(sceneKindName(setting.scene)) + " " + std::to_string(setting.fenceSize) + " leaf " +
+           std::to_string(setting.leafSize) + " depth " + std::to_string(setting.depth) +
+           (setting.split == CSplitRule::CKind::sah ? " sah" : "");
 }

@@ -1,8 +1,20 @@
 #pragma once
 
-// One combination of the three scene and tree numbers.
+#include "app/sceneChoice.h"
+#include "bsp/splitRule.h"
+
+// One combination of the scene, its size and the tree's numbers and rule.
 struct CTreeSetting {
-    int fenceSize = 0;
+    int fenceSize = 0;  // the scene's count: panels, or squares
     int leafSize = 0;
-    int depth = 0;
+    int depth = 0;                 // as chosen, also when chosen from the object count
+    bool automaticDepth = false;   // --depth auto chose it
+    CSceneKind scene = CSceneKind::fence;
+    CSplitRule::CKind split = CSplitRule::CKind::midpoint;
+
+    bool operator==(const CTreeSetting& other) const
+    {
+        return fenceSize == other.fenceSize && leafSize == other.leafSize && depth == other.depth &&
+               automaticDepth == other.automaticDepth && scene == other.scene && split == other.split;
+    }
 };

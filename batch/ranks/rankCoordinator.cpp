@@ -176,7 +176,7 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
     result.ranks = participants;
 
     tree.clear();
-    CObject* fence = settingFence(scene, setting, result);
+    CObject* fence = settingFence(scene, setting, settings, result);
     if (fence == nullptr)
         return result;
 

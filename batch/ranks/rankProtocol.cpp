@@ -4,9 +4,16 @@
 
 namespace rankProtocol {
 
-COrder encodeBuild(const CTreeSetting& setting) { return {setting.fenceSize, setting.leafSize, setting.depth}; }
+COrder encodeBuild(const CTreeSetting& setting)
+{
+    return {setting.fenceSize, setting.leafSize, setting.depth, static_cast<long long>(setting.scene),
+            static_cast<long long>(setting.split)};
+}
 
-CTreeSetting decodeBuild(const COrder& order) { return {int(order[0]), int(order[1]), int(order[2])}; }
+CTreeSetting decodeBuild(const COrder& order)
+{
+    return {int(order[0]), int(order[1]), int(order[2]), false, CSceneKind(order[3]), CSplitRule::CKind(order[4])};
+}
 
 COrder encodeBand(const CBandOrder& order)
 {
@@ -18,7 +25,7 @@ CBandOrder decodeBand(const COrder& order, int width, int height)
     return {{width, height, int(order[0]), int(order[1])}, order[2] != 0 ? CPixelCounting::on : CPixelCounting::off};
 }
 
-COrder encodeStop(int exitStatus) { return {exitStatus, 0, 0}; }
+COrder encodeStop(int exitStatus) { return {exitStatus, 0, 0, 0, 0}; }
 
 int decodeStop(const COrder& order) { return int(order[0]); }
 

@@ -53,7 +53,7 @@ public:
     {
         tree.clear();
         CSettingResult result = startSettingResult(setting, buildOnce);
-        CObject* fence = settingFence(scene, setting, result);
+        CObject* fence = settingFence(scene, setting, settings, result);
         if (fence == nullptr ||
             !buildSettingTree(fence, scene.lights(), setting, buildOnce, CTreeMessages::discarded, tree, result)) {
             sendFailure(result.failure);

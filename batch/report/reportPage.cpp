@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "batch/options/numberText.h"
+#include "batch/options/sweep.h"
 #include "batch/report/table.h"
 #include "batch/options/sweptOptions.h"
 #include "display/countScale.h"
@@ -44,11 +46,11 @@ table.pictures img { height: 190px; border: 1px solid #ccc; }
 )";
 
 // The table as the CSV holds it: header cells, then one row per setting.
-void writeTable(std::ostream& page, const std::vector<CSettingResult>& results)
+void writeTable(std::ostream& page, const std::vector<CSettingResult>& results, const CBatchSettings& settings)
 {
     page << "<table class=\"numbers\">\n";
     bool header = true;
-    for (const std::vector<std::string>& row : csvCells(results)) {
+    for (const std::vector<std::string>& row : csvCells(results, settings)) {
         page << "<tr>";
         for (const std::string& cell : row)
             page << (header ? "<th>" : "<td>") << htmlEscape(cell) << (header ? "</th>" : "</td>");
@@ -82,6 +84,12 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
          << "</h1>\n";
 
     page << "<h2>Settings</h2>\n<table class=\"settings\">\n";
+    auto names = [](const auto& values, const auto& nameOf) {
+        std::string text;
+        for (const auto v : values)
+            text += (text.empty() ? "" : ", ") + std::string(nameOf(v));
+        return text;
+    };
     auto list = [](const std::vector<int>& values) {
         std::string text;
         for (const int v : values)
@@ -89,13 +97,23 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
         return text;
     };
     std::vector<std::pair<const char*, std::string>> rows = {
-        {"image size", std::to_string(settings.width) + " x " + std::to_string(settings.height) + " pixels"}};
+        {"image size", std::to_string(settings.width) + " x " + std::to_string(settings.height) + " pixels"},
+        {"scene", names(settings.scenes, [](CSceneKind kind) { return sceneKindName(kind); })},
+        {"seed of the random scenes", std::to_string(settings.seed)}};
     for (const CSweptOption& option : sweptOptions)
         rows.emplace_back(option.name, list(settings.*option.values));
+    if (settings.automaticDepth)
+        rows.back().second = "auto: round(8 + 1.3 log2 objects)";
     rows.insert(rows.end(), {
+        {"split rule", names(settings.splits, splitRuleName)},
+        {"surface area heuristic costs", "traversal " + shortNumber(settings.sahCosts.traversal) + ", intersection " +
+                                             shortNumber(settings.sahCosts.intersection) + ", empty bonus " +
+                                             shortNumber(settings.sahCosts.emptyBonus)},
         {"frames per setting", std::to_string(settings.frames) + " (frame time: the median)"},
         {"threads", std::to_string(settings.threads)},
-        {"cost colour scale", scaleName(settings.costScale)},
+        {"cost colour scale", std::string(scaleName(settings.costScale)) +
+                                  (settings.costRange == CCostRange::sweep ? ", one range for every setting of the run"
+                                                                           : ", each picture its own range")},
         {"tree picture shows", settings.treeView == CTreeView::camera ? "what the camera sees" : "the whole scene"},
     });
     for (const auto& [name, value] : rows)
@@ -103,7 +121,7 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
     page << "</table>\n";
 
     page << "<h2>Table</h2>\n";
-    writeTable(page, results);
+    writeTable(page, results, settings);
     page << "<p class=\"note\">Leaf visits and intersection tests count camera, shadow and reflected rays "
             "together; a frame's time includes counting each pixel's cost.</p>\n";
 
@@ -121,8 +139,7 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
     for (const CSettingResult& r : results) {
         CReportPictures p;
         for (const CReportPictures& found : pictures)
-            if (found.setting.fenceSize == r.setting.fenceSize && found.setting.leafSize == r.setting.leafSize &&
-                found.setting.depth == r.setting.depth)
+            if (found.setting == r.setting)
                 p = found;
         page << "<tr><th class=\"setting\"><b>fence " << r.setting.fenceSize << "<br>leaf " << r.setting.leafSize
              << "<br>depth " << r.setting.depth << "</b>";

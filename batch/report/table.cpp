@@ -26,6 +26,41 @@ const CColumn columns[] = {
 };
 constexpr std::size_t columnCount = sizeof columns / sizeof columns[0];
 
+// The tree and its cost, after the frame's columns: which scene and rule, the
+// tree's shape and memory, and the predicted against the measured cost per
+// camera ray. A CSV field without a table column has width 0.
+const CColumn treeColumns[] = {
+    {"scene", "scene", 8},
+    {nullptr, "seed", 0},
+    {"split", "split", 8},
+    {nullptr, "sah_traversal", 0},
+    {nullptr, "sah_intersection", 0},
+    {nullptr, "sah_empty_bonus", 0},
+    {nullptr, "automatic_depth", 0},
+    {"nodes", "nodes", 9},
+    {"empty", "empty_leaves", 8},
+    {"deepest", "deepest_leaf", 7},
+    {"refs", "references", 10},
+    {"min/med/max", "objects_per_leaf_min", 12},
+    {nullptr, "objects_per_leaf_median", 0},
+    {nullptr, "objects_per_leaf_max", 0},
+    {nullptr, "leaf_size_histogram", 0},
+    {"treeKB", "tree_bytes", 9},
+    {nullptr, "packet_bytes", 0},
+    {nullptr, "predicted_traversals", 0},
+    {"predVisits", "predicted_leaf_visits", 10},
+    {"camVisits", "camera_leaf_visits_per_ray", 9},
+    {"predTests", "predicted_tests", 9},
+    {"camTests", "camera_tests_per_ray", 9},
+    {nullptr, "predicted_sah_cost", 0},
+    {nullptr, "camera_rays_in_box", 0},
+    {nullptr, "camera_leaf_visits", 0},
+    {nullptr, "camera_intersection_tests", 0},
+    {nullptr, "other_rays_leaf_visits", 0},
+    {nullptr, "other_rays_intersection_tests", 0},
+};
+constexpr std::size_t treeColumnCount = sizeof treeColumns / sizeof treeColumns[0];
+
 // Only in a table of MPI ranks, after the other columns.
 const CColumn rankColumns[] = {{"ranks", "ranks", 5}, {"threads", "threads", 7}};
 
@@ -80,12 +115,67 @@ std::vector<std::string> cells(const CSettingResult& r, int timeDecimals)
             fixedDecimals(r.megaRaysPerSecond(), timeDecimals)};
 }
 
+// The counts of the histogram's bins, from no objects up, separated by ';'.
+std::string histogram(const std::vector<long long>& bins)
+{
+    std::string text;
+    for (std::size_t b = 0; b < bins.size(); ++b)
+        text += (b == 0 ? "" : ";") + std::to_string(bins[b]);
+    return text;
+}
+
+// For the table the three leaf sizes share one cell, "1/4/5", and the
+// memory is in kilobytes; the CSV has every figure in a field of its own.
+std::vector<std::string> treeFields(const CSettingResult& r, const CBatchSettings* settings, bool table)
+{
+    const CSplitRule::CKind split = r.setting.split;
+    std::vector<std::string> row(treeColumnCount);
+    row[0] = sceneKindName(r.setting.scene);
+    row[1] = settings != nullptr ? std::to_string(settings->seed) : "";
+    row[2] = split == CSplitRule::CKind::sah ? "sah" : "midpoint";
+    if (settings != nullptr) {
+        row[3] = shortNumber(settings->sahCosts.traversal);
+        row[4] = shortNumber(settings->sahCosts.intersection);
+        row[5] = shortNumber(settings->sahCosts.emptyBonus);
+    }
+    row[6] = r.setting.automaticDepth ? "1" : "0";
+    if (r.failed())
+        return row;
+    const CTreeStatistics& t = r.tree;
+    row[7] = std::to_string(t.nodes);
+    row[8] = std::to_string(t.emptyLeaves);
+    row[9] = std::to_string(t.deepestLeaf);
+    row[10] = std::to_string(t.references);
+    row[11] = table ? std::to_string(t.fewestObjects) + "/" + shortNumber(t.medianObjects) + "/" + std::to_string(t.mostObjects)
+                    : std::to_string(t.fewestObjects);
+    row[12] = shortNumber(t.medianObjects);
+    row[13] = std::to_string(t.mostObjects);
+    row[14] = histogram(t.leafSizes);
+    row[15] = table ? fixedDecimals(double(t.memoryBytes) / 1024.0, 1) : std::to_string(t.memoryBytes);
+    row[16] = std::to_string(r.packetBytes);
+    row[17] = fixedDecimals(t.predictedTraversals, 3);
+    row[18] = fixedDecimals(t.predictedLeafVisits, table ? 2 : 4);
+    row[19] = fixedDecimals(r.cameraLeafVisitsPerRay(), table ? 2 : 4);
+    row[20] = fixedDecimals(t.predictedTests, table ? 2 : 4);
+    row[21] = fixedDecimals(r.cameraTestsPerRay(), table ? 2 : 4);
+    row[22] = fixedDecimals(t.predictedCost, 3);
+    row[23] = std::to_string(r.cameraRays.raysThroughBox);
+    row[24] = std::to_string(r.cameraRays.leafsVisited);
+    row[25] = std::to_string(r.cameraRays.intersectionTests);
+    row[26] = std::to_string(r.otherRaysLeafVisits());
+    row[27] = std::to_string(r.otherRaysTests());
+    return row;
+}
+
 }  // namespace
 
 void printTableHeader(std::ostream& out, bool ranked)
 {
     for (std::size_t c = 0; c < columnCount; ++c)
         out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << columns[c].tableHeader;
+    for (const CColumn& column : treeColumns)
+        if (column.tableHeader != nullptr)
+            out << ' ' << std::setw(column.width) << column.tableHeader;
     if (ranked)
         for (const CColumn& column : rankColumns)
             out << ' ' << std::setw(column.width) << column.tableHeader;
@@ -98,15 +188,22 @@ void printTableRow(std::ostream& out, const CSettingResult& result)
     const std::size_t shown = result.failed() ? 3 : columnCount;
     for (std::size_t c = 0; c < shown; ++c)
         out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << row[c];
-    if (result.failed())
+    if (result.failed()) {
         out << "  failed: " << result.failure;
-    else if (result.ranks > 0)
+    } else {
+        const std::vector<std::string> tree = treeFields(result, nullptr, true);
+        for (std::size_t c = 0; c < treeColumnCount; ++c)
+            if (treeColumns[c].tableHeader != nullptr)
+                out << ' ' << std::setw(treeColumns[c].width) << tree[c];
+    }
+    if (!result.failed() && result.ranks > 0)
         out << ' ' << std::setw(rankColumns[0].width) << result.ranks << ' ' << std::setw(rankColumns[1].width)
             << result.threads;
     out << std::endl;
 }
 
-std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>& results)
+std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>& results,
+                                               const CBatchSettings& settings)
 {
     bool ranked = false;
     for (const CSettingResult& result : results)
@@ -121,6 +218,8 @@ std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>
         header.push_back(rankColumns[0].csvHeader);
     header.push_back("failure");
     header.insert(header.end(), std::begin(spreadCsvHeaders), std::end(spreadCsvHeaders));
+    for (const CColumn& column : treeColumns)
+        header.push_back(column.csvHeader);
     for (const CSettingResult& result : results) {
         const std::vector<std::string> all = cells(result, 3);
         std::vector<std::string> row;
@@ -139,15 +238,17 @@ std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>
                 row.push_back(fixedDecimals(ms, 3));
             row.push_back(result.countedFrameMs > 0.0 ? fixedDecimals(result.countedFrameMs, 3) : std::string());
         }
+        const std::vector<std::string> tree = treeFields(result, &settings, false);
+        row.insert(row.end(), tree.begin(), tree.end());
         table.push_back(row);
     }
     return table;
 }
 
-std::string csvText(const std::vector<CSettingResult>& results)
+std::string csvText(const std::vector<CSettingResult>& results, const CBatchSettings& settings)
 {
     std::string text;
-    for (const std::vector<std::string>& row : csvCells(results)) {
+    for (const std::vector<std::string>& row : csvCells(results, settings)) {
         for (std::size_t c = 0; c < row.size(); ++c)
             text += (c == 0 ? "" : ",") + csvField(row[c]);
         text += '\n';

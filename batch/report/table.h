@@ -4,22 +4,26 @@
 #include <string>
 #include <vector>
 
+#include "batch/options/batchSettings.h"
 #include "batch/options/settingResult.h"
 
-// The sweep table: one right-aligned row per setting under one header line; a
-// failed setting shows its three numbers and why it failed. Rows are flushed.
+// The sweep table: one right-aligned row per setting under one header line,
+// the frame's columns and then the tree's; a failed setting shows its three
+// numbers and why it failed. Rows are flushed.
 // A run of MPI ranks adds two columns, the ranks and the threads of each, to
 // the header when `ranked` says so and to the rows of results with ranks.
 void printTableHeader(std::ostream& out, bool ranked = false);
 void printTableRow(std::ostream& out, const CSettingResult& result);
 
-// The same columns as comma-separated values, with a header line, and a last
-// column "failure" that is empty for the settings that ran. Results of MPI
-// ranks add a column "ranks" before it.
-std::string csvText(const std::vector<CSettingResult>& results);
+// The same columns as comma-separated values, with a header line, then the
+// column "failure" that is empty for the settings that ran (results of MPI
+// ranks add a column "ranks" before it), then the tree's columns, every figure
+// in its own field, with the run's seed and heuristic costs.
+std::string csvText(const std::vector<CSettingResult>& results, const CBatchSettings& settings);
 
 // The CSV's cells before they are quoted: the header line, then one row per result.
-std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>& results);
+std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>& results,
+                                               const CBatchSettings& settings);
 
 // "Tree build 1.23 ms, frame 45.6 ms, 2.05 Mrays/s", without a newline; for MPI
 // ranks followed by " on 4 ranks x 2 threads".

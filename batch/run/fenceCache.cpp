@@ -10,13 +10,15 @@ CFenceCache::~CFenceCache()
     delete[] light;
 }
 
-CObject* CFenceCache::fence(int size)
+CObject* CFenceCache::scene(const CSceneChoice& choice)
 {
-    if (chain == nullptr || size != chainSize) {
+    const bool same = chain != nullptr && choice.kind == chainChoice.kind && choice.count == chainChoice.count &&
+                      (choice.kind == CSceneKind::fence || choice.seed == chainChoice.seed);
+    if (!same) {
         freeFence(chain);
         chain = nullptr;
-        chain = buildFence(size);
-        chainSize = size;
+        chain = buildSceneChain(choice);
+        chainChoice = choice;
     }
     return chain;
 }

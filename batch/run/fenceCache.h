@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/sceneChoice.h"
+
 class CLight;
 class CObject;
 
-// The scene a run traces its settings in: the light, and the fence chain of
-// the last size asked for, kept while consecutive settings share that size.
+// The scene a run traces its settings in: the light, and the chain of objects
+// of the last scene asked for, kept while consecutive settings share it.
 class CFenceCache {
 public:
     CFenceCache();
@@ -12,14 +14,14 @@ public:
     CFenceCache(const CFenceCache&) = delete;
     CFenceCache& operator=(const CFenceCache&) = delete;
 
-    // The fence of `size` panels: the one kept when it has that size, else a
-    // new one in its place. Throws std::bad_alloc, with no fence kept.
-    CObject* fence(int size);
+    // The chosen scene's objects: the chain kept when it is that scene, else
+    // a new one in its place. Throws std::bad_alloc, with no chain kept.
+    CObject* scene(const CSceneChoice& choice);
 
     CLight* lights() const { return light; }
 
 private:
     CLight* light;
     CObject* chain = nullptr;
-    int chainSize = 0;
+    CSceneChoice chainChoice;
 };

@@ -45,7 +45,7 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
 {
     int status = 0;
     if (!settings.csvPath.empty()) {
-        const std::string text = csvText(results);
+        const std::string text = csvText(results, settings);
         const std::string error = writeFileAtomically(settings.csvPath, text.data(), text.size());
         if (!error.empty()) {
             reportError("--csv", error);
@@ -88,7 +88,7 @@ public:
                          CImage* lastImage, CProgressLine* progress, CPictureOutputs& pictures) override
     {
         CSettingResult failed = startSettingResult(setting, settings);
-        CObject* fence = settingFence(*scene, setting, failed);
+        CObject* fence = settingFence(*scene, setting, settings, failed);
         if (fence == nullptr)
             return failed;
         return traceSetting(fence, scene->lights(), setting, settings, treeMessages, frameReports, lastImage, progress,
@@ -104,7 +104,7 @@ private:
 
 int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures, CSettingRunner& runner)
 {
-    const CTreeSetting setting{settings.fenceSizes[0], settings.leafSizes[0], settings.depths[0]};
+    const CTreeSetting setting = sweepSettings(settings).front();
     CImage image;
     CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
     const CSettingResult result = runner.trace(setting, CTreeMessages::toStandardOutput, &std::cout,
@@ -135,9 +135,8 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
     noteStandardOutput();
     for (std::size_t index = 0; index < all.size(); ++index) {
         const CTreeSetting& setting = all[index];
-        progress.setLabel("[" + std::to_string(index + 1) + "/" + std::to_string(all.size()) + "] fence " +
-                          std::to_string(setting.fenceSize) + " leaf " + std::to_string(setting.leafSize) +
-                          " depth " + std::to_string(setting.depth));
+        progress.setLabel("[" + std::to_string(index + 1) + "/" + std::to_string(all.size()) + "] " +
+                          settingLabel(setting));
         const bool last = index + 1 == all.size();
         results.push_back(runner.trace(setting, CTreeMessages::discarded, nullptr,
                                        last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress,

@@ -2,6 +2,7 @@
 
 #include "app/atomicFile.h"
 #include "batch/files/imageFile.h"
+#include "batch/options/sweep.h"
 #include "batch/pictures/costPicture.h"
 #include "batch/pictures/countsCsv.h"
 #include "batch/pictures/treePicture.h"
@@ -44,15 +45,19 @@ const CCostCounter counters[] = {CCostCounter::leafsVisited, CCostCounter::inter
 
 std::string settingTag(const CTreeSetting& setting)
 {
-    return "f" + std::to_string(setting.fenceSize) + "-l" + std::to_string(setting.leafSize) + "-d" +
-           std::to_string(setting.depth);
+    const std::string scene = setting.scene == CSceneKind::fence ? "" : std::string(sceneKindName(setting.scene)) + "-";
+    return scene + "f" + std::to_string(setting.fenceSize) + "-l" + std::to_string(setting.leafSize) + "-d" +
+           std::to_string(setting.depth) + (setting.split == CSplitRule::CKind::sah ? "-sah" : "");
 }
 
 std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& settings)
 {
-    return "fence " + std::to_string(setting.fenceSize) + ", leaf " + std::to_string(setting.leafSize) + ", depth " +
-           std::to_string(setting.depth) + ", " + std::to_string(settings.width) + "x" +
-           std::to_string(settings.height);
+    // The rule is named once a run names one other than the midpoint.
+    const bool rules = settings.splits != std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint};
+    return std::string(sceneKindName(setting.scene)) + " " + std::to_string(setting.fenceSize) + ", leaf " +
+           std::to_string(setting.leafSize) + ", depth " + std::to_string(setting.depth) +
+           (setting.automaticDepth ? " (auto)" : "") + (rules ? std::string(", ") + splitRuleName(setting.split) : "") +
+           ", " + std::to_string(settings.width) + "x" + std::to_string(settings.height);
 }
 
 std::string settingFileName(const std::string& base, const CTreeSetting& setting, const CBatchSettings& settings)

@@ -16,10 +16,13 @@ class CRayTracer;
 // put them on disk whole or not at all. Each writer returns the first error
 // text, or "".
 
-// "f500-l5-d20": a setting in file names.
+// "f500-l5-d20": a setting in file names, led by the scene's name for another
+// scene than the fence and followed by "-sah" for the heuristic's tree.
 std::string settingTag(const CTreeSetting& setting);
 
-// "fence 500, leaf 5, depth 20, 300x200": a setting in captions.
+// "fence 500, leaf 5, depth 20, 300x200": a setting in captions, with the
+// scene's name, "(auto)" after a chosen depth, and the split rule once the
+// run names a rule.
 std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& settings);
 
 // base, or in a sweep base with "-" and the setting's tag inserted before a

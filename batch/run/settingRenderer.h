@@ -28,6 +28,9 @@ public:
         return renderBand(CBand::wholeFrame(width, height), threads, counting, rowsDone);
     }
 
+    // The bytes of the packet tracer's copy of the tree; 0 for the reference loop.
+    std::size_t packetBytes() const { return packets ? packets->memoryBytes() : 0; }
+
     // "packet avx2" (or sse2, scalar), or "reference".
     const char* name() const;
 

@@ -6,13 +6,17 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "batch/options/sweptOptions.h"
+#include "batch/options/sweep.h"
 #include "batch/run/settingRenderer.h"
 #include "batch/run/fenceCache.h"
 #include "app/progressLine.h"
 #include "app/silentStandardOutput.h"
+#include "bsp/treeStatistics.h"
 #include "bsp/treeTooLarge.h"
+#include "display/cameraRayCounts.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "tracer/rayTracer.h"
@@ -62,15 +66,17 @@ CTreeBuild settingTreeBuild(const CTreeSetting& setting, const CBatchSettings& s
     CTreeBuild build;
     build.maxNumObjInLeaf = setting.leafSize;
     build.maxTreeDepth = setting.depth;
+    build.split = splitRule(setting, settings);
     build.names = {sweptOptions[0].option, sweptOptions[1].option, sweptOptions[2].option};
     build.threads = settings.threads;
     return build;
 }
 
-CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, CSettingResult& result)
+CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, const CBatchSettings& settings,
+                      CSettingResult& result)
 {
     try {
-        return scene.fence(setting.fenceSize);
+        return scene.scene(sceneChoice(setting, settings));
     } catch (const std::bad_alloc&) {
         result.failure = "out of memory while building the scene";
         return nullptr;
@@ -117,6 +123,8 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
     spreadOf(buildTimes, result.buildMs, result.buildMinMs, result.buildMaxMs);
     result.leaves = tree.tracer->totals.leaves;
     result.averageObjectsPerLeaf = tree.tracer->totals.averageObjectsPerLeaf();
+    result.tree = treeStatistics(tree.tracer->root, settings.sahCosts);
+    result.packetBytes = tree.renderer->packetBytes();
     return true;
 }
 
@@ -166,6 +174,14 @@ void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const
         }
     }
     spreadOf(frameTimes, result.frameMs, result.frameMinMs, result.frameMaxMs);
+    try {
+        result.cameraRays = countCameraRays(camera, tracer, settings.width, settings.height, result.threads);
+    } catch (const std::system_error&) {
+        // Fewer workers than the frames had: the counts are the same with one.
+        result.cameraRays = countCameraRays(camera, tracer, settings.width, settings.height, 1);
+    } catch (const std::bad_alloc&) {
+        result.failure = imageOutOfMemory(settings);
+    }
 }
 
 CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,

@@ -34,13 +34,14 @@ CSettingResult startSettingResult(const CTreeSetting& setting, const CBatchSetti
 // Why a frame of the settings' size could not be traced for lack of memory.
 std::string imageOutOfMemory(const CBatchSettings& settings);
 
-// How the tree of one setting is built: on the settings' threads, its
-// messages naming the batch tool's options.
+// How the tree of one setting is built: on the settings' threads, by its split
+// rule, its messages naming the batch tool's options.
 CTreeBuild settingTreeBuild(const CTreeSetting& setting, const CBatchSettings& settings);
 
-// The fence of the setting's size from scene, or null with the failure in
-// result when memory runs out for it (the next setting of the size tries again).
-CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, CSettingResult& result);
+// The setting's scene from the cache, or null with the failure in result when
+// memory runs out for it (the next setting of the scene tries again).
+CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, const CBatchSettings& settings,
+                      CSettingResult& result);
 
 // The tree of one setting with the renderer over it, freed renderer first.
 struct CSettingTree {
@@ -55,7 +56,7 @@ struct CSettingTree {
 // Builds the tree of one setting over a fence chain made for setting.fenceSize
 // settings.frames times into tree (the first build's messages go where
 // treeMessages says, the others' nowhere) and keeps the last, with the
-// median build time and the tree's size in result. Returns false, with the
+// median build time, the tree's size and its statistics in result. Returns false, with the
 // failure in result and nothing kept, when a tree passes its budget or memory
 // runs out.
 bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& setting, const CBatchSettings& settings,
@@ -75,6 +76,7 @@ using CFrameSource =
 // when it is given; the last frame's image is kept in lastImage when that is
 // given; progress, when given, watches each frame; visitLastFrame, when
 // given, sees the last frame and the tree.
+// The camera rays of the last frame are then counted apart.
 void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
                         std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
                         const CLastFrameVisitor& visitLastFrame, CSettingResult& result);

@@ -281,6 +281,25 @@ const std::string longName250(250, 'n');
 const std::string longName256(256, 'n');
 constexpr unsigned long long gigabyte = 1000000000ull;
 
+// The field of a CSV row under the header's name (no field here holds a comma).
+std::string csvField(const std::string& header, const std::string& row, const std::string& name)
+{
+    const auto split = [](const std::string& line) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+            fields.push_back(line.substr(start, comma - start));
+        fields.push_back(line.substr(start));
+        return fields;
+    };
+    const std::vector<std::string> names = split(header);
+    const std::vector<std::string> fields = split(row);
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end() || std::size_t(at - names.begin()) >= fields.size())
+        return "<no field " + name + ">";
+    return fields[std::size_t(at - names.begin())];
+}
+
 void expectCsvRows(const std::string& text, std::size_t rows)
 {
     const std::vector<std::string> csv = textLines(text);
@@ -359,6 +378,56 @@ std::vector<CHostileCase> hostileCases()
                 EXPECT_TRUE(errors[at] >= 0x20 && errors[at] < 0x7f) << "byte " << at << " of " << errors;
         };
         cases.push_back(c);
+    }
+
+    // Scenes, split rules and their numbers that cannot be: refused before anything runs, with a file asked
+    // for left unwritten.
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        const char* message;
+    } badTreeOptions[] = {
+        {"UnknownSplitRule", {"--split", "midpoint,kd", "--csv", "t.csv"},
+         "RayTracerBatch: --split: unknown split rule 'kd': expected midpoint or sah"},
+        {"EmptySplitRule", {"--split=", "--csv", "t.csv"},
+         "RayTracerBatch: --split: unknown split rule '': expected midpoint or sah"},
+        {"UnknownScene", {"--scene", "forest", "--csv", "t.csv"},
+         "RayTracerBatch: --scene: unknown scene 'forest': expected fence, scatter or clusters"},
+        {"SahCostsTwoNumbers", {"--sah-cost", "1,80", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), "
+         "got '1,80'"},
+        {"SahCostNotANumber", {"--sah-cost", "1,eighty,0.5", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), "
+         "got '1,eighty,0.5'"},
+        {"SahCostInfinite", {"--sah-cost", "1,1e999,0.5", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), "
+         "got '1,1e999,0.5'"},
+        {"SahIntersectionCostZero", {"--sah-cost", "1,0,0.5", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: the intersection cost must be above 0 and at most 1e9, got '0'"},
+        {"SahTraversalCostNegative", {"--sah-cost", "-1,80,0.5", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: the traversal cost must be 0 to 1e9, got '-1'"},
+        {"SahEmptyBonusOne", {"--sah-cost", "1,80,1", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: the empty bonus must be at least 0 and below 1, got '1'"},
+        {"SeedNegative", {"--scene", "scatter", "--seed", "-1", "--csv", "t.csv"},
+         "RayTracerBatch: --seed: -1 is out of range (0 to 2147483647)"},
+        {"SeedPast32Bits", {"--seed", "4294967296", "--csv", "t.csv"},
+         "RayTracerBatch: --seed: 4294967296 is out of range (0 to 2147483647)"},
+        {"SeedNotANumber", {"--seed", "0x10", "--csv", "t.csv"},
+         "RayTracerBatch: --seed: expected an integer (0 to 2147483647), got '0x10'"},
+        {"DepthAutoInAList", {"--depth", "auto,20", "--csv", "t.csv"},
+         "RayTracerBatch: --depth: expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got "
+         "'auto,20'"},
+        {"CountTooLarge", {"--scene", "clusters", "--count", "4194305", "--csv", "t.csv"},
+         "RayTracerBatch: --count: numFenceElements must be at most 4194304, got 4194305"},
+        {"UnknownCostRange", {"--cost-range", "global", "--csv", "t.csv"},
+         "RayTracerBatch: --cost-range: expected sweep or own, got 'global'"},
+    };
+    for (const auto& c : badTreeOptions) {
+        CHostileCase hostile{c.label, CProgram::batch, c.arguments};
+        hostile.exitCode = 2;
+        hostile.errors = std::string(c.message) + "\n";
+        hostile.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(hostile);
     }
 
     // Targets that are not regular files: written in place.
@@ -703,10 +772,12 @@ std::vector<CHostileCase> hostileCases()
             EXPECT_THAT(table[2], EndsWith("failed: out of memory while building the BSP tree"));
             const std::vector<std::string> csv = textLines(t.contents(t.file("t.csv")));
             ASSERT_EQ(csv.size(), 4u);
-            EXPECT_THAT(csv[1], EndsWith(","));
             EXPECT_THAT(csv[2], StartsWith("10,-1,1000,,,,,,,,,,"));
-            EXPECT_THAT(csv[2], EndsWith(",out of memory while building the BSP tree,,,,,"));
-            EXPECT_THAT(csv[3], EndsWith(","));
+            // The failure field, wherever the header puts it: empty for the rows that ran.
+            EXPECT_EQ(csvField(csv[0], csv[1], "failure"), "");
+            EXPECT_EQ(csvField(csv[0], csv[2], "failure"), "out of memory while building the BSP tree");
+            EXPECT_EQ(csvField(csv[0], csv[3], "failure"), "");
+            EXPECT_EQ(csvField(csv[0], csv[2], "scene"), "fence");
         };
         cases.push_back(c);
     }
@@ -774,7 +845,8 @@ std::vector<CHostileCase> hostileCases()
             ASSERT_EQ(csv.size(), 4u);
             EXPECT_THAT(csv[1], StartsWith("1,5,1000,1,2,600,"));
             EXPECT_THAT(csv[2], StartsWith("1,-1,1000,,,,,,,,,,"));
-            EXPECT_THAT(csv[2], EndsWith(",BSP tree too large: more than 16777216 leaves; lower --depth or raise --leaf,,,,,"));
+            EXPECT_EQ(csvField(csv[0], csv[2], "failure"),
+                      "BSP tree too large: more than 16777216 leaves; lower --depth or raise --leaf");
             EXPECT_THAT(csv[3], StartsWith("1,2,1000,1,2,600,"));
         };
         cases.push_back(c);

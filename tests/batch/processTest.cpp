@@ -196,9 +196,11 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
     EXPECT_EQ(sweep.err, "");  // no progress off a terminal
     const std::vector<std::string> table = textLines(sweep.out);
     ASSERT_EQ(table.size(), 3u) << sweep.out;
-    EXPECT_EQ(fields(table[0]), (std::vector<std::string>{"panels", "leaf", "depth", "leaves", "objs/leaf", "shadeRays",
-                                                          "shadowRays", "isectTests", "leafVisits", "buildMs",
-                                                          "frameMs", "frameMin", "frameMax", "Mrays/s"}));
+    EXPECT_EQ(fields(table[0]),
+              (std::vector<std::string>{"panels", "leaf", "depth", "leaves", "objs/leaf", "shadeRays", "shadowRays",
+                                        "isectTests", "leafVisits", "buildMs", "frameMs", "frameMin", "frameMax",
+                                        "Mrays/s", "scene", "split", "nodes", "empty", "deepest", "refs",
+                                        "min/med/max", "treeKB", "predVisits", "camVisits", "predTests", "camTests"}));
     const std::vector<std::string> csv = textLines(contents(file("sweep.csv")));
     ASSERT_EQ(csv.size(), 3u);
 
@@ -216,11 +218,17 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
                                                 counts[2], counts[5],      counts[8], counts[11]};
         std::vector<std::string> tableRow = fields(table[row + 1]);
         std::vector<std::string> csvRow = fields(csv[row + 1], ',');
-        ASSERT_EQ(tableRow.size(), 14u);
-        ASSERT_EQ(csvRow.size(), 20u);  // without the empty failure and frame counted per pixel
+        ASSERT_EQ(tableRow.size(), 26u);
+        ASSERT_EQ(csvRow.size(), 48u);  // without the empty failure and frame counted per pixel
         const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
         EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.begin() + 16),
                   (std::vector<std::string>{"300", "200", threads, "3"}));
+        EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 20, csvRow.begin() + 27),
+                  (std::vector<std::string>{"fence", "1", "midpoint", "1", "80", "0.5", "0"}));
+        // The tree's leaves again, as the tree message counts them, among its nodes.
+        EXPECT_EQ(tableRow.at(14), "fence");
+        EXPECT_EQ(tableRow.at(15), "midpoint");
+        EXPECT_EQ(std::stoi(tableRow.at(16)), 2 * std::stoi(tree[3]) - 1);
         tableRow.resize(9);  // the timings differ from run to run
         csvRow.resize(9);
         EXPECT_EQ(tableRow, expected);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch/options/sweep.h"
 #include "support/regexMatch.h"
 
 namespace {
@@ -151,7 +152,8 @@ TEST(BatchOptionsTest, UsageListsEveryOptionWithItsHelpInOneColumn)
         EXPECT_EQ(column, helpColumn);
     }
     for (const char* name : {"--size", "--fence", "--leaf", "--depth", "--frames", "--threads", "--output", "--png",
-                             "--csv", "--plot", "--reference", "--version", "--help"})
+                             "--csv", "--plot", "--reference", "--version", "--help", "--scene", "--count", "--seed",
+                             "--split", "--sah-cost", "--cost-range"})
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
     EXPECT_NE(batchUsage().find("\n  -o, --output FILE "), std::string::npos);
     EXPECT_NE(batchUsage().find("\n  -h, --help "), std::string::npos);
@@ -235,7 +237,7 @@ TEST(BatchOptionsTest, RefusesBadOptionsAndValuesWithOneLineAndLeavesTheSettings
         {{"--leaf=1,2", "--plot", "it's.png"},
          "RayTracerBatch: --plot: file name must not contain quotes or control characters"},
         {{"--csv", "a\nb.csv"}, "RayTracerBatch: --csv: file name must not contain quotes or control characters"},
-        {{"--plot", "p.png"}, "RayTracerBatch: --plot: needs a sweep: a list or range in --fence, --leaf or --depth"},
+        {{"--plot", "p.png"}, "RayTracerBatch: --plot: needs a sweep: a list or range in --scene, --fence, --leaf, --depth or --split"},
         {{"--cost-scale", "sqrt"}, "RayTracerBatch: --cost-scale: expected linear or log, got 'sqrt'"},
         {{"--tree-view=near"}, "RayTracerBatch: --tree-view: expected camera or all, got 'near'"},
         {{"--cost-image="}, "RayTracerBatch: --cost-image: expected a file name"},
@@ -243,7 +245,7 @@ TEST(BatchOptionsTest, RefusesBadOptionsAndValuesWithOneLineAndLeavesTheSettings
         {{"--diff-image", "d"}, "RayTracerBatch: --diff-image: needs exactly two settings, got 1"},
         {{"--leaf=1:3", "--diff-image", "d"}, "RayTracerBatch: --diff-image: needs exactly two settings, got 3"},
         {{"--fence=1:100", "--leaf=1:100", "--depth=1:101"},
-         "RayTracerBatch: --fence, --leaf, --depth: too many settings (1010000); at most 1000000"},
+         "RayTracerBatch: --scene, --fence, --leaf, --depth, --split: too many settings (1010000); at most 1000000"},
     };
     for (const CBadCase& c : cases) {
         SCOPED_TRACE(c.message);
@@ -378,3 +380,55 @@ TEST(BatchOptionsTest, NearestNameToleratesSmallTyposOnly)
 }
 
 }  // namespace
+
+// The scene, the split rule and its costs, and the automatic depth: each
+// setting of the sweep, in its order, with the depth auto chose.
+TEST(BatchOptionsTest, ScenesRulesAndAutomaticDepthMakeTheSweep)
+{
+    CBatchSettings settings;
+    ASSERT_EQ(parse({"--scene", "scatter,clusters", "--seed", "7", "--split", "midpoint,sah", "--sah-cost=1,5,0.25",
+                     "--depth", "auto", "--count", "1,1000", "--cost-range", "own", "--threads", "1"},
+                    settings),
+              "");
+    EXPECT_EQ(settings.scenes, (std::vector<CSceneKind>{CSceneKind::scatter, CSceneKind::clusters}));
+    EXPECT_EQ(settings.seed, 7u);
+    EXPECT_EQ(settings.splits, (std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint, CSplitRule::CKind::sah}));
+    EXPECT_EQ(settings.sahCosts.traversal, 1.0);
+    EXPECT_EQ(settings.sahCosts.intersection, 5.0);
+    EXPECT_EQ(settings.sahCosts.emptyBonus, 0.25);
+    EXPECT_TRUE(settings.automaticDepth);
+    EXPECT_EQ(settings.costRange, CCostRange::own);
+    EXPECT_EQ(settings.countOption, "--count");
+    EXPECT_TRUE(settings.isSweep());
+    ASSERT_EQ(settings.settingCount(), 8u);
+
+    // Scene outermost, the rule innermost; 2 and 1001 objects with the floor.
+    const std::vector<CTreeSetting> all = sweepSettings(settings);
+    const CTreeSetting expected[] = {
+        {1, 5, 9, true, CSceneKind::scatter, CSplitRule::CKind::midpoint},
+        {1, 5, 9, true, CSceneKind::scatter, CSplitRule::CKind::sah},
+        {1000, 5, 21, true, CSceneKind::scatter, CSplitRule::CKind::midpoint},
+        {1000, 5, 21, true, CSceneKind::scatter, CSplitRule::CKind::sah},
+        {1, 5, 9, true, CSceneKind::clusters, CSplitRule::CKind::midpoint},
+        {1, 5, 9, true, CSceneKind::clusters, CSplitRule::CKind::sah},
+        {1000, 5, 21, true, CSceneKind::clusters, CSplitRule::CKind::midpoint},
+        {1000, 5, 21, true, CSceneKind::clusters, CSplitRule::CKind::sah},
+    };
+    ASSERT_EQ(all.size(), 8u);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(all[i] == expected[i]) << settingLabel(all[i]);
+    }
+    EXPECT_EQ(settingLabel(all[3]), "scatter 1000 leaf 5 depth 21 sah");
+
+    // A later depth list takes auto back; the defaults are today's.
+    ASSERT_EQ(parse({"--depth", "auto", "--depth", "8"}, settings), "");
+    EXPECT_FALSE(settings.automaticDepth);
+    EXPECT_EQ(settings.depths, std::vector<int>{8});
+    EXPECT_EQ(settings.scenes, std::vector<CSceneKind>{CSceneKind::fence});
+    EXPECT_EQ(settings.splits, std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint});
+    EXPECT_EQ(settings.sahCosts.intersection, 80.0);
+    EXPECT_EQ(settings.costRange, CCostRange::sweep);
+    EXPECT_EQ(settingLabel(sweepSettings(settings).front()), "fence 500 leaf 5 depth 8");
+    EXPECT_FALSE(settings.isSweep());
+}

@@ -13,11 +13,16 @@ using namespace rankProtocol;
 
 TEST(RankProtocolTest, OrdersComeBackAsTheySetOut)
 {
-    for (const CTreeSetting& setting : {CTreeSetting{500, 5, 20}, CTreeSetting{1, INT_MIN, INT_MAX}}) {
+    for (const CTreeSetting& setting :
+         {CTreeSetting{500, 5, 20}, CTreeSetting{1, INT_MIN, INT_MAX},
+          CTreeSetting{7, 3, 9, false, CSceneKind::clusters, CSplitRule::CKind::sah},
+          CTreeSetting{8, 2, 1, false, CSceneKind::scatter, CSplitRule::CKind::midpoint}}) {
         const CTreeSetting back = decodeBuild(encodeBuild(setting));
         EXPECT_EQ(back.fenceSize, setting.fenceSize);
         EXPECT_EQ(back.leafSize, setting.leafSize);
         EXPECT_EQ(back.depth, setting.depth);
+        EXPECT_EQ(back.scene, setting.scene);
+        EXPECT_EQ(back.split, setting.split);
     }
     for (const CPixelCounting counting : {CPixelCounting::off, CPixelCounting::on}) {
         const CBandOrder back = decodeBand(encodeBand({{300, 200, 16, 40}, counting}), 300, 200);

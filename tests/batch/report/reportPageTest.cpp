@@ -57,7 +57,7 @@ TEST(ReportPageTest, TableCellsAreTheCsvsCellsEvenWhenAFailureHoldsCommasAndQuot
     const std::vector<CSettingResult> results{ran, failed};
 
     const std::vector<std::vector<std::string>> rows = tableRows(reportHtml(settings, results, {}, "", "no plot"));
-    const std::vector<std::vector<std::string>> cells = csvCells(results);
+    const std::vector<std::vector<std::string>> cells = csvCells(results, settings);
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
