@@ -60,14 +60,15 @@ CRgb divergingAt(double t) { return divergingColour(2.0 * t - 1.0); }
 }  // namespace
 
 std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter counter, const std::string& settingText,
-                                     CCountScale scale)
+                                     CCountScale scale, long long rangeMaximum)
 {
     std::unique_ptr<CCanvas> canvas = blankPicture(counts.width, counts.height);
     if (!canvas->problem().empty())
         return canvas;
 
     const std::vector<long long>& values = counterValues(counts, counter);
-    const long long maximum = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    const long long most = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    const long long maximum = std::max(most, rangeMaximum);
     const long long total = std::accumulate(values.begin(), values.end(), 0LL);
     const CImage map = costMap(counts, counter, scale);
     for (int y = 0; y < counts.height; ++y) {
@@ -84,7 +85,8 @@ std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter co
     drawCaption(*canvas, counts.height, std::string(counterTitle(counter)) + " (camera, shadow and reflected rays)",
                 settingText,
                 "total " + std::to_string(total) + " (" + counterStatistic(counter) + "), mean " + fixedDecimals(mean, 2) +
-                    " and most " + std::to_string(maximum) + " per pixel",
+                    " and most " + std::to_string(most) + " per pixel" +
+                    (maximum > most ? "; colours up to the run's most, " + std::to_string(maximum) : ""),
                 sequentialAt, ticks, scaleNote(scale));
     return canvas;
 }

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -58,9 +59,6 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
                                    const CRendering& frame)
 {
     const std::string caption = settingCaption(setting, settings);
-    if (!settings.costImagePrefix.empty())
-        written("--cost-image", writeCostFiles(settingFileName(settings.costImagePrefix, setting, settings),
-                                               frame.counts, caption, settings.costScale));
     if (!settings.treeImagePath.empty())
         written("--tree-image", writeTreeFiles(settingFileName(settings.treeImagePath, setting, settings), tracer,
                                                fence, camera, settings, caption));
@@ -82,13 +80,6 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
         written("--report", imageError);
         if (imageError.empty())
             pictures.image = tag + "-image.png";
-        const std::string costError =
-            writeCostFiles(reportPath(settings, tag), frame.counts, caption, settings.costScale);
-        written("--report", costError);
-        if (costError.empty()) {
-            pictures.leafs = tag + "-leafs.png";
-            pictures.tests = tag + "-tests.png";
-        }
         const std::string treeError =
             writeTreeFiles(reportPath(settings, tag + "-tree.png"), tracer, fence, camera, settings, caption);
         written("--report", treeError);
@@ -96,10 +87,45 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
             pictures.tree = tag + "-tree.png";
         reportPictures.push_back(pictures);
     }
+    const std::size_t reportRow = settings.reportDirectory.empty() ? std::size_t(-1) : reportPictures.size() - 1;
+    if (settings.costImagePrefix.empty() && settings.reportDirectory.empty())
+        return;
+    if (!sharedCostRange()) {
+        writeCosts(setting, caption, frame.counts, reportRow, {});
+        return;
+    }
+    for (const long long count : frame.counts.leafsVisited)
+        runMaximum.leafsVisited = std::max(runMaximum.leafsVisited, count);
+    for (const long long count : frame.counts.intersectionTests)
+        runMaximum.intersectionTests = std::max(runMaximum.intersectionTests, count);
+    waitingCosts.push_back({setting, caption, frame.counts, reportRow});
+}
+
+bool CPictureOutputs::sharedCostRange() const { return settings.costRange == CCostRange::sweep && settings.isSweep(); }
+
+void CPictureOutputs::writeCosts(const CTreeSetting& setting, const std::string& caption, const CPixelCounts& counts,
+                                 std::size_t reportRow, const CCostRangeMaximum& range)
+{
+    if (!settings.costImagePrefix.empty())
+        written("--cost-image", writeCostFiles(settingFileName(settings.costImagePrefix, setting, settings), counts,
+                                               caption, settings.costScale, range));
+    if (reportRow < reportPictures.size()) {
+        const std::string tag = settingTag(setting);
+        const std::string costError =
+            writeCostFiles(reportPath(settings, tag), counts, caption, settings.costScale, range);
+        written("--report", costError);
+        if (costError.empty()) {
+            reportPictures[reportRow].leafs = tag + "-leafs.png";
+            reportPictures[reportRow].tests = tag + "-tests.png";
+        }
+    }
 }
 
 int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
 {
+    for (const CWaitingCosts& waiting : waitingCosts)
+        writeCosts(waiting.setting, waiting.caption, waiting.counts, waiting.reportRow, runMaximum);
+    waitingCosts.clear();
     // A setting that failed leaves nothing to compare.
     if (!settings.differencePrefix.empty() && !differenceDone)
         written("--diff-image", "a setting failed; no difference written");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "batch/options/batchSettings.h"
+#include "batch/run/settingPictures.h"
 #include "batch/run/settingRun.h"
 #include "batch/report/reportPage.h"
 #include "display/pixelCounts.h"
@@ -12,7 +13,8 @@ class CObject;
 
 // The pictures a run asks for: cost pictures, the difference of two settings,
 // tree pictures and the report. Each setting's are written as soon as its last
-// frame is traced, the report page at the end. Failures are reported on the
+// frame is traced (its cost pictures at the end when the settings share one
+// colour range), the report page at the end. Failures are reported on the
 // error stream as they happen and make the exit status 1.
 class CPictureOutputs {
 public:
@@ -35,6 +37,21 @@ private:
     CPixelCounts firstCounts;  // of the first setting, for the difference
     std::string firstCaption;
     bool differenceDone = false;
+
+    // With one colour range for the run, each setting's counts wait here
+    // until the last setting has set the range.
+    struct CWaitingCosts {
+        CTreeSetting setting;
+        std::string caption;
+        CPixelCounts counts;
+        std::size_t reportRow;  // in reportPictures, or none
+    };
+    std::vector<CWaitingCosts> waitingCosts;
+    CCostRangeMaximum runMaximum;
+
+    bool sharedCostRange() const;
+    void writeCosts(const CTreeSetting& setting, const std::string& caption, const CPixelCounts& counts,
+                    std::size_t reportRow, const CCostRangeMaximum& range);
 
     void written(const char* option, const std::string& error);
     void writeSetting(const CTreeSetting& setting, const CObject* fence, CRayTracer& tracer,

@@ -75,12 +75,15 @@ std::string treeCellsPath(const std::string& path)
 }
 
 std::string writeCostFiles(const std::string& prefix, const CPixelCounts& counts, const std::string& caption,
-                           CCountScale scale)
+                           CCountScale scale, const CCostRangeMaximum& range)
 {
     std::string error;
     for (const CCostCounter counter : counters) {
         const std::string base = prefix + "-" + counterFileWord(counter);
-        keepFirst(error, writePicture(base + ".png", [&] { return costPicture(counts, counter, caption, scale); }));
+        const long long maximum =
+            counter == CCostCounter::leafsVisited ? range.leafsVisited : range.intersectionTests;
+        keepFirst(error,
+                  writePicture(base + ".png", [&] { return costPicture(counts, counter, caption, scale, maximum); }));
         keepFirst(error, writeText(base + ".csv", countsCsv(counterValues(counts, counter), counts.width,
                                                           counts.height)));
     }

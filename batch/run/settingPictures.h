@@ -29,9 +29,16 @@ std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& se
 // ".png" ending in any case (or appended when there is none).
 std::string settingFileName(const std::string& base, const CTreeSetting& setting, const CBatchSettings& settings);
 
+// The largest count per pixel that a cost picture's colours run up to; 0 for
+// each picture's own.
+struct CCostRangeMaximum {
+    long long leafsVisited = 0;
+    long long intersectionTests = 0;
+};
+
 // prefix-leafs.png, prefix-tests.png, prefix-leafs.csv and prefix-tests.csv.
 std::string writeCostFiles(const std::string& prefix, const CPixelCounts& counts, const std::string& caption,
-                           CCountScale scale);
+                           CCountScale scale, const CCostRangeMaximum& range = {});
 
 // The same four names under prefix for second minus first.
 std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& first, const CPixelCounts& second,

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <numeric>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,46 @@ TEST_F(BatchPicturesTest, CostFilesHoldThePixelLoopsCounts)
                 ASSERT_EQ(pixelOf(picture, x, y),
                           costColour(CCountScale::logarithmic, grid[std::size_t(y)][std::size_t(x)], maximum))
                     << "(" << x << ", " << y << ")";
+    }
+}
+
+// In a sweep the cost pictures share the run's largest count by default
+// (--cost-range sweep) and each keeps its own with --cost-range own: every
+// map pixel is coloured against the range its option says.
+TEST_F(BatchPicturesTest, CostRangeIsTheSweepsOrEachPicturesOwn)
+{
+    for (const char* range : {"sweep", "own"}) {
+        SCOPED_TRACE(range);
+        const std::string prefix = file(std::string("r-") + range);
+        const CRun made = run({"--size", "32x24", "--fence", "30", "--leaf", "1,30", "--depth", "0,12", "--threads",
+                               "2", "--cost-range", range, "--cost-image", prefix});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const char* const tags[] = {"-f30-l1-d0", "-f30-l1-d12", "-f30-l30-d0", "-f30-l30-d12"};
+        for (const CCostCounter counter : {CCostCounter::leafsVisited, CCostCounter::intersectionTests}) {
+            const std::string word = counterFileWord(counter);
+            std::vector<std::vector<long long>> grids;
+            long long runMost = 0;
+            for (const char* tag : tags) {
+                grids.push_back(flatten(readGrid(contents(prefix + tag + "-" + word + ".csv"))));
+                runMost = std::max(runMost, *std::max_element(grids.back().begin(), grids.back().end()));
+            }
+            std::set<long long> mosts;
+            for (std::size_t t = 0; t < grids.size(); ++t) {
+                SCOPED_TRACE(std::string(tags[t]) + " " + word);
+                const std::vector<long long>& values = grids[t];
+                const long long own = *std::max_element(values.begin(), values.end());
+                mosts.insert(own);
+                const long long maximum = std::string(range) == "sweep" ? runMost : own;
+                CImage picture;
+                ASSERT_TRUE(readPng(prefix + tags[t] + "-" + word + ".png", picture));
+                for (int y = 0; y < 24; ++y)
+                    for (int x = 0; x < 32; ++x)
+                        ASSERT_EQ(pixelOf(picture, x, y),
+                                  costColour(CCountScale::logarithmic, values[std::size_t(y * 32 + x)], maximum))
+                            << "(" << x << ", " << y << ")";
+            }
+            EXPECT_GT(mosts.size(), 1u) << "the settings should differ in their largest counts";
+        }
     }
 }
 
