@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "app/sceneChoice.h"
-#include "bsp/splitRule.h"
-
 #include "batch/files/imageFile.h"
 #include "batch/options/costRange.h"
-#include "display/countScale.h"
 #include "batch/options/treeView.h"
+#include "bsp/splitRule.h"
+#include "display/countScale.h"
 
 // Everything RayTracerBatch reads from its command line.
 struct CBatchSettings {
