@@ -21,11 +21,12 @@ CRgb differenceColour(CCountScale scale, long long difference, long long maximum
     return divergingColour(difference < 0 ? -magnitude : magnitude);
 }
 
-CImage costMap(const CPixelCounts& counts, CCostCounter counter, CCountScale scale)
+CImage costMap(const CPixelCounts& counts, CCostCounter counter, CCountScale scale, long long rangeMaximum)
 {
     CImage map(counts.width, counts.height);
     const std::vector<long long>& values = counterValues(counts, counter);
-    const long long maximum = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    const long long most = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    const long long maximum = std::max(most, rangeMaximum);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const CRgb colour = costColour(scale, values[i], maximum);
         std::copy(colour.begin(), colour.end(), map.rgb.begin() + std::ptrdiff_t(3 * i));

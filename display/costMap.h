@@ -22,6 +22,7 @@ CRgb costColour(CCountScale scale, long long count, long long maximum);
 CRgb differenceColour(CCountScale scale, long long difference, long long maximumMagnitude);
 
 // One counter as a false-colour image of the frame's size, pixel for pixel
-// and in its orientation, coloured from none to the frame's most: the map of
+// and in its orientation, coloured from none to the frame's most (or to
+// rangeMaximum when that is more, for maps that share one range): the map of
 // the batch tool's cost pictures and of the window's cost views.
-CImage costMap(const CPixelCounts& counts, CCostCounter counter, CCountScale scale);
+CImage costMap(const CPixelCounts& counts, CCostCounter counter, CCountScale scale, long long rangeMaximum = 0);

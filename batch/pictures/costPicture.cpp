@@ -70,7 +70,7 @@ std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter co
     const long long most = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
     const long long maximum = std::max(most, rangeMaximum);
     const long long total = std::accumulate(values.begin(), values.end(), 0LL);
-    const CImage map = costMap(counts, counter, scale);
+    const CImage map = costMap(counts, counter, scale, maximum);
     for (int y = 0; y < counts.height; ++y) {
         for (int x = 0; x < counts.width; ++x) {
             const std::uint8_t* rgb = map.pixel(x, y);
