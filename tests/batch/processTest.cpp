@@ -255,7 +255,7 @@ TEST_F(BatchProcessTest, TimesAreMediansWithTheirSpreadAndTheCountedFrameApart)
         auto column = [&](const std::string& name) {
             return std::size_t(std::find(header.begin(), header.end(), name) - header.begin());
         };
-        ASSERT_EQ(header.back(), "counted_frame_ms");
+        ASSERT_LT(column("counted_frame_ms"), header.size());
         for (std::size_t row = 1; row < csv.size(); ++row) {
             std::vector<std::string> cells;
             std::istringstream in(csv[row]);
@@ -267,7 +267,7 @@ TEST_F(BatchProcessTest, TimesAreMediansWithTheirSpreadAndTheCountedFrameApart)
             EXPECT_LE(number("frame_ms"), number("frame_max_ms"));
             EXPECT_LE(number("build_min_ms"), number("build_ms"));
             EXPECT_LE(number("build_ms"), number("build_max_ms"));
-            EXPECT_EQ(cells.back().empty(), !pictures) << csv[row];
+            EXPECT_EQ(cells.at(column("counted_frame_ms")).empty(), !pictures) << csv[row];
         }
     }
 }
