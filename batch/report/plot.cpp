@@ -9,6 +9,7 @@
 #include "app/atomicFile.h"
 #include "batch/files/helperProcess.h"
 #include "batch/files/pngCheck.h"
+#include "batch/options/sweep.h"
 #include "batch/options/sweptOptions.h"
 
 namespace {
@@ -36,16 +37,25 @@ std::string fixedValues(const CBatchSettings& settings)
 {
     std::ostringstream text;
     text << settings.width << "x" << settings.height;
+    if (settings.scenes.size() == 1 && settings.scenes[0] != CSceneKind::fence)
+        text << ", scene " << sceneKindName(settings.scenes[0]);
+    if (settings.splits.size() == 1 && settings.splits[0] != CSplitRule::CKind::midpoint)
+        text << ", split " << splitRuleName(settings.splits[0]);
     for (const CSweptOption& option : sweptOptions)
         if (optionValues(settings, option).size() == 1)
             text << ", " << option.name << " " << optionValues(settings, option)[0];
     return text.str();
 }
 
-// "leaf 5, depth 20": the other swept options' values that make one series.
+// "leaf 5, depth 20": the other swept options' values that make one series,
+// led by the scene and the split rule when the run has several.
 std::string seriesName(const CBatchSettings& settings, const CSweptOption& along, const CTreeSetting& setting)
 {
     std::string name;
+    if (settings.scenes.size() > 1)
+        name = sceneKindName(setting.scene);
+    if (settings.splits.size() > 1)
+        name += (name.empty() ? "" : ", ") + std::string(splitRuleName(setting.split));
     for (const CSweptOption& option : sweptOptions) {
         if (&option == &along || optionValues(settings, option).size() < 2)
             continue;
@@ -92,7 +102,8 @@ CSeries seriesAlong(const std::vector<CSettingResult>& results, const CBatchSett
 }
 
 // Each series as a data block: x, leaf visits and tests per ray, then the
-// frame and the build time, each as median, fewest and most.
+// frame and the build time, each as median, fewest and most, then the leaf
+// visits and tests per camera ray in the scene box, each measured and predicted.
 void writeData(std::ostream& script, const CSeries& series, const CSweptOption& along)
 {
     for (std::size_t s = 0; s < series.points.size(); ++s) {
@@ -101,7 +112,8 @@ void writeData(std::ostream& script, const CSeries& series, const CSweptOption& 
             script << settingValue(r->setting, along) << ' ' << perRay(r->statistics.leafsVisited, r->statistics)
                    << ' ' << perRay(r->statistics.intersectionTests, r->statistics) << ' ' << r->frameMs << ' '
                    << r->frameMinMs << ' ' << r->frameMaxMs << ' ' << r->buildMs << ' ' << r->buildMinMs << ' '
-                   << r->buildMaxMs << '\n';
+                   << r->buildMaxMs << ' ' << r->cameraLeafVisitsPerRay() << ' ' << r->tree.predictedLeafVisits << ' '
+                   << r->cameraTestsPerRay() << ' ' << r->tree.predictedTests << '\n';
         script << "EOD\n";
     }
 }
@@ -146,8 +158,9 @@ void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results
     }
 }
 
-// The four panels, each with every series; a time is drawn at its median
-// with a bar from the fastest to the slowest.
+// The six panels, each with every series; a time is drawn at its median
+// with a bar from the fastest to the slowest, a measured camera-ray cost
+// beside its prediction (dashed, in the series' colour).
 void writePanels(std::ostream& script, const CSeries& series, int frames)
 {
     const std::string spread = " (median; bars: fastest to slowest of " + std::to_string(frames) + ")";
@@ -156,11 +169,15 @@ void writePanels(std::ostream& script, const CSeries& series, int frames)
         std::string title;
         const char* unit;
         bool spread;  // the next two columns hold the fewest and most
+        bool predicted;  // the next column holds the prediction
     } panels[] = {
-        {2, "leaf visits per ray (camera and shadow rays)", "leaf visits / ray", false},
-        {3, "intersection tests per ray (camera and shadow rays)", "tests / ray", false},
-        {4, "frame time" + spread, "ms", true},
-        {7, "tree build time" + spread, "ms", true},
+        {2, "leaf visits per ray (camera and shadow rays)", "leaf visits / ray", false, false},
+        {3, "intersection tests per ray (camera and shadow rays)", "tests / ray", false, false},
+        {4, "frame time" + spread, "ms", true, false},
+        {7, "tree build time" + spread, "ms", true, false},
+        {10, "leaf visits per camera ray in the scene box: measured, and predicted (dashed)", "leaf visits / ray", false,
+         true},
+        {12, "tests per camera ray in the scene box: measured, and predicted (dashed)", "tests / ray", false, true},
     };
     for (const auto& panel : panels) {
         script << "set title '" << panel.title << "'\n"
@@ -172,7 +189,11 @@ void writePanels(std::ostream& script, const CSeries& series, int frames)
                 script << ':' << panel.column + 1 << ':' << panel.column + 2 << " with yerrorlines";
             else
                 script << " with linespoints";
-            script << " lw 2 pt 7 title '" << series.names[s] << "'";
+            script << " lw 2 pt 7 lc " << s + 1 << " title '" << series.names[s] << "'";
+            if (panel.predicted)
+                script << ", \\\n     $series" << s << " using 1:" << panel.column + 1 << " with linespoints lw 2 dt 2 pt 6 lc "
+                       << s + 1 << " title '"
+                       << (series.names[s].empty() ? std::string("predicted") : series.names[s] + ", predicted") << "'";
         }
         script << "\n";
     }
@@ -189,13 +210,13 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
     std::ostringstream script;
     script.precision(9);
     script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-              "    set terminal pngcairo size 1400,1000 font 'sans,10'\n"
+              "    set terminal pngcairo size 1800,1000 font 'sans,10'\n"
               "} else {\n"
-              "    set terminal png size 1400,1000\n"
+              "    set terminal png size 1800,1000\n"
               "}\n";
     script << "set output '" << outputPath << "'\n";
     writeData(script, series, along);
-    script << "set multiplot layout 2,2 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
+    script << "set multiplot layout 2,3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
     writeXAxis(script, results, along);
     if (series.points.size() == 1)
         script << "unset key\n";

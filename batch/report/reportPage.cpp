@@ -1,10 +1,12 @@
 #include "batch/report/reportPage.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "batch/options/numberText.h"
 #include "batch/options/sweep.h"
 #include "batch/report/table.h"
+#include "bsp/treeStatistics.h"
 #include "batch/options/sweptOptions.h"
 #include "display/countScale.h"
 
@@ -41,6 +43,12 @@ table.settings td { padding: 0.1em 0.8em 0.1em 0; }
 table.pictures td, table.pictures th { padding: 0.3em 0.6em 0.3em 0; vertical-align: top; text-align: left; }
 table.pictures th.setting { white-space: nowrap; font-weight: normal; }
 table.pictures img { height: 190px; border: 1px solid #ccc; }
+table.trees td, table.trees th { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: right; }
+table.trees th { background: #eee; }
+table.histogram { border-collapse: collapse; margin: 0 auto; }
+table.histogram td { border: none; padding: 0 1px; vertical-align: bottom; text-align: center; font-size: 0.7em; }
+table.histogram .bar { display: block; width: 14px; margin: 0 auto; background: #3b528b; }
+table.histogram .count { display: block; color: #555; }
 .missing { display: inline-block; height: 190px; width: 190px; border: 1px dashed #c00; color: #c00; }
 .note { color: #555; }
 )";
@@ -60,6 +68,139 @@ void writeTable(std::ostream& page, const std::vector<CSettingResult>& results, 
     page << "</table>\n";
 }
 
+// "fence 500<br>leaf 5<br>depth 20", and the rule once the run names one.
+std::string settingCell(const CTreeSetting& setting, const CBatchSettings& settings)
+{
+    std::string cell = std::string(sceneKindName(setting.scene)) + " " + std::to_string(setting.fenceSize) +
+                       "<br>leaf " + std::to_string(setting.leafSize) + "<br>depth " + std::to_string(setting.depth) +
+                       (setting.automaticDepth ? " (auto)" : "");
+    if (settings.splits != std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint})
+        cell += std::string("<br>") + splitRuleName(setting.split);
+    return cell;
+}
+
+std::string kilobytes(std::size_t bytes) { return fixedDecimals(double(bytes) / 1024.0, 1) + " KB"; }
+
+// The leaf sizes as a small bar chart: a bar per bin, as high as its share of
+// the fullest bin, with the bin's sizes beneath and its count on hovering.
+void writeHistogram(std::ostream& page, const std::vector<long long>& bins)
+{
+    long long most = 1;
+    for (const long long n : bins)
+        most = std::max(most, n);
+    page << "<table class=\"histogram\"><tr>";
+    for (std::size_t b = 0; b < bins.size(); ++b)
+        page << "<td title=\"" << bins[b] << " leaves\"><span class=\"count\">" << bins[b]
+             << "</span><span class=\"bar\" style=\"height:" << (bins[b] == 0 ? 0 : 1 + 40 * bins[b] / most)
+             << "px\"></span></td>";
+    page << "</tr><tr>";
+    for (std::size_t b = 0; b < bins.size(); ++b) {
+        const int first = leafSizeBinFirst(int(b));
+        const int last = leafSizeBinLast(int(b));
+        page << "<td>" << first << (last > first ? "&ndash;" + std::to_string(last) : std::string()) << "</td>";
+    }
+    page << "</tr></table>";
+}
+
+// Every setting's tree: its shape, memory and build, the histogram of its
+// leaf sizes, and its predicted against its measured cost per camera ray.
+void writeTrees(std::ostream& page, const std::vector<CSettingResult>& results, const CBatchSettings& settings)
+{
+    page << "<h2>Trees</h2>\n<p class=\"note\">Predicted: the expected leaf visits and tests of a ray through the "
+            "scene box, from each cell's share of the box's surface area, for rays spread evenly over all lines "
+            "that meet it and followed through the whole box. Measured: the frame's camera rays that met the "
+            "box, which stop at their first hit.</p>\n";
+    page << "<div class=\"pictures\"><table class=\"trees\">\n<tr><th>setting</th><th>nodes</th>"
+            "<th>leaves</th><th>empty</th><th>deepest leaf</th><th>references</th>"
+            "<th>objects per leaf<br>min / median / max</th><th>leaves by size</th><th>memory<br>tree / packet copy</th>"
+            "<th>build</th><th>leaf visits per camera ray<br>predicted / measured</th>"
+            "<th>tests per camera ray<br>predicted / measured</th></tr>\n";
+    for (const CSettingResult& r : results) {
+        page << "<tr><th class=\"setting\">" << settingCell(r.setting, settings) << "</th>";
+        if (r.failed()) {
+            page << "<td colspan=\"11\">failed: " << htmlEscape(r.failure) << "</td></tr>\n";
+            continue;
+        }
+        const CTreeStatistics& t = r.tree;
+        page << "<td>" << t.nodes << "</td><td>" << t.leaves << "</td><td>" << t.emptyLeaves << "</td><td>"
+             << t.deepestLeaf << "</td><td>" << t.references << "</td><td>" << t.fewestObjects << " / "
+             << shortNumber(t.medianObjects) << " / " << t.mostObjects << "</td><td>";
+        writeHistogram(page, t.leafSizes);
+        page << "</td><td>" << kilobytes(t.memoryBytes) << " / "
+             << (r.packetBytes > 0 ? kilobytes(r.packetBytes) : std::string("none")) << "</td><td>"
+             << fixedDecimals(r.buildMs, 2) << " ms</td><td>" << fixedDecimals(t.predictedLeafVisits, 2) << " / "
+             << fixedDecimals(r.cameraLeafVisitsPerRay(), 2) << "</td><td>" << fixedDecimals(t.predictedTests, 2) << " / "
+             << fixedDecimals(r.cameraTestsPerRay(), 2) << "</td></tr>\n";
+    }
+    page << "</table></div>\n";
+}
+
+const CReportPictures* picturesOf(const std::vector<CReportPictures>& pictures, const CTreeSetting& setting)
+{
+    for (const CReportPictures& found : pictures)
+        if (found.setting == setting)
+            return &found;
+    return nullptr;
+}
+
+void writePicture(std::ostream& page, const std::string& file, const std::string& what);
+
+// The same scene and numbers under each split rule, side by side: each rule's
+// figures, its tests per pixel and its tree, and which rule tests less.
+void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& results,
+                         const std::vector<CReportPictures>& pictures, const CBatchSettings& settings)
+{
+    if (settings.splits.size() < 2)
+        return;
+    page << "<h2>Rule against rule</h2>\n<p class=\"note\">The same scene and numbers under each split rule. "
+         << (settings.costRange == CCostRange::sweep ? "The cost pictures share one colour range, the run's."
+                                                     : "Each cost picture has its own colour range (--cost-range own).")
+         << "</p>\n<div class=\"pictures\"><table class=\"pictures\">\n";
+    std::vector<bool> shown(results.size(), false);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (shown[i])
+            continue;
+        std::vector<const CSettingResult*> group;
+        for (std::size_t j = i; j < results.size(); ++j) {
+            CTreeSetting same = results[j].setting;
+            same.split = results[i].setting.split;
+            if (same == results[i].setting) {
+                group.push_back(&results[j]);
+                shown[j] = true;
+            }
+        }
+        CTreeSetting numbers = results[i].setting;
+        page << "<tr><th class=\"setting\"><b>" << sceneKindName(numbers.scene) << " " << numbers.fenceSize
+             << "<br>leaf " << numbers.leafSize << "<br>depth " << numbers.depth << "</b>";
+        const CSettingResult* fewest = nullptr;
+        for (const CSettingResult* r : group)
+            if (!r->failed() && (fewest == nullptr || r->statistics.intersectionTests < fewest->statistics.intersectionTests))
+                fewest = r;
+        if (fewest != nullptr)
+            page << "<br><span class=\"note\">fewest tests: " << splitRuleName(fewest->setting.split) << "</span>";
+        page << "</th>";
+        for (const CSettingResult* r : group) {
+            page << "<td><b>" << splitRuleName(r->setting.split) << "</b><br>";
+            if (r->failed()) {
+                page << "failed: " << htmlEscape(r->failure) << "</td>";
+                continue;
+            }
+            page << "<span class=\"note\">" << r->leaves << " leaves, deepest " << r->tree.deepestLeaf << ", "
+                 << kilobytes(r->tree.memoryBytes) << "<br>" << r->statistics.leafsVisited << " leaf visits, "
+                 << r->statistics.intersectionTests << " tests<br>per camera ray: "
+                 << fixedDecimals(r->cameraLeafVisitsPerRay(), 2) << " visits (predicted "
+                 << fixedDecimals(r->tree.predictedLeafVisits, 2) << "), " << fixedDecimals(r->cameraTestsPerRay(), 2)
+                 << " tests (predicted " << fixedDecimals(r->tree.predictedTests, 2) << ")<br>build "
+                 << fixedDecimals(r->buildMs, 2) << " ms, frame " << fixedDecimals(r->frameMs, 2) << " ms</span></td>";
+            const CReportPictures* p = picturesOf(pictures, r->setting);
+            writePicture(page, p != nullptr ? p->tests : std::string(), "tests");
+            writePicture(page, p != nullptr ? p->tree : std::string(), "tree picture");
+        }
+        page << "</tr>\n";
+    }
+    page << "</table></div>\n";
+}
+
 void writePicture(std::ostream& page, const std::string& file, const std::string& what)
 {
     page << "<td>";
@@ -75,7 +216,7 @@ void writePicture(std::ostream& page, const std::string& file, const std::string
 
 std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettingResult>& results,
                        const std::vector<CReportPictures>& pictures, const std::string& plotFile,
-                       const std::string& plotNote)
+                       const std::string& plotNote, const std::string& differenceFiles)
 {
     std::ostringstream page;
     page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -131,18 +272,33 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
     else
         page << "<p class=\"note\">" << htmlEscape(plotNote) << "</p>\n";
 
+    if (!differenceFiles.empty()) {
+        page << "<h2>Difference</h2>\n<p class=\"note\">The second setting's counts less the first's, pixel by "
+                "pixel: red where it makes more, blue where fewer.</p>\n<table class=\"pictures\"><tr>";
+        writePicture(page, differenceFiles + "-leafs.png", "difference of leaf visits");
+        writePicture(page, differenceFiles + "-tests.png", "difference of tests");
+        page << "</tr></table>\n";
+    }
+
     page << "<h2>Pictures</h2>\n<p class=\"note\">Per setting: the image, leaf visits per pixel, intersection "
-            "tests per pixel, and the tree seen from above. Each picture links to its full size.</p>\n";
+            "tests per pixel, and the tree seen from above. Each picture links to its full size.";
+    const CSettingResult* most = nullptr;
+    for (const CSettingResult& r : results)
+        if (!r.failed() && (most == nullptr || r.statistics.intersectionTests > most->statistics.intersectionTests))
+            most = &r;
+    if (settings.costRange == CCostRange::sweep && results.size() > 1 && most != nullptr)
+        page << " The cost pictures share one colour range, up to the run's most per pixel; the most tests in all "
+                "come from "
+             << htmlEscape(settingLabel(most->setting)) << ".";
+    page << "</p>\n";
     page << "<div class=\"pictures\"><table class=\"pictures\">\n"
          << "<tr><th>setting</th><th>image</th><th>leaf visits per pixel</th><th>tests per pixel</th>"
          << "<th>tree from above</th></tr>\n";
     for (const CSettingResult& r : results) {
         CReportPictures p;
-        for (const CReportPictures& found : pictures)
-            if (found.setting == r.setting)
-                p = found;
-        page << "<tr><th class=\"setting\"><b>fence " << r.setting.fenceSize << "<br>leaf " << r.setting.leafSize
-             << "<br>depth " << r.setting.depth << "</b>";
+        if (const CReportPictures* found = picturesOf(pictures, r.setting))
+            p = *found;
+        page << "<tr><th class=\"setting\"><b>" << settingCell(r.setting, settings) << "</b>";
         if (r.failed()) {
             page << "</th><td colspan=\"4\">failed: " << htmlEscape(r.failure) << "</td></tr>\n";
             continue;
@@ -156,6 +312,9 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
         writePicture(page, p.tree, "tree picture");
         page << "</tr>\n";
     }
-    page << "</table></div>\n</body>\n</html>\n";
+    page << "</table></div>\n";
+    writeRuleComparison(page, results, pictures, settings);
+    writeTrees(page, results, settings);
+    page << "</body>\n</html>\n";
     return page.str();
 }

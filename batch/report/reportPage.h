@@ -18,13 +18,15 @@ struct CReportPictures {
 
 // The report page, one self-contained HTML file that needs no script and
 // nothing from elsewhere: the run's settings, the table (as the CSV holds
-// it), the plot when plotFile names one (else plotNote says why not), and
-// one row per setting with its image, its two cost pictures and its tree
-// picture side by side, in the order of results (a failed setting's row
-// says why it has none).
+// it), every setting's tree (shape, leaf sizes, memory, predicted and measured
+// cost), the plot when plotFile names one (else plotNote says why not), the
+// split rules side by side when the run has both, the difference pictures
+// when differenceFiles names their prefix beside the page, and one row per
+// setting with its image, its two cost pictures and its tree picture side by
+// side, in the order of results (a failed setting's row says why it has none).
 std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettingResult>& results,
                        const std::vector<CReportPictures>& pictures, const std::string& plotFile,
-                       const std::string& plotNote);
+                       const std::string& plotNote, const std::string& differenceFiles = "");
 
 // text with &, <, > and quotes written as HTML entities.
 std::string htmlEscape(const std::string& text);

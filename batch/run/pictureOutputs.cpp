@@ -70,6 +70,14 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
             written("--diff-image", writeDifferenceFiles(settings.differencePrefix, firstCounts, frame.counts,
                                                          firstCaption, caption, settings.costScale));
             differenceDone = true;
+            // The report shows the difference too, from its own copy beside the page.
+            if (!settings.reportDirectory.empty()) {
+                const std::string error = writeDifferenceFiles(reportPath(settings, "difference"), firstCounts,
+                                                               frame.counts, firstCaption, caption, settings.costScale);
+                written("--report", error);
+                if (error.empty())
+                    reportDifference = "difference";
+            }
         }
     }
     if (!settings.reportDirectory.empty()) {
@@ -149,7 +157,7 @@ int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
                 written("--report", plot.message);
         }
     }
-    const std::string page = reportHtml(settings, results, reportPictures, plotFile, plotNote);
+    const std::string page = reportHtml(settings, results, reportPictures, plotFile, plotNote, reportDifference);
     written("--report", writeFileAtomically(reportPath(settings, "index.html"), page.data(), page.size()));
     return status;
 }

@@ -37,6 +37,7 @@ private:
     CPixelCounts firstCounts;  // of the first setting, for the difference
     std::string firstCaption;
     bool differenceDone = false;
+    std::string reportDifference;  // the difference pictures' prefix beside the report page, once written
 
     // With one colour range for the run, each setting's counts wait here
     // until the last setting has set the range.

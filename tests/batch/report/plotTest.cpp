@@ -27,6 +27,9 @@ std::vector<CSettingResult> resultsOf(const CBatchSettings& settings)
         result.buildMs = 1.5;
         result.buildMinMs = 1;
         result.buildMaxMs = 2;
+        result.cameraRays = {100, 50, 150, 400};
+        result.tree.predictedLeafVisits = 2.5;
+        result.tree.predictedTests = 7.25;
         results.push_back(result);
     }
     return results;
@@ -45,7 +48,11 @@ struct CPlotCase {
     bool logarithmic;
     const char* xLabel;
     std::vector<std::string> series;  // their titles; one untitled series when empty
+    std::vector<CSceneKind> scenes{CSceneKind::fence};
+    std::vector<CSplitRule::CKind> splits{CSplitRule::CKind::midpoint};
 };
+
+const std::vector<CSplitRule::CKind> bothRules{CSplitRule::CKind::midpoint, CSplitRule::CKind::sah};
 
 // Which option runs along x, on which kind of axis, and the series of the others.
 TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
@@ -60,12 +67,22 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
         {{10, 20}, {5}, {4, 8, 12}, false, "maxTreeDepth", {"fence 10", "fence 20"}},
         {{10, 20}, {3, 5}, {4, 8, 12}, false, "maxTreeDepth",
          {"fence 10, leaf 3", "fence 10, leaf 5", "fence 20, leaf 3", "fence 20, leaf 5"}},
+        // A series per rule, and per scene.
+        {{500}, {1, 2, 5}, {20}, false, "maxNumObjInLeaf", {"midpoint", "sah"}, {CSceneKind::fence}, bothRules},
+        {{10, 100, 1000}, {5}, {20}, true, "numFenceElements (log scale)",
+         {"fence, midpoint", "fence, sah", "clusters, midpoint", "clusters, sah"},
+         {CSceneKind::fence, CSceneKind::clusters}, bothRules},
+        {{500}, {1, 2, 5}, {4, 8}, false, "maxNumObjInLeaf",
+         {"scatter, depth 4", "scatter, depth 8", "fence, depth 4", "fence, depth 8"},
+         {CSceneKind::scatter, CSceneKind::fence}, {CSplitRule::CKind::sah}},
     };
     for (const CPlotCase& c : cases) {
         CBatchSettings settings;
         settings.fenceSizes = c.fences;
         settings.leafSizes = c.leaves;
         settings.depths = c.depths;
+        settings.scenes = c.scenes;
+        settings.splits = c.splits;
         const std::string script = plotScript(resultsOf(settings), settings, "/tmp/plot.png");
         SCOPED_TRACE(script);
         EXPECT_EQ(script.find("set logscale x") != std::string::npos, c.logarithmic);
@@ -74,16 +91,22 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
         for (std::size_t s = 0; s < seriesCount; ++s)
             EXPECT_THAT(script, testing::HasSubstr("$series" + std::to_string(s) + " << EOD\n"));
         EXPECT_EQ(occurrences(script, " << EOD\n"), int(seriesCount));
-        // Four panels, each with every series; the two times with the spread as bars.
-        EXPECT_EQ(occurrences(script, " with linespoints "), 2 * int(seriesCount));
+        // Six panels, each with every series; the two times with the spread as
+        // bars, the two camera-ray costs with their predictions.
+        EXPECT_EQ(occurrences(script, " with linespoints lw 2 pt 7 "), 4 * int(seriesCount));
+        EXPECT_EQ(occurrences(script, "using 1:11 with linespoints lw 2 dt 2 pt 6"), int(seriesCount));
+        EXPECT_EQ(occurrences(script, "using 1:13 with linespoints lw 2 dt 2 pt 6"), int(seriesCount));
         EXPECT_EQ(occurrences(script, " with yerrorlines "), 2 * int(seriesCount));
         EXPECT_EQ(occurrences(script, "using 1:4:5:6 with yerrorlines"), int(seriesCount));
         EXPECT_EQ(occurrences(script, "using 1:7:8:9 with yerrorlines"), int(seriesCount));
-        for (const std::string& title : c.series)
-            EXPECT_EQ(occurrences(script, "title '" + title + "'"), 4) << title;
+        for (const std::string& title : c.series) {
+            EXPECT_EQ(occurrences(script, "title '" + title + "'"), 6) << title;
+            EXPECT_EQ(occurrences(script, "title '" + title + ", predicted'"), 2) << title;
+        }
         for (const char* panel : {"leaf visits per ray (camera and shadow rays)",
                                   "intersection tests per ray (camera and shadow rays)", "frame time",
-                                  "tree build time"})
+                                  "tree build time", "leaf visits per camera ray in the scene box: measured, and predicted",
+                                  "tests per camera ray in the scene box: measured, and predicted"})
             EXPECT_THAT(script, testing::HasSubstr("set title '" + std::string(panel)));
         // The axis starts at zero or above for values that are not negative.
         EXPECT_EQ(script.find("set xrange [-"), c.leaves[0] < 0 ? script.find("set xrange [") : std::string::npos);
@@ -91,18 +114,21 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
 }
 
 // Per ray means over camera and shadow rays: 405 leaf visits and 1020 tests over 200 rays;
-// then the frame's and the build's median, fewest and most milliseconds.
+// then the frame's and the build's median, fewest and most milliseconds; then
+// per camera ray in the scene box (150 visits and 400 tests over 50 rays) the
+// measured and the predicted leaf visits and tests.
 TEST(BatchPlotTest, RowsHoldCountsPerRayAndTheTimesWithTheirSpread)
 {
     CBatchSettings settings;
     settings.leafSizes = {5, 7};
     std::vector<CSettingResult> results = resultsOf(settings);
     const std::string script = plotScript(results, settings, "/tmp/plot.png");
-    EXPECT_THAT(script, testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5 2 3 1.5 1 2\n7 2.035 5.1 2.5 2 3 1.5 1 2\nEOD\n"));
+    EXPECT_THAT(script, testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5 2 3 1.5 1 2 3 2.5 8 7.25\n"
+                                           "7 2.035 5.1 2.5 2 3 1.5 1 2 3 2.5 8 7.25\nEOD\n"));
 
     results[1].failure = "BSP tree too large";
     EXPECT_THAT(plotScript(results, settings, "/tmp/plot.png"),
-                testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5 2 3 1.5 1 2\nEOD\n"))
+                testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5 2 3 1.5 1 2 3 2.5 8 7.25\nEOD\n"))
         << "a failed setting has nothing to plot";
 }
 
