@@ -105,7 +105,7 @@ void BM_FrameProgress(benchmark::State& state)
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     const int threads = int(state.range(2));
-    const CSettingRenderer renderer(sceneTracer(500), state.range(3) != 0);
+    const CSettingRenderer renderer(sceneTracer(500), camera, state.range(3) != 0);
     const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
     CProgressLine progress(sink, state.range(4) != 0, std::chrono::milliseconds(0));
     progress.setLabel("[1/1] fence 500 leaf 5 depth 20");

@@ -40,6 +40,10 @@ public:
     void traceRows(const CFrame& frame, CRayTracer* tracer, int firstRow, int endRow, CPixelSink& sink) const;
 };
 
+// The view the window starts with, as a value for tools that trace the scene
+// without the window's globals.
+CCamera startCamera();
+
 extern CVec3df eyePoint;
 extern CVec3df lookAtPoint;
 extern float fieldOfView;

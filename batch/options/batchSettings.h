@@ -10,10 +10,12 @@
 #include "batch/options/costRange.h"
 #include "batch/options/treeView.h"
 #include "bsp/splitRule.h"
+#include "display/camera.h"
 #include "display/countScale.h"
 
 // Everything RayTracerBatch reads from its command line.
 struct CBatchSettings {
+    CCamera camera = startCamera();  // the window's view as it starts
     int width = 300;
     int height = 200;
     std::vector<int> fenceSizes{500};

@@ -12,7 +12,6 @@
 #include "batch/report/plot.h"
 #include "app/pngWriter.h"
 #include "batch/run/settingPictures.h"
-#include "display/camera.h"
 #include "app/quotedText.h"
 
 namespace {
@@ -61,7 +60,7 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
     const std::string caption = settingCaption(setting, settings);
     if (!settings.treeImagePath.empty())
         written("--tree-image", writeTreeFiles(settingFileName(settings.treeImagePath, setting, settings), tracer,
-                                               fence, camera, settings, caption));
+                                               fence, settings, caption));
     if (!settings.differencePrefix.empty()) {
         if (firstCounts.empty() && firstCaption.empty()) {
             firstCounts = frame.counts;
@@ -89,7 +88,7 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
         if (imageError.empty())
             pictures.image = tag + "-image.png";
         const std::string treeError =
-            writeTreeFiles(reportPath(settings, tag + "-tree.png"), tracer, fence, camera, settings, caption);
+            writeTreeFiles(reportPath(settings, tag + "-tree.png"), tracer, fence, settings, caption);
         written("--report", treeError);
         if (treeError.empty())
             pictures.tree = tag + "-tree.png";

@@ -110,11 +110,11 @@ std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& 
 }
 
 std::string writeTreeFiles(const std::string& path, CRayTracer& tracer, const CObject* objects,
-                           const CCamera& camera, const CBatchSettings& settings, const std::string& caption)
+                           const CBatchSettings& settings, const std::string& caption)
 {
     const std::vector<CTreeCell> cells = treeCells(tracer.root);
     std::string error = writePicture(path, [&] {
-        return treePicture(tracer, cells, objects, camera, settings.width, settings.height, settings.treeView,
+        return treePicture(tracer, cells, objects, settings.camera, settings.width, settings.height, settings.treeView,
                            caption);
     });
     keepFirst(error, writeText(treeCellsPath(path), treeCellsCsv(cells)));

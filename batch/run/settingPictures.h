@@ -8,7 +8,6 @@
 #include "batch/options/treeView.h"
 #include "display/pixelCounts.h"
 
-class CCamera;
 class CObject;
 class CRayTracer;
 
@@ -45,9 +44,9 @@ std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& 
                                  const std::string& firstCaption, const std::string& secondCaption,
                                  CCountScale scale);
 
-// The tree picture at path, and its cells at treeCellsPath(path).
+// The tree picture at path from the settings' camera, and its cells at treeCellsPath(path).
 std::string writeTreeFiles(const std::string& path, CRayTracer& tracer, const CObject* objects,
-                           const CCamera& camera, const CBatchSettings& settings, const std::string& caption);
+                           const CBatchSettings& settings, const std::string& caption);
 
 // path with a ".png" ending (in any case) replaced by "-cells.csv", or with it appended.
 std::string treeCellsPath(const std::string& path);

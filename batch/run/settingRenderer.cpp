@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "display/camera.h"
 #include "packet/packetRenderer.h"
 
-CSettingRenderer::CSettingRenderer(CRayTracer* rayTracer, bool reference, int threads) : tracer(rayTracer)
+CSettingRenderer::CSettingRenderer(CRayTracer* rayTracer, const CCamera& view, bool reference, int threads)
+    : tracer(rayTracer), camera(view)
 {
     if (reference)
         return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "packet/packetKernel.h"
 #include "packet/packetScene.h"
@@ -14,10 +15,10 @@ class CRayTracer;
 // packet tracer does not know. Both give the same images and counts.
 class CSettingRenderer {
 public:
-    // Compiles the packet tracer's copy of the tree for the global camera on
+    // Compiles the packet tracer's copy of the tree for the camera on
     // `threads` threads unless the reference loop is asked for; throws
     // std::bad_alloc.
-    CSettingRenderer(CRayTracer* tracer, bool reference, int threads = 1);
+    CSettingRenderer(CRayTracer* tracer, const CCamera& camera, bool reference, int threads = 1);
 
     // As ::renderBand: rowsDone, when given, counts finished rows for a progress line.
     CRendering renderBand(const CBand& band, int threads, CPixelCounting counting = CPixelCounting::off,
@@ -36,6 +37,7 @@ public:
 
 private:
     CRayTracer* tracer;
+    CCamera camera;
     std::unique_ptr<CPacketScene> packets;  // null for the reference loop
     const CPacketKernel* kernel = nullptr;
 };

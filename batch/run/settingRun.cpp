@@ -108,7 +108,8 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
                 silence.emplace();
             tree.tracer.reset(new CRayTracer(fence, 1, lights, settingTreeBuild(setting, settings)));
             // The packet tracer's flat copy of the tree is part of the build.
-            tree.renderer = std::make_unique<CSettingRenderer>(tree.tracer.get(), settings.reference, settings.threads);
+            tree.renderer = std::make_unique<CSettingRenderer>(tree.tracer.get(), settings.camera, settings.reference,
+                                                               settings.threads);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {
@@ -175,10 +176,10 @@ void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const
     }
     spreadOf(frameTimes, result.frameMs, result.frameMinMs, result.frameMaxMs);
     try {
-        result.cameraRays = countCameraRays(camera, tracer, settings.width, settings.height, result.threads);
+        result.cameraRays = countCameraRays(settings.camera, tracer, settings.width, settings.height, result.threads);
     } catch (const std::system_error&) {
         // Fewer workers than the frames had: the counts are the same with one.
-        result.cameraRays = countCameraRays(camera, tracer, settings.width, settings.height, 1);
+        result.cameraRays = countCameraRays(settings.camera, tracer, settings.width, settings.height, 1);
     } catch (const std::bad_alloc&) {
         result.failure = imageOutOfMemory(settings);
     }

@@ -78,11 +78,11 @@ TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
     const std::unique_ptr<CRayTracer> tracer =
         quietly([&] { return std::make_unique<CRayTracer>(stubs.head(), 0, nullptr, 1, 4); });
     EXPECT_EQ(CPacketScene::compile(*tracer, camera.eye), nullptr);
-    EXPECT_STREQ(CSettingRenderer(tracer.get(), false).name(), "reference");
+    EXPECT_STREQ(CSettingRenderer(tracer.get(), camera, false).name(), "reference");
 
     const std::unique_ptr<CFenceScene> fence = quietFence(3, 5, 20);
-    EXPECT_STREQ(CSettingRenderer(fence->tracer, true).name(), "reference");
-    EXPECT_EQ(std::string(CSettingRenderer(fence->tracer, false).name()), std::string("packet ") + bestPacketKernel().name);
+    EXPECT_STREQ(CSettingRenderer(fence->tracer, camera, true).name(), "reference");
+    EXPECT_EQ(std::string(CSettingRenderer(fence->tracer, camera, false).name()), std::string("packet ") + bestPacketKernel().name);
 }
 
 }  // namespace
