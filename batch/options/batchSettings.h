@@ -43,6 +43,7 @@ struct CBatchSettings {
     std::string treeImagePath;
     CTreeView treeView = CTreeView::camera;
     std::string reportDirectory;
+    std::string commandLine;  // as typed, each argument shell-quoted where it needs it, for the report
     bool help = false;
     bool version = false;
 

@@ -478,6 +478,19 @@ std::string checkFenceSizes(const std::string& option, const std::vector<int>& f
     return {};
 }
 
+// An argument as a shell would take it back: bare when it is plain, else in
+// single quotes, with what a terminal would act on escaped.
+std::string shellWord(const std::string& argument)
+{
+    const char* const plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=+.,:/@%";
+    if (!argument.empty() && argument.find_first_not_of(plain) == std::string::npos)
+        return argument;
+    std::string word;
+    for (const char c : escaped(argument))
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "'" + word + "'";
+}
+
 int defaultThreads()
 {
     const unsigned hardware = std::thread::hardware_concurrency();
@@ -525,6 +538,9 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
 {
     CBatchSettings result;
     result.threads = defaultThreads();
+    result.commandLine = "RayTracerBatch";
+    for (int i = 1; i < argc; ++i)
+        result.commandLine += " " + shellWord(argv[i]);
 
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];

@@ -54,6 +54,23 @@ std::string scaleNote(CCountScale scale)
                                              : "colour in proportion to the count (linear scale)";
 }
 
+// The same for signed changes, each coloured by its size and its sign.
+std::string changeScaleNote(CCountScale scale)
+{
+    return scale == CCountScale::logarithmic
+               ? "colour by log(1 + |change|), red for more, blue for fewer (logarithmic scale)"
+               : "colour in proportion to the change, red for more, blue for fewer (linear scale)";
+}
+
+// "+12.5 %" of the first total, or "" when the first is none.
+std::string percentChange(long long first, long long second)
+{
+    if (first == 0)
+        return {};
+    const double percent = 100.0 * double(second - first) / double(first);
+    return std::string(percent > 0.0 ? "+" : "") + fixedDecimals(percent, 1) + " %";
+}
+
 CRgb sequentialAt(double t) { return sequentialColour(t); }
 CRgb divergingAt(double t) { return divergingColour(2.0 * t - 1.0); }
 
@@ -95,21 +112,35 @@ std::unique_ptr<CCanvas> differencePicture(const CPixelCounts& first, const CPix
                                            CCostCounter counter, const std::string& firstText,
                                            const std::string& secondText, CCountScale scale)
 {
-    std::unique_ptr<CCanvas> canvas = blankPicture(second.width, second.height);
+    // White means no change, so a grey frame shows where the map ends.
+    constexpr int frame = 1;
+    std::unique_ptr<CCanvas> canvas = blankPicture(second.width + 2 * frame, second.height + 2 * frame);
     if (!canvas->problem().empty())
         return canvas;
 
     const std::vector<long long>& a = counterValues(first, counter);
     const std::vector<long long>& b = counterValues(second, counter);
-    long long largest = 0;
+    long long largest = 0, lowest = 0, highest = 0;
     const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
         largest = std::max(largest, std::llabs(b[i] - a[i]));
+        lowest = std::min(lowest, b[i] - a[i]);
+        highest = std::max(highest, b[i] - a[i]);
+    }
     for (int y = 0; y < second.height; ++y) {
         for (int x = 0; x < second.width; ++x) {
             const std::size_t i = second.index(x, y);
-            canvas->setPixel(x, y, differenceColour(scale, i < n ? b[i] - a[i] : 0, largest));
+            canvas->setPixel(x + frame, y + frame, differenceColour(scale, i < n ? b[i] - a[i] : 0, largest));
         }
+    }
+    const CRgb frameColour{110, 110, 110};
+    for (int x = 0; x < second.width + 2 * frame; ++x) {
+        canvas->setPixel(x, 0, frameColour);
+        canvas->setPixel(x, second.height + frame, frameColour);
+    }
+    for (int y = 0; y < second.height + 2 * frame; ++y) {
+        canvas->setPixel(0, y, frameColour);
+        canvas->setPixel(second.width + frame, y, frameColour);
     }
 
     // The bar runs from the largest decrease to the largest increase.
@@ -122,12 +153,14 @@ std::unique_ptr<CCanvas> differencePicture(const CPixelCounts& first, const CPix
     }
     const long long totalA = std::accumulate(a.begin(), a.end(), 0LL);
     const long long totalB = std::accumulate(b.begin(), b.end(), 0LL);
-    drawCaption(*canvas, second.height,
+    const std::string percent = percentChange(totalA, totalB);
+    drawCaption(*canvas, second.height + 2 * frame,
                 std::string(counterTitle(counter)) + ": second minus first (red more, blue fewer)",
                 "first: " + firstText + "   second: " + secondText,
                 "totals " + std::to_string(totalA) + " and " + std::to_string(totalB) + " (" +
-                    counterStatistic(counter) + "), change " + signedCount(totalB - totalA) + ", at most " +
-                    std::to_string(largest) + " per pixel",
-                divergingAt, ticks, scaleNote(scale));
+                    counterStatistic(counter) + "), change " + signedCount(totalB - totalA) +
+                    (percent.empty() ? "" : " (" + percent + ")") + "; per pixel " +
+                    signedCount(lowest) + " to " + signedCount(highest),
+                divergingAt, ticks, changeScaleNote(scale));
     return canvas;
 }

@@ -1,6 +1,8 @@
 #include "batch/report/reportPage.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "batch/options/numberText.h"
@@ -29,27 +31,37 @@ std::string htmlEscape(const std::string& text)
 
 namespace {
 
+// The mark of a page this program wrote, which a later report may replace.
+const char* const generator = "<meta name=\"generator\" content=\"RayTracerBatch report\">";
+
+// Sized for a window 1400 pixels wide: the table's headers break at their
+// underscores (a table of more columns than fit scrolls in its own box), each
+// picture takes a quarter of the row.
 const char* const style = R"(
-body { font-family: "DejaVu Sans", sans-serif; margin: 1.5em; color: #222; }
+body { font-family: "DejaVu Sans", sans-serif; margin: 1em; color: #222; }
 h1 { font-size: 1.4em; } h2 { font-size: 1.15em; margin-top: 1.6em; }
 table { border-collapse: collapse; }
-table.numbers { display: block; max-width: 100%; overflow-x: auto; }
 p > img { max-width: 100%; height: auto; }
-table.numbers td, table.numbers th { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: right; }
-table.numbers th { background: #eee; }
+img.plot { width: 1000px; }
+table.numbers { font-size: 0.7em; display: block; max-width: 100%; overflow-x: auto; }
+table.numbers td, table.numbers th { border: 1px solid #bbb; padding: 0.15em 0.3em; text-align: right; }
+table.numbers th { background: #eee; font-weight: normal; }
 table.numbers td { white-space: nowrap; }
-table.settings td { padding: 0.1em 0.8em 0.1em 0; }
-.pictures { overflow-x: auto; }
+table.settings td { padding: 0.1em 0.8em 0.1em 0; vertical-align: top; }
+table.settings code { white-space: pre-wrap; word-break: break-all; }
+table.pictures { table-layout: fixed; width: 100%; }
+table.pictures col.setting { width: 9em; }
 table.pictures td, table.pictures th { padding: 0.3em 0.6em 0.3em 0; vertical-align: top; text-align: left; }
 table.pictures th.setting { white-space: nowrap; font-weight: normal; }
-table.pictures img { height: 190px; border: 1px solid #ccc; }
+table.pictures img { max-width: 100%; max-height: 260px; height: auto; border: 1px solid #ccc; }
+table.pictures .caption { font-size: 0.85em; color: #333; }
 table.trees td, table.trees th { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: right; }
 table.trees th { background: #eee; }
 table.histogram { border-collapse: collapse; margin: 0 auto; }
 table.histogram td { border: none; padding: 0 1px; vertical-align: bottom; text-align: center; font-size: 0.7em; }
 table.histogram .bar { display: block; width: 14px; margin: 0 auto; background: #3b528b; }
 table.histogram .count { display: block; color: #555; }
-.missing { display: inline-block; height: 190px; width: 190px; border: 1px dashed #c00; color: #c00; }
+.missing { display: inline-block; height: 190px; width: 90%; border: 1px dashed #c00; color: #c00; }
 .note { color: #555; }
 )";
 
@@ -60,8 +72,15 @@ void writeTable(std::ostream& page, const std::vector<CSettingResult>& results, 
     bool header = true;
     for (const std::vector<std::string>& row : csvCells(results, settings)) {
         page << "<tr>";
-        for (const std::string& cell : row)
-            page << (header ? "<th>" : "<td>") << htmlEscape(cell) << (header ? "</th>" : "</td>");
+        for (const std::string& cell : row) {
+            std::string text = htmlEscape(cell);
+            if (header) {
+                // A long name may break after each underscore.
+                for (std::size_t at = text.find('_'); at != std::string::npos; at = text.find('_', at + 6))
+                    text.insert(at + 1, "<wbr>");
+            }
+            page << (header ? "<th>" : "<td>") << text << (header ? "</th>" : "</td>");
+        }
         page << "</tr>\n";
         header = false;
     }
@@ -143,7 +162,8 @@ const CReportPictures* picturesOf(const std::vector<CReportPictures>& pictures, 
     return nullptr;
 }
 
-void writePicture(std::ostream& page, const std::string& file, const std::string& what);
+void writePicture(std::ostream& page, const std::string& file, const std::string& what,
+                  const std::string& caption = "");
 
 // The same scene and numbers under each split rule, side by side: each rule's
 // figures, its tests per pixel and its tree, and which rule tests less.
@@ -201,7 +221,9 @@ void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& 
     page << "</table></div>\n";
 }
 
-void writePicture(std::ostream& page, const std::string& file, const std::string& what)
+// A thumbnail linking to its full size, with what its own caption says as
+// text, which the thumbnail is too small to show.
+void writePicture(std::ostream& page, const std::string& file, const std::string& what, const std::string& caption)
 {
     page << "<td>";
     if (file.empty())
@@ -209,17 +231,51 @@ void writePicture(std::ostream& page, const std::string& file, const std::string
     else
         page << "<a href=\"" << htmlEscape(file) << "\"><img src=\"" << htmlEscape(file) << "\" alt=\""
              << htmlEscape(what) << "\"></a>";
+    if (!file.empty() && !caption.empty())
+        page << "<br><span class=\"caption\">" << htmlEscape(caption) << "</span>";
     page << "</td>";
+}
+
+// "mean 4.29 per pixel, most 57, total 257361"
+std::string countCaption(long long total, long long most, long long pixels)
+{
+    std::ostringstream text;
+    text.precision(3);
+    text << "total " << total << ", mean " << (pixels > 0 ? double(total) / double(pixels) : 0.0)
+         << " per pixel, most " << most;
+    return text.str();
 }
 
 }  // namespace
 
-std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettingResult>& results,
-                       const std::vector<CReportPictures>& pictures, const std::string& plotFile,
-                       const std::string& plotNote, const std::string& differenceFiles)
+bool holdsEarlierReport(const std::string& folder)
+{
+    std::ifstream page(folder + "/index.html");
+    std::string line;
+    for (int lines = 0; lines < 8 && std::getline(page, line); ++lines)
+        if (line == generator)
+            return true;
+    return false;
+}
+
+bool isReportFile(const std::string& name)
+{
+    if (name == "index.html" || name == "plot.png")
+        return true;
+    for (const char* end : {"-image.png", "-leafs.png", "-tests.png", "-leafs.csv", "-tests.csv", "-tree.png",
+                            "-tree-cells.csv"})
+        if (name.size() > std::strlen(end) && name[0] == 'f' &&
+            name.compare(name.size() - std::strlen(end), std::string::npos, end) == 0)
+            return true;
+    return false;
+}
+
+std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
+                       const std::vector<CSettingResult>& results, const std::vector<CReportPictures>& pictures,
+                       const std::string& plotFile, const std::string& plotNote, const std::string& differenceFiles)
 {
     std::ostringstream page;
-    page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+    page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n" << generator << "\n"
          << "<title>RayTracerBatch report</title>\n<style>" << style << "</style>\n</head>\n<body>\n";
     page << "<h1>RayTracerBatch: the cost of " << results.size() << (results.size() == 1 ? " setting" : " settings")
          << "</h1>\n";
@@ -237,7 +293,11 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
             text += (text.empty() ? "" : ", ") + std::to_string(v);
         return text;
     };
+    page << "<tr><td>command line</td><td><code>" << htmlEscape(run.commandLine) << "</code></td></tr>\n";
     std::vector<std::pair<const char*, std::string>> rows = {
+        {"version", run.version},
+        {"date", run.date},
+        {"machine", std::to_string(run.machineThreads) + " hardware threads"},
         {"image size", std::to_string(settings.width) + " x " + std::to_string(settings.height) + " pixels"},
         {"scene", names(settings.scenes, [](CSceneKind kind) { return sceneKindName(kind); })},
         {"seed of the random scenes", std::to_string(settings.seed)}};
@@ -250,7 +310,7 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
         {"surface area heuristic costs", "traversal " + shortNumber(settings.sahCosts.traversal) + ", intersection " +
                                              shortNumber(settings.sahCosts.intersection) + ", empty bonus " +
                                              shortNumber(settings.sahCosts.emptyBonus)},
-        {"frames per setting", std::to_string(settings.frames) + " (frame time: the median)"},
+        {"frames per setting", std::to_string(settings.frames) + " (times: the median, the fewest and the most)"},
         {"threads", std::to_string(settings.threads)},
         {"cost colour scale", std::string(scaleName(settings.costScale)) +
                                   (settings.costRange == CCostRange::sweep ? ", one range for every setting of the run"
@@ -264,11 +324,12 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
     page << "<h2>Table</h2>\n";
     writeTable(page, results, settings);
     page << "<p class=\"note\">Leaf visits and intersection tests count camera, shadow and reflected rays "
-            "together; a frame's time includes counting each pixel's cost.</p>\n";
+            "together. The timed frames keep no per-pixel counts; one more frame keeps them for the pictures, "
+            "timed apart (counted_frame_ms).</p>\n";
 
     page << "<h2>Plot</h2>\n";
     if (!plotFile.empty())
-        page << "<p><img src=\"" << htmlEscape(plotFile) << "\" alt=\"plot of the sweep\"></p>\n";
+        page << "<p><img class=\"plot\" src=\"" << htmlEscape(plotFile) << "\" alt=\"plot of the sweep\"></p>\n";
     else
         page << "<p class=\"note\">" << htmlEscape(plotNote) << "</p>\n";
 
@@ -291,7 +352,7 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
                 "come from "
              << htmlEscape(settingLabel(most->setting)) << ".";
     page << "</p>\n";
-    page << "<div class=\"pictures\"><table class=\"pictures\">\n"
+    page << "<div class=\"pictures\"><table class=\"pictures\">\n<colgroup><col class=\"setting\"><col><col><col><col></colgroup>\n"
          << "<tr><th>setting</th><th>image</th><th>leaf visits per pixel</th><th>tests per pixel</th>"
          << "<th>tree from above</th></tr>\n";
     for (const CSettingResult& r : results) {
@@ -306,10 +367,15 @@ std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettin
         page << "<br><span class=\"note\">" << r.leaves << " leaves<br>"
              << r.statistics.leafsVisited << " leaf visits<br>" << r.statistics.intersectionTests
              << " tests</span></th>";
-        writePicture(page, p.image, "image");
-        writePicture(page, p.leafs, "leaf visits");
-        writePicture(page, p.tests, "tests");
-        writePicture(page, p.tree, "tree picture");
+        const long long pixels = static_cast<long long>(r.width) * r.height;
+        writePicture(page, p.image, "image", std::to_string(r.width) + " x " + std::to_string(r.height) + " pixels");
+        writePicture(page, p.leafs, "leaf visits",
+                     "leaf visits: " + countCaption(r.statistics.leafsVisited, p.mostLeafVisits, pixels));
+        writePicture(page, p.tests, "tests",
+                     "tests: " + countCaption(r.statistics.intersectionTests, p.mostTests, pixels));
+        writePicture(page, p.tree, "tree picture",
+                     std::to_string(r.leaves) + " leaves, " +
+                         (settings.treeView == CTreeView::camera ? "as far as the camera sees" : "the whole scene"));
         page << "</tr>\n";
     }
     page << "</table></div>\n";

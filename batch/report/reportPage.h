@@ -14,19 +14,37 @@ struct CReportPictures {
     std::string leafs;
     std::string tests;
     std::string tree;
+    long long mostLeafVisits = 0;  // in one pixel, as the cost pictures' captions say
+    long long mostTests = 0;
 };
+
+// What the page says of the run that made it.
+struct CReportRun {
+    std::string commandLine;  // as typed, one line
+    std::string version;      // "RayTracerBatch 1.0.0"
+    std::string date;         // when the run started, "2026-12-24 19:55 UTC"
+    int machineThreads = 0;   // the machine's hardware threads
+};
+
+// Whether folder holds a page this program wrote, so that a new report may replace it.
+bool holdsEarlierReport(const std::string& folder);
+
+// Whether a file of this name is one a report writes beside its page.
+bool isReportFile(const std::string& name);
 
 // The report page, one self-contained HTML file that needs no script and
 // nothing from elsewhere: the run's settings, the table (as the CSV holds
-// it), every setting's tree (shape, leaf sizes, memory, predicted and measured
-// cost), the plot when plotFile names one (else plotNote says why not), the
-// split rules side by side when the run has both, the difference pictures
-// when differenceFiles names their prefix beside the page, and one row per
-// setting with its image, its two cost pictures and its tree picture side by
-// side, in the order of results (a failed setting's row says why it has none).
-std::string reportHtml(const CBatchSettings& settings, const std::vector<CSettingResult>& results,
-                       const std::vector<CReportPictures>& pictures, const std::string& plotFile,
-                       const std::string& plotNote, const std::string& differenceFiles = "");
+// it), what run made it, every setting's tree (shape, leaf sizes, memory,
+// predicted and measured cost), the plot when plotFile names one (else
+// plotNote says why not), the split rules side by side when the run has both,
+// the difference pictures when differenceFiles names their prefix beside the
+// page, and one row per setting with its image, its two cost pictures and its
+// tree picture side by side, in the order of results (a failed setting's row
+// says why it has none).
+std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
+                       const std::vector<CSettingResult>& results, const std::vector<CReportPictures>& pictures,
+                       const std::string& plotFile, const std::string& plotNote,
+                       const std::string& differenceFiles = "");
 
 // text with &, <, > and quotes written as HTML entities.
 std::string htmlEscape(const std::string& text);

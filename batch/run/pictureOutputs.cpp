@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/atomicFile.h"
+#include "batch/options/commandLine.h"
 #include "batch/report/plot.h"
 #include "app/pngWriter.h"
 #include "batch/run/settingPictures.h"
@@ -22,7 +27,30 @@ std::string reportPath(const CBatchSettings& settings, const std::string& name)
     return settings.reportDirectory + "/" + name;
 }
 
+// The date and time now, in UTC.
+std::string utcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts {};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
+}
+
 }  // namespace
+
+CPictureOutputs::CPictureOutputs(const CBatchSettings& runSettings) : settings(runSettings)
+{
+    if (settings.reportDirectory.empty())
+        return;
+    reportRun.commandLine = settings.commandLine;
+    reportRun.version = batchVersion();
+    if (!reportRun.version.empty() && reportRun.version.back() == '\n')
+        reportRun.version.pop_back();
+    reportRun.date = utcNow();
+    reportRun.machineThreads = int(std::thread::hardware_concurrency());
+}
 
 std::string CPictureOutputs::prepare()
 {
@@ -83,6 +111,15 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
         const std::string tag = settingTag(setting);
         CReportPictures pictures;
         pictures.setting = setting;
+        if (!frame.counts.empty()) {
+            pictures.mostLeafVisits =
+                *std::max_element(frame.counts.leafsVisited.begin(), frame.counts.leafsVisited.end());
+            pictures.mostTests =
+                *std::max_element(frame.counts.intersectionTests.begin(), frame.counts.intersectionTests.end());
+        }
+        for (const char* end : {"-image.png", "-leafs.png", "-tests.png", "-leafs.csv", "-tests.csv", "-tree.png",
+                                "-tree-cells.csv"})
+            reportFiles.push_back(tag + end);
         const std::string imageError = writePng(reportPath(settings, tag + "-image.png"), frame.image);
         written("--report", imageError);
         if (imageError.empty())
@@ -156,7 +193,18 @@ int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
                 written("--report", plot.message);
         }
     }
-    const std::string page = reportHtml(settings, results, reportPictures, plotFile, plotNote, reportDifference);
+    // An earlier report's files that this one did not write go, so that the folder shows this run alone.
+    reportFiles.push_back("index.html");
+    if (!plotFile.empty())
+        reportFiles.push_back(plotFile);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(settings.reportDirectory, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ignored) && isReportFile(name) &&
+            std::find(reportFiles.begin(), reportFiles.end(), name) == reportFiles.end())
+            std::filesystem::remove(entry.path(), ignored);
+    }
+    const std::string page = reportHtml(reportRun, settings, results, reportPictures, plotFile, plotNote, reportDifference);
     written("--report", writeFileAtomically(reportPath(settings, "index.html"), page.data(), page.size()));
     return status;
 }

@@ -18,7 +18,7 @@ class CObject;
 // error stream as they happen and make the exit status 1.
 class CPictureOutputs {
 public:
-    explicit CPictureOutputs(const CBatchSettings& runSettings) : settings(runSettings) {}
+    explicit CPictureOutputs(const CBatchSettings& runSettings);
 
     // Creates the report's directory when it is missing. Returns an error line or "".
     std::string prepare();
@@ -34,6 +34,8 @@ private:
     const CBatchSettings& settings;
     int status = 0;
     std::vector<CReportPictures> reportPictures;
+    std::vector<std::string> reportFiles;  // the names this run wrote in the report's folder
+    CReportRun reportRun;
     CPixelCounts firstCounts;  // of the first setting, for the difference
     std::string firstCaption;
     bool differenceDone = false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/atomicFile.h"
 #include "batch/run/pictureOutputs.h"
 #include "batch/report/plot.h"
+#include "batch/report/reportPage.h"
 #include "batch/options/sweep.h"
 #include "batch/run/settingRun.h"
 #include "batch/report/table.h"
@@ -22,6 +24,8 @@
 #include "app/displayMessage.h"
 #include "app/scene.h"
 #include "app/quotedText.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -177,11 +181,16 @@ std::string outputPathsProblem(const CBatchSettings& settings)
     if (!settings.treeImagePath.empty())
         outputs.push_back({"--tree-image", settings.treeImagePath});
     const std::string& report = settings.reportDirectory;
+    std::error_code ignored;
     if (!report.empty()) {
         struct stat status {};
         const bool exists = stat(report.c_str(), &status) == 0;
         if (exists && !S_ISDIR(status.st_mode))
             return batchPrefix + std::string("--report: ") + quoted(report) + " is not a directory";
+        // A report replaces an earlier one's files; anything else in the folder is not its to replace.
+        if (exists && !fs::is_empty(report, ignored) && !holdsEarlierReport(report))
+            return batchPrefix + std::string("--report: ") + quoted(report) +
+                   " holds other files and no earlier report; name a new or empty folder";
         const std::string name = report.size() > 1 && report.back() == '/' ? report.substr(0, report.size() - 1) : report;
         outputs.push_back({"--report", exists ? name + "/index.html" : name});
     }

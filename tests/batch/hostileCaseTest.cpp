@@ -539,6 +539,35 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
 
+    // A report folder is the run's alone: an earlier report's files that this run does not
+    // write go, and a folder of other files is refused before work.
+    {
+        CHostileCase c{"ReportOverAnEarlierReport", CProgram::batch, withSmall({"--leaf", "5", "--report", "r"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) {
+            t.write("r/index.html", "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                                    "<meta name=\"generator\" content=\"RayTracerBatch report\">\n");
+            for (const char* stale : {"plot.png", "f10-l1-d20-image.png", "f10-l1-d20-tree-cells.csv"})
+                t.write(std::string("r/") + stale, oldContents);
+            t.write("r/notes.txt", oldContents);
+        };
+        c.entries = {"r", "r/f10-l5-d20-image.png", "r/f10-l5-d20-leafs.csv", "r/f10-l5-d20-leafs.png",
+                     "r/f10-l5-d20-tests.csv", "r/f10-l5-d20-tests.png", "r/f10-l5-d20-tree-cells.csv",
+                     "r/f10-l5-d20-tree.png", "r/index.html", "r/notes.txt"};
+        c.intact = {"r/notes.txt"};
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"ReportIntoAFolderOfOtherFiles", CProgram::batch, withSmall({"--report", "r"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) { t.write("r/thesis.tex", oldContents); };
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --report: 'r' holds other files and no earlier report; name a new or empty "
+                   "folder\n";
+        c.entries = {"r", "r/thesis.tex"};
+        c.intact = {"r/thesis.tex"};
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
+    }
+
     // Names and folders.
     {
         CHostileCase c{"LongestName", CProgram::batch, withSmall({"--csv", longName250})};

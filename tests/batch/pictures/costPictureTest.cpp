@@ -76,11 +76,16 @@ TEST_F(CostImageTest, DifferenceIsRedForMoreBlueForFewerWhiteForTheSame)
     const std::unique_ptr<CCanvas> canvas =
         differencePicture(first, second, CCostCounter::leafsVisited, "a", "b", CCountScale::linear);
     const CImage image = decoded(*canvas);
-    EXPECT_EQ(pixelOf(image, 1, 0), divergingColour(1.0));
-    EXPECT_EQ(pixelOf(image, 2, 0), differenceColour(CCountScale::linear, -2, 5));
-    EXPECT_EQ(pixelOf(image, 0, 0), divergingColour(0.0));
-    EXPECT_EQ(pixelOf(image, 3, 2), divergingColour(0.0));
-    const CRgb more = pixelOf(image, 1, 0), fewer = pixelOf(image, 2, 0);
+    // The map lies inside a frame one pixel wide, which white (no change) would not show.
+    EXPECT_EQ(pixelOf(image, 1 + 1, 1 + 0), divergingColour(1.0));
+    EXPECT_EQ(pixelOf(image, 1 + 2, 1 + 0), differenceColour(CCountScale::linear, -2, 5));
+    EXPECT_EQ(pixelOf(image, 1 + 0, 1 + 0), divergingColour(0.0));
+    EXPECT_EQ(pixelOf(image, 1 + 3, 1 + 2), divergingColour(0.0));
+    const CRgb frame{110, 110, 110};
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 0}, {0, 4}, {5, 4}, {2, 0}, {0, 2}, {5, 2}, {2, 4}})
+        EXPECT_EQ(pixelOf(image, x, y), frame) << "(" << x << ", " << y << ")";
+    EXPECT_EQ(pixelOf(image, 6, 2), (CRgb{255, 255, 255})) << "nothing beside the frame";
+    const CRgb more = pixelOf(image, 1 + 1, 1 + 0), fewer = pixelOf(image, 1 + 2, 1 + 0);
     EXPECT_GT(more[0], more[2]) << "red";
     EXPECT_GT(fewer[2], fewer[0]) << "blue";
     EXPECT_EQ(differenceCsv(first.leafsVisited, second.leafsVisited, 4, 3), "0,5,-2,0\n0,0,0,0\n0,0,0,0\n");

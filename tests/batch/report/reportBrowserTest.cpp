@@ -175,4 +175,60 @@ TEST_F(ReportBrowserTest, ScreenshotOfTheReport)
     EXPECT_GT(coloured, shot.rgb.size() / 3 / 20) << "fewer than one pixel in twenty has a colour: no pictures shown";
 }
 
+// Appended to a copy of the page: once everything has loaded, it writes into
+// the page every element but the numbers table (every CSV column, more than a
+// window holds) that scrolls sideways, and "page" when the page does.
+const char* const widthCheck = R"(<script>
+window.addEventListener('load', function () {
+  var wide = [];
+  if (document.documentElement.scrollWidth > window.innerWidth)
+    wide.push('page');
+  document.querySelectorAll('body *').forEach(function (e) {
+    var overflow = getComputedStyle(e).overflowX;
+    if ((overflow === 'auto' || overflow === 'scroll') && e.scrollWidth > e.clientWidth + 1 &&
+        e.className !== 'numbers')
+      wide.push(e.tagName.toLowerCase() + '.' + e.className);
+  });
+  var result = document.createElement('pre');
+  result.id = 'widthCheck';
+  result.textContent = 'scrolling sideways [' + wide.join(' ') + ']';
+  document.body.appendChild(result);
+});
+</script>
+)";
+
+// The page of a sweep fits a window 1400 pixels wide: nothing on it but the
+// numbers table scrolls sideways. It says what run made it, and shows
+// the pictures' captions as text.
+TEST_F(ReportBrowserTest, FitsA1400PixelWindowAndSaysWhatRunMadeIt)
+{
+    if (!fs::exists(chromium))
+        GTEST_SKIP() << chromium << " is not installed";
+    const fs::path report = directory / "report";
+    {
+        CChildProcess tool(RAYTRACERBATCH_PATH, {"--size", "300x200", "--fence", "20", "--leaf", "1,5", "--depth",
+                                                 "4,8", "--frames", "1", "--report", report.string()});
+        ASSERT_TRUE(tool.waitForExit(CTimeout(120000)));
+        ASSERT_TRUE(tool.status().exited && tool.status().code == 0) << tool.status() << "\n" << tool.errors();
+    }
+    const std::string page = contents(report / "index.html");
+    EXPECT_NE(page.find("<code>RayTracerBatch --size 300x200 --fence 20 --leaf 1,5 --depth 4,8 --frames 1 --report " +
+                        report.string() + "</code>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td>RayTracerBatch " CORVEL_VERSION "</td>"), std::string::npos);
+    EXPECT_NE(page.find(" UTC</td>"), std::string::npos);
+    EXPECT_NE(page.find(" hardware threads</td>"), std::string::npos);
+    EXPECT_NE(page.find("leaf visits: total "), std::string::npos);
+
+    std::ofstream(report / "check.html") << page.substr(0, page.rfind("</body>")) << widthCheck << "</body></html>\n";
+    CChildProcess* run = startChromium({"--window-size=1400,1000", "--virtual-time-budget=10000", "--dump-dom",
+                                        "file://" + (report / "check.html").string()});
+    ASSERT_TRUE(run->waitForExit(CTimeout(120000))) << "chromium is still running";
+    const std::string& dom = run->output();
+    const std::size_t start = dom.find("<pre id=\"widthCheck\">");
+    ASSERT_NE(start, std::string::npos) << dom.substr(0, 2000);
+    EXPECT_EQ(dom.substr(start, dom.find("</pre>", start) - start), "<pre id=\"widthCheck\">scrolling sideways []");
+    fs::remove(report / "check.html");
+}
+
 }  // namespace

@@ -23,7 +23,8 @@ std::string nextBetween(const std::string& text, const std::string& open, const 
     return text.substr(start + open.size(), end - start - open.size());
 }
 
-// The page's numbers table, as rows of cell texts (header cells and data cells alike).
+// The page's numbers table, as rows of cell texts (header cells and data cells
+// alike), without the places a header may break (<wbr>).
 std::vector<std::vector<std::string>> tableRows(const std::string& page)
 {
     std::size_t at = 0;
@@ -36,9 +37,11 @@ std::vector<std::vector<std::string>> tableRows(const std::string& page)
         rows.emplace_back();
         for (std::size_t cell = 0;;) {
             const bool header = cells.compare(cell, 4, "<th>") == 0;
-            const std::string text = nextBetween(cells, header ? "<th>" : "<td>", header ? "</th>" : "</td>", cell);
+            std::string text = nextBetween(cells, header ? "<th>" : "<td>", header ? "</th>" : "</td>", cell);
             if (cell == std::string::npos)
                 break;
+            for (std::size_t wbr = text.find("<wbr>"); wbr != std::string::npos; wbr = text.find("<wbr>"))
+                text.erase(wbr, 5);
             rows.back().push_back(text);
         }
     }
@@ -56,7 +59,7 @@ TEST(ReportPageTest, TableCellsAreTheCsvsCellsEvenWhenAFailureHoldsCommasAndQuot
     failed.failure = "the tree is too large (2, or more, \"leaves\"); lower --depth";
     const std::vector<CSettingResult> results{ran, failed};
 
-    const std::vector<std::vector<std::string>> rows = tableRows(reportHtml(settings, results, {}, "", "no plot"));
+    const std::vector<std::vector<std::string>> rows = tableRows(reportHtml({}, settings, results, {}, "", "no plot"));
     const std::vector<std::vector<std::string>> cells = csvCells(results, settings);
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t r = 0; r < rows.size(); ++r) {
