@@ -479,16 +479,13 @@ std::string checkFenceSizes(const std::string& option, const std::vector<int>& f
 }
 
 // An argument as a shell would take it back: bare when it is plain, else in
-// single quotes, with what a terminal would act on escaped.
+// single quotes (no accepted argument holds a quote or a control character).
 std::string shellWord(const std::string& argument)
 {
     const char* const plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=+.,:/@%";
     if (!argument.empty() && argument.find_first_not_of(plain) == std::string::npos)
         return argument;
-    std::string word;
-    for (const char c : escaped(argument))
-        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return "'" + word + "'";
+    return quoted(argument);
 }
 
 int defaultThreads()

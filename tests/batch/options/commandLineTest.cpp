@@ -21,6 +21,16 @@ std::string parse(std::vector<const char*> arguments, CBatchSettings& settings)
     return parseBatchOptions(int(arguments.size()), arguments.data(), settings);
 }
 
+// The command line as the report shows it: each argument as a shell would take it back.
+TEST(BatchOptionsTest, KeepsTheCommandLineAsAShellWouldReadIt)
+{
+    CBatchSettings settings;
+    ASSERT_EQ(parse({"--leaf=1,2", "--csv", "a b.csv", "--report", "<b>&", "-o", "x.png"}, settings), "");
+    EXPECT_EQ(settings.commandLine, "RayTracerBatch --leaf=1,2 --csv 'a b.csv' --report '<b>&' -o x.png");
+    ASSERT_EQ(parse({"--csv", "gr\xc3\xb6\xc3\x9f" "e.csv"}, settings), "");
+    EXPECT_EQ(settings.commandLine, "RayTracerBatch --csv 'gr\xc3\xb6\xc3\x9f" "e.csv'");
+}
+
 TEST(BatchOptionsTest, NoArgumentsGiveRayTracersDefaultsOnAllHardwareThreads)
 {
     CBatchSettings settings;
