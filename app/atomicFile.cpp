@@ -174,6 +174,13 @@ std::string scratchFolder()
     return folder;
 }
 
+// The scratch folder in messages, saying where it came from.
+std::string scratchFolderName(const std::string& folder)
+{
+    const char* variable = std::getenv("TMPDIR");
+    return (variable != nullptr && folder == variable ? "TMPDIR '" : "'") + folder + "'";
+}
+
 }  // namespace
 
 std::string writeFileAtomically(const std::string& path, const void* data, std::size_t size)
@@ -209,10 +216,13 @@ std::string writeFileWith(const std::string& path, const CFileWriter& writer)
         return cannotWrite(path, problem);
 
     const bool replaced = target.kind == COutputKind::replaced;
+    const std::string folder = replaced ? folderOf(target.path) : scratchFolder();
     CTemporary temporary;
-    int error = createTemporaryFor(temporary, replaced ? folderOf(target.path) : scratchFolder(), target);
+    int error = createTemporaryFor(temporary, folder, target);
     if (error == 0)
         error = temporary.closeFile();
+    if (error != 0 && !replaced)
+        return cannotWrite(path, "no temporary file in " + scratchFolderName(folder) + ": " + errorText(error));
     if (error != 0)
         return cannotWrite(path, errorText(error));
 

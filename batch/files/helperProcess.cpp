@@ -43,12 +43,15 @@ void sendInput(int fd, const std::string& input, Clock::time_point deadline)
     }
 }
 
-// Waits for the child until the deadline; false if it is still running then.
-bool waitUntil(pid_t child, int& status, Clock::time_point deadline)
+// Waits until the child has ended or the deadline passes, leaving it to be
+// collected: while it is unreaped, its id still names its process group.
+// False if it is still running at the deadline.
+bool waitUntil(pid_t child, Clock::time_point deadline)
 {
     for (;;) {
-        const pid_t got = waitpid(child, &status, WNOHANG);
-        if (got == child)
+        siginfo_t info{};
+        const int got = waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (got == 0 && info.si_pid == child)
             return true;
         if (got < 0 && errno != EINTR)
             return true;  // already collected: nothing left to wait for
@@ -72,6 +75,8 @@ CHelperRun runHelperProcess(const char* program, const std::string& input, int t
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    // What it prints is no part of this program's output.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     // It starts with the signal handling a program expects, whatever this one ignores or holds.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -108,12 +113,11 @@ CHelperRun runHelperProcess(const char* program, const std::string& input, int t
     sendInput(pipeEnds[1], input, deadline);
     close(pipeEnds[1]);
 
+    // Whatever it started ends with it, whether it finished or ran out of time.
+    run.timedOut = !waitUntil(child, deadline);
+    kill(-child, SIGKILL);
     int status = 0;
-    if (!waitUntil(child, status, deadline)) {
-        kill(-child, SIGKILL);
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        run.timedOut = true;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     {
         CInterruptBlock block;

@@ -231,6 +231,11 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
 CPlotResult plotSweep(const std::vector<CSettingResult>& results, const CBatchSettings& settings)
 {
     CPlotResult result;
+    if (std::all_of(results.begin(), results.end(), [](const CSettingResult& r) { return r.failed(); })) {
+        result.outcome = CPlotOutcome::failed;
+        result.message = "every setting failed: nothing to plot; no plot written";
+        return result;
+    }
     bool missing = false;
     const std::string error = writeFileWith(settings.plotPath, [&](const std::string& temporary) -> std::string {
         // The name goes into the script inside quotes; a symlink may lead anywhere.

@@ -692,6 +692,62 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
 
+    {
+        // What gnuplot prints is not the table's.
+        CHostileCase c{"GnuplotPrints", CProgram::batch, plotSweep};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.copyingGnuplot(o, t.wholePng().size());
+            t.fakeGnuplot(o, "echo gnuplot says hello\n" + t.contents(t.tools / "bin" / "gnuplot"));
+        };
+        c.entries = {"p.png", "t.csv"};
+        c.check = [tableAndCsv](CHostileCaseTest& t, const CChildProcess& p) {
+            tableAndCsv(t, p);
+            EXPECT_THAT(p.output() + p.errors(), ::testing::Not(HasSubstr("hello")));
+        };
+        cases.push_back(c);
+    }
+    {
+        // A process gnuplot leaves behind when it exits ends with it.
+        CHostileCase c{"GnuplotLeavesAProcess", CProgram::batch, plotSweep};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.copyingGnuplot(o, t.wholePng().size());
+            t.fakeGnuplot(o, "sleep 1000 </dev/null >/dev/null 2>&1 &\necho $! > '" +
+                                 (t.tools / "sleeper.pid").string() + "'\n" +
+                                 t.contents(t.tools / "bin" / "gnuplot"));
+        };
+        c.entries = {"p.png", "t.csv"};
+        c.check = [tableAndCsv](CHostileCaseTest& t, const CChildProcess& p) {
+            tableAndCsv(t, p);
+            ASSERT_NE(t.sleeperPid(), 0);
+            const bool gone = processGone(t.sleeperPid());
+            EXPECT_TRUE(gone) << "what gnuplot started is still running";
+            if (!gone)
+                kill(t.sleeperPid(), SIGKILL);
+        };
+        cases.push_back(c);
+    }
+
+    {
+        // A plot into a device is drawn in TMPDIR first.
+        CHostileCase c{"PlotThroughAMissingTmpdir", CProgram::batch, withSmall({"--leaf", "1,2", "--plot", "/dev/null"})};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.environment["TMPDIR"] = "/nonexistent-corvel-tmp"; };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --plot: cannot write '/dev/null': no temporary file in TMPDIR "
+                   "'/nonexistent-corvel-tmp': No such file or directory; no plot written\n";
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"PlotOfOnlyFailedSettings", CProgram::batch,
+                       withSmall({"--leaf", "-1", "--depth", "1000,999", "--plot", "p.png"}), addressLimit};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            o.limits.push_back({RLIMIT_AS, gigabyte});
+            t.fakeGnuplot(o, "echo gnuplot should not run >&2\nexit 1\n");
+        };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --plot: every setting failed: nothing to plot; no plot written\n";
+        cases.push_back(c);
+    }
+
     // A standard output that takes nothing; the files are still written.
     const struct {
         const char* label;
