@@ -48,6 +48,8 @@ int run(int argc, char** argv)
             start = -1;
         } else {
             if (error.empty())
+                error = unavailableKernel(settings);
+            if (error.empty())
                 error = outputPathsProblem(settings);
             if (!error.empty()) {
                 std::cerr << error << std::endl;

@@ -37,3 +37,17 @@ const CPacketKernel* packetKernelOfWidth(int width)
             return kernel;
     return nullptr;
 }
+
+const std::vector<const char*>& packetKernelNames()
+{
+    static const std::vector<const char*> names{"scalar", "sse2", "avx2"};
+    return names;
+}
+
+const CPacketKernel* availablePacketKernel(const std::string& name)
+{
+    for (const CPacketKernel* kernel : availablePacketKernels())
+        if (name == kernel->name)
+            return kernel;
+    return nullptr;
+}

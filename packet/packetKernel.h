@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "packet/packetData.h"
@@ -25,3 +26,10 @@ const CPacketKernel& bestPacketKernel();
 
 // The available kernel of that width, or null.
 const CPacketKernel* packetKernelOfWidth(int width);
+
+// The names of the kernels of every build, narrowest first: scalar, sse2, avx2.
+const std::vector<const char*>& packetKernelNames();
+
+// The available kernel of that name, or null: a name no build has, or a
+// kernel this build or processor cannot run.
+const CPacketKernel* availablePacketKernel(const std::string& name);

@@ -36,6 +36,7 @@ struct CBatchSettings {
     std::string plotPath;
     int plotTimeLimit = 60;  // seconds gnuplot may take before it is ended
     bool reference = false;  // the reference pixel loop instead of the packet tracer
+    std::string kernel;      // the packet kernel's name (--kernel), or empty for the widest the processor runs
     std::string costImagePrefix;   // PREFIX-leafs.png, PREFIX-tests.png and their counts as CSV
     std::string differencePrefix;  // the same for the change between two settings
     CCountScale costScale = CCountScale::logarithmic;

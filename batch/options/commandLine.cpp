@@ -15,6 +15,7 @@
 #include "app/quotedText.h"
 #include "app/scene.h"
 #include "app/sceneChoice.h"
+#include "packet/packetKernel.h"
 
 #ifndef CORVEL_VERSION
 #define CORVEL_VERSION "unknown"
@@ -340,6 +341,31 @@ std::string parseCostRange(const std::string& option, const std::string& text, C
     return {};
 }
 
+// The kernels widest first, as a user chooses among them: "auto, avx2, sse2 or scalar".
+std::string kernelChoices()
+{
+    std::string text = "auto";
+    const std::vector<const char*>& names = packetKernelNames();
+    for (std::size_t i = names.size(); i-- > 0;)
+        text += (i == 0 ? " or " : ", ") + std::string(names[i]);
+    return text;
+}
+
+std::string parseKernel(const std::string& option, const std::string& text, std::string& kernel)
+{
+    if (text == "auto") {
+        kernel.clear();
+        return {};
+    }
+    for (const char* name : packetKernelNames()) {
+        if (text == name) {
+            kernel = text;
+            return {};
+        }
+    }
+    return optionError(option, "expected " + kernelChoices() + ", got " + quoted(text));
+}
+
 using CValueReader = std::string (*)(const std::string& option, const std::string& value, CBatchSettings& settings);
 using CText = const std::string&;
 
@@ -434,6 +460,8 @@ const CBatchOption options[] = {
          s.reference = true;
          return std::string();
      }},
+    {"--kernel", nullptr, "NAME", "packet kernel: auto (the widest the processor runs, the default), avx2, sse2 or scalar",
+     [](CText o, CText v, CBatchSettings& s) { return parseKernel(o, v, s.kernel); }},
     {"--version", nullptr, nullptr, "print the version",
      [](CText, CText, CBatchSettings& s) {
          s.version = true;
@@ -579,10 +607,23 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
                    std::to_string(result.settingCount()) + "); at most " + std::to_string(maxSweepSettings);
         if (!result.plotPath.empty() && !result.isSweep())
             return optionError("--plot", "needs a sweep: a list or range in --scene, --fence, --leaf, --depth or --split");
+        if (!result.kernel.empty() && result.reference)
+            return optionError("--kernel", "chooses a packet kernel, and --reference traces without one");
         if (!result.differencePrefix.empty() && result.settingCount() != 2)
             return optionError("--diff-image", "needs exactly two settings, got " +
                                                    std::to_string(result.settingCount()));
     }
     settings = result;
     return {};
+}
+
+std::string unavailableKernel(const CBatchSettings& settings)
+{
+    if (settings.kernel.empty() || availablePacketKernel(settings.kernel) != nullptr)
+        return {};
+    std::string runs;
+    const std::vector<const CPacketKernel*>& kernels = availablePacketKernels();
+    for (std::size_t i = kernels.size(); i-- > 0;)
+        runs += (i + 1 == kernels.size() ? "" : i == 0 ? " and " : ", ") + std::string(kernels[i]->name);
+    return optionError("--kernel", "this processor cannot run the " + settings.kernel + " kernel; it runs " + runs);
 }

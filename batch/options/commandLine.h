@@ -18,6 +18,11 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
 // Why a value lies outside its consumer's limits, or an empty string.
 using CValueProblem = std::string (*)(int value);
 
+// The one-line error for a --kernel that this processor cannot run, or an
+// empty string. Apart from the parser, which reads the same settings on every
+// machine of an MPI job, so that only the machine that speaks for the job checks.
+std::string unavailableKernel(const CBatchSettings& settings);
+
 // Reads a list like "1,2,5", a range "1:10" (inclusive), a range with a step
 // "0:30:5" or a mix "1:3,8". Returns an error text without the option's name,
 // or an empty string. With valueProblem, a number beyond the int range is

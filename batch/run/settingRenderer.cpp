@@ -4,14 +4,19 @@
 
 #include "packet/packetRenderer.h"
 
-CSettingRenderer::CSettingRenderer(CRayTracer* rayTracer, const CCamera& view, bool reference, int threads)
+CSettingRenderer::CSettingRenderer(CRayTracer* rayTracer, const CCamera& view, bool reference, int threads,
+                                   const std::string& kernelName)
     : tracer(rayTracer), camera(view)
 {
     if (reference)
         return;
     packets = CPacketScene::compile(*tracer, camera.eye, threads);
-    if (packets)
+    if (!packets)
+        return;
+    kernel = availablePacketKernel(kernelName);
+    if (kernel == nullptr)
         kernel = &bestPacketKernel();
+    tracerName = std::string("packet ") + kernel->name;
 }
 
 CRendering CSettingRenderer::renderBand(const CBand& band, int threads, CPixelCounting counting,
@@ -20,12 +25,4 @@ CRendering CSettingRenderer::renderBand(const CBand& band, int threads, CPixelCo
     if (!packets)
         return ::renderBand(camera, tracer, band, threads, counting, rowsDone);
     return renderBandInPackets(camera, *packets, *kernel, band, threads, counting, rowsDone);
-}
-
-const char* CSettingRenderer::name() const
-{
-    if (!packets)
-        return "reference";
-    static const std::string packetName = std::string("packet ") + bestPacketKernel().name;
-    return packetName.c_str();
 }

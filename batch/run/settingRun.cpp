@@ -109,7 +109,7 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
             tree.tracer.reset(new CRayTracer(fence, 1, lights, settingTreeBuild(setting, settings)));
             // The packet tracer's flat copy of the tree is part of the build.
             tree.renderer = std::make_unique<CSettingRenderer>(tree.tracer.get(), settings.camera, settings.reference,
-                                                               settings.threads);
+                                                               settings.threads, settings.kernel);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {

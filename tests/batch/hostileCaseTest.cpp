@@ -88,6 +88,7 @@ enum CNeeds : unsigned {
     addressLimit = 1,     // a limit on address space, which a sanitizer build cannot run under
     heavy = 2,            // seconds and gigabytes: a tree at its budget
     mountNamespace = 4,   // a small or read-only file system of its own
+    olderProcessor = 8,   // an x86-64 processor without AVX: the program under qemu-x86_64 -cpu Nehalem
 };
 
 class CHostileCaseTest;
@@ -276,6 +277,14 @@ std::vector<std::string> withSmall(std::vector<std::string> arguments)
     arguments.insert(arguments.end(), small.begin(), small.end());
     return arguments;
 }
+
+// Runs an x86-64 program on an emulated processor of 2008: SSE4.2, no AVX.
+const char* const olderProcessorEmulator = "/usr/bin/qemu-x86_64";
+#if defined(__x86_64__)
+constexpr bool isX86 = true;
+#else
+constexpr bool isX86 = false;
+#endif
 
 const std::string longName250(250, 'n');
 const std::string longName256(256, 'n');
@@ -902,6 +911,49 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(window);
     }
 
+    // The packet kernel a user names.
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        const char* message;
+    } badKernels[] = {
+        {"KernelUnknown", {"--kernel", "fast"}, "RayTracerBatch: --kernel: expected auto, avx2, sse2 or scalar, got 'fast'\n"},
+        {"KernelInCapitals", {"--kernel=AVX2"}, "RayTracerBatch: --kernel: expected auto, avx2, sse2 or scalar, got 'AVX2'\n"},
+        {"KernelEmpty", {"--kernel="}, "RayTracerBatch: --kernel: expected auto, avx2, sse2 or scalar, got ''\n"},
+        {"KernelWithoutValue", {"-o", "x.ppm", "--kernel"}, "RayTracerBatch: --kernel: missing value\n"},
+        {"KernelWithReference", {"--kernel", "sse2", "--reference"},
+         "RayTracerBatch: --kernel: chooses a packet kernel, and --reference traces without one\n"},
+    };
+    for (const auto& k : badKernels) {
+        // The kernel's option last, where a missing value is missing.
+        std::vector<std::string> arguments = small;
+        arguments.insert(arguments.end(), k.arguments.begin(), k.arguments.end());
+        CHostileCase c{k.label, CProgram::batch, arguments};
+        c.exitCode = 2;
+        c.errors = k.message;
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"KernelTheProcessorLacks", CProgram::batch, withSmall({"--kernel", "avx2", "-o", "x.ppm"}),
+                       olderProcessor};
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --kernel: this processor cannot run the avx2 kernel; it runs sse2 and scalar\n";
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
+    }
+    for (const char* kernel : {"sse2", "auto"}) {
+        CHostileCase c{kernel == std::string("auto") ? "KernelAutoOnAnOlderProcessor" : "KernelTheOlderProcessorRuns",
+                       CProgram::batch, withSmall({"--kernel", kernel, "-o", "x.ppm"}), olderProcessor};
+        c.errors = "RayTracerBatch: wrote x.ppm (30x20)\n";
+        c.entries = {"x.ppm"};
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_THAT(p.output(), HasSubstr("NumShadeRays = 600, numShadowTestRays = 207, "
+                                              "numIntersectionTests = 8029, numLeafsVisited = 2086\n"));
+        };
+        cases.push_back(c);
+    }
+
     // A tree past its budget: one setting ends the run, in a sweep it is a failed row.
     {
         CHostileCase c{"TreeTooLargeAlone", CProgram::batch,
@@ -947,7 +999,11 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
         GTEST_SKIP() << "the sanitizer build reserves far more address space than the limit allows";
     if (c.needs & heavy)
         GTEST_SKIP() << "a tree at its budget takes gigabytes and seconds, too much for the sanitizer build";
+    if (c.needs & olderProcessor)
+        GTEST_SKIP() << "the sanitizer build's shadow memory does not map under qemu";
 #endif
+    if ((c.needs & olderProcessor) && (!fs::exists(olderProcessorEmulator) || !isX86))
+        GTEST_SKIP() << "needs an x86-64 machine and " << olderProcessorEmulator;
 
     std::optional<CMemoryHeavyLock> memory;
     if (c.needs & heavy)
@@ -976,6 +1032,10 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
         options.environment["ASAN_OPTIONS"] = "abort_on_error=0:halt_on_error=1:detect_leaks=0";
 #endif
 #endif
+    }
+    if (c.needs & olderProcessor) {
+        arguments.insert(arguments.begin(), {"-cpu", "Nehalem", program});
+        program = olderProcessorEmulator;
     }
     if (unprivileged)
         asUnprivileged(program, arguments);

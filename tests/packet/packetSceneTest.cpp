@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "batch/run/settingRenderer.h"
 #include "app/fenceScene.h"
@@ -83,6 +85,34 @@ TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
     const std::unique_ptr<CFenceScene> fence = quietFence(3, 5, 20);
     EXPECT_STREQ(CSettingRenderer(fence->tracer, camera, true).name(), "reference");
     EXPECT_EQ(std::string(CSettingRenderer(fence->tracer, camera, false).name()), std::string("packet ") + bestPacketKernel().name);
+}
+
+// A kernel named (--kernel) is the one that traces; a name the processor
+// cannot run, which only a rank on another machine meets, gives the widest.
+TEST(PacketSceneTest, RendererTracesWithTheKernelNamed)
+{
+    const std::unique_ptr<CFenceScene> fence = quietFence(3, 5, 20);
+    for (const CPacketKernel* kernel : availablePacketKernels())
+        EXPECT_EQ(std::string(CSettingRenderer(fence->tracer, camera, false, 1, kernel->name).name()),
+                  std::string("packet ") + kernel->name);
+    for (const char* name : {"", "avx512", "none"})
+        EXPECT_EQ(std::string(CSettingRenderer(fence->tracer, camera, false, 1, name).name()),
+                  std::string("packet ") + bestPacketKernel().name) << name;
+    EXPECT_STREQ(CSettingRenderer(fence->tracer, camera, true, 1, "scalar").name(), "reference");
+}
+
+// The names a user can give are those of the kernels of every build; the
+// processor decides which of them can run.
+TEST(PacketSceneTest, KernelNamesCoverTheAvailableKernels)
+{
+    const std::vector<const char*>& names = packetKernelNames();
+    for (const CPacketKernel* kernel : availablePacketKernels()) {
+        EXPECT_NE(std::find_if(names.begin(), names.end(), [&](const char* n) { return std::string(n) == kernel->name; }),
+                  names.end()) << kernel->name;
+        EXPECT_EQ(availablePacketKernel(kernel->name), kernel);
+    }
+    EXPECT_EQ(availablePacketKernel("avx512"), nullptr);
+    EXPECT_EQ(availablePacketKernel(""), nullptr);
 }
 
 }  // namespace

@@ -389,6 +389,33 @@ TEST(BatchOptionsTest, NearestNameToleratesSmallTyposOnly)
     }
 }
 
+TEST(BatchOptionsTest, KernelNamesOneOfTheBuildsKernelsOrAuto)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        const char* kernel;  // the name kept, or null when refused
+        const char* message;
+    } cases[] = {
+        {{}, "", ""},
+        {{"--kernel", "auto"}, "", ""},
+        {{"--kernel", "avx2"}, "avx2", ""},
+        {{"--kernel=sse2"}, "sse2", ""},
+        {{"--kernel", "scalar", "--kernel", "auto"}, "", ""},
+        {{"--kernel", "auto", "--reference"}, "", ""},
+        {{"--kernel", "AVX2"}, nullptr, "RayTracerBatch: --kernel: expected auto, avx2, sse2 or scalar, got 'AVX2'"},
+        {{"--kernel="}, nullptr, "RayTracerBatch: --kernel: expected auto, avx2, sse2 or scalar, got ''"},
+        {{"--kernel"}, nullptr, "RayTracerBatch: --kernel: missing value"},
+        {{"--reference", "--kernel", "scalar"}, nullptr,
+         "RayTracerBatch: --kernel: chooses a packet kernel, and --reference traces without one"},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        settings.kernel = "unchanged";
+        EXPECT_EQ(parse(c.arguments, settings), c.message) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(settings.kernel, c.kernel != nullptr ? c.kernel : "unchanged") << testing::PrintToString(c.arguments);
+    }
+}
+
 }  // namespace
 
 // The scene, the split rule and its costs, and the automatic depth: each
