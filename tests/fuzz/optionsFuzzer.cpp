@@ -2,8 +2,9 @@
 // line: arguments separated by NUL bytes. An argument that starts with the
 // byte 0x01 stands for an option name, picked by its next byte from those the
 // usage text lists, so that every option is reached without a dictionary.
-// Besides what the sanitizers catch, a refusal must be a message with the
-// program's prefix, and accepted settings must keep within the tool's limits.
+// Besides what the sanitizers catch, a refusal must be one line with the
+// program's prefix and no control character, and accepted settings must keep
+// within the tool's limits.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string error = parseBatchOptions(int(argv.size()), argv.data(), settings);
     if (!error.empty()) {
         require(error.rfind("RayTracerBatch: ", 0) == 0);
+        // One line, whatever was typed: no byte a terminal would act on.
+        for (const char c : error)
+            require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
         return 0;
     }
     if (settings.help || settings.version)
