@@ -9,6 +9,7 @@
 
 #include "geometry/object.h"
 #include "tracer/rayTracer.h"
+#include "tracer/shading.h"
 
 struct CEmbreeFrame::CState {
     RTCDevice device = nullptr;
@@ -20,16 +21,7 @@ struct CEmbreeFrame::CState {
 
 namespace {
 
-const CColour background(0.9f, 0.9f, 0.9f);
-
-void normalise(float x, float y, float z, float r[3])
-{
-    const double dx = x, dy = y, dz = z;
-    const double k = 1.0 / std::sqrt(dx * dx + dy * dy + dz * dz);
-    r[0] = float(dx * k);
-    r[1] = float(dy * k);
-    r[2] = float(dz * k);
-}
+void normalise(float x, float y, float z, float r[3]) { normaliseInDouble(x, y, z, r); }
 
 RTCRayHit rayFrom(const float o[3], const float d[3])
 {
@@ -145,14 +137,14 @@ CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, in
                 RTCRayHit rh = rayFrom(eye, d);
                 rtcIntersect1(s.scene, &context, &rh);
                 if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) {
-                    sink.pixel(j, i, background);
+                    sink.pixel(j, i, shadeBackground);
                     continue;
                 }
                 const CMaterial& m = s.objects[rh.hit.primID]->material;
                 const float* N = &s.normals[3 * std::size_t(rh.hit.primID)];
                 const float t = rh.ray.tfar;
                 const float P[3] = {eye[0] + d[0] * t, eye[1] + d[1] * t, eye[2] + d[2] * t};
-                const float O[3] = {P[0] + N[0] * 0.0001f, P[1] + N[1] * 0.0001f, P[2] + N[2] * 0.0001f};
+                const float O[3] = {P[0] + N[0] * surfaceOffset, P[1] + N[1] * surfaceOffset, P[2] + N[2] * surfaceOffset};
                 CColour colour(0.0f, 0.0f, 0.0f);
                 for (int l = 0; l < s.tracer->numLights; ++l) {
                     const CLight& light = s.tracer->lights[l];
@@ -190,7 +182,7 @@ CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, in
                 alignas(32) int hit[8];
                 for (int k = 0; k < 8; ++k) {
                     hit[k] = k < count && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
-                    colours[k] = hit[k] != 0 ? CColour(0.0f, 0.0f, 0.0f) : background;
+                    colours[k] = hit[k] != 0 ? CColour(0.0f, 0.0f, 0.0f) : shadeBackground;
                     const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
                     for (int a = 0; a < 3; ++a)
                         P[k][a] = eye[a] + d[k][a] * t;
@@ -201,8 +193,8 @@ CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, in
                     float L[8][3];
                     for (int k = 0; k < 8; ++k) {
                         const float* N = hit[k] != 0 ? &s.normals[3 * std::size_t(camera8.hit.primID[k])] : eye;
-                        const float O[3] = {P[k][0] + N[0] * 0.0001f, P[k][1] + N[1] * 0.0001f,
-                                            P[k][2] + N[2] * 0.0001f};
+                        const float O[3] = {P[k][0] + N[0] * surfaceOffset, P[k][1] + N[1] * surfaceOffset,
+                                            P[k][2] + N[2] * surfaceOffset};
                         if (hit[k] != 0)
                             normalise(light.position[0] - P[k][0], light.position[1] - P[k][1],
                                       light.position[2] - P[k][2], L[k]);

@@ -44,19 +44,32 @@ public:
 
     // Unit vector in this direction. The length is taken in double precision so
     // that no vector with a nonzero component is mistaken for a zero one.
-    CVec3df normalise() const
-    {
-        const double x = v[0], y = v[1], z = v[2];
-        const double length = std::sqrt(x * x + y * y + z * z);
-        if (length == 0.0)
-            displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
-        const double k = 1.0 / length;
-        return CVec3df(float(x * k), float(y * k), float(z * k));
-    }
+    CVec3df normalise() const;
 
 private:
     float* v;
 };
+
+// The unit vector along (x, y, z) as normalise computes it, the length in
+// double precision; gives the length, which is 0 when there is no direction.
+inline double normaliseInDouble(float x, float y, float z, float result[3])
+{
+    const double dx = x, dy = y, dz = z;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double k = 1.0 / length;
+    result[0] = float(dx * k);
+    result[1] = float(dy * k);
+    result[2] = float(dz * k);
+    return length;
+}
+
+inline CVec3df CVec3df::normalise() const
+{
+    float unit[3];
+    if (normaliseInDouble(v[0], v[1], v[2], unit) == 0.0)
+        displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
+    return CVec3df(unit[0], unit[1], unit[2]);
+}
 
 inline CVec3df operator*(float s, const CVec3df& v) { return CVec3df(s * v[0], s * v[1], s * v[2]); }
 

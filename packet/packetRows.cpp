@@ -7,26 +7,15 @@
 #include "geometry/object.h"
 #include "packet/packetStack.h"
 #include "tracer/rayTracer.h"
+#include "tracer/shading.h"
 
 namespace {
 
-const CColour background(0.9f, 0.9f, 0.9f);
-// Secondary rays start this far off the surface, along its normal.
-const float surfaceOffset = 0.0001f;
-// A ray reflects only while its depth is below this.
-const int maxReflectionDepth = 3;
-
-// CVec3df::normalise on three floats: the length in double precision.
+// CVec3df::normalise on three floats, with its message for a zero length.
 void normalise(float x, float y, float z, float result[3])
 {
-    const double dx = x, dy = y, dz = z;
-    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (length == 0.0)
+    if (normaliseInDouble(x, y, z, result) == 0.0)
         displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
-    const double k = 1.0 / length;
-    result[0] = float(dx * k);
-    result[1] = float(dy * k);
-    result[2] = float(dz * k);
 }
 
 float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -35,6 +24,16 @@ float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 struct CLaneCounts {
     long long leafsVisited[maxPacketWidth];
     long long intersectionTests[maxPacketWidth];
+};
+
+// The lanes of a packet whose rays hit a square, with what shading them needs.
+struct CHitLanes {
+    int count = 0;
+    int lane[maxPacketWidth];               // the packet lane of hit k
+    float P[maxPacketWidth][3];             // hit point, by packet lane
+    float O[maxPacketWidth][3];             // where secondary rays start, by packet lane
+    const float* N[maxPacketWidth];         // the square's normal, by packet lane
+    const CMaterial* material[maxPacketWidth];
 };
 
 class CPacketShader {
@@ -49,95 +48,111 @@ public:
     // and tests, with those of the rays it spawns, to its lane of counts.
     void shade(const CRayPacket& rays, int depth, CColour* colours, CLaneCounts& counts) const
     {
-        const int n = rays.count;
-        NumShadeRays += n;
+        NumShadeRays += rays.count;
         CPacketHits hits;
         trace(rays, hits, nullptr, counts);
+        const CHitLanes hit = hitLanes(rays, hits, colours);
+        if (hit.count == 0)
+            return;
+        for (int l = 0; l < tracer.numLights; ++l)
+            addLight(tracer.lights[l], rays, hit, colours, counts);
+        if (depth < maxReflectionDepth)
+            addReflections(rays, hit, depth, colours, counts);
+    }
 
-        float P[maxPacketWidth][3], O[maxPacketWidth][3];
-        int hitLanes[maxPacketWidth];
-        int hitCount = 0;
-        for (int i = 0; i < n; ++i) {
+private:
+    // The background for the lanes that missed, black to add to for the others.
+    CHitLanes hitLanes(const CRayPacket& rays, const CPacketHits& hits, CColour* colours) const
+    {
+        CHitLanes hit;
+        for (int i = 0; i < rays.count; ++i) {
             if (hits.object[i] < 0) {
-                colours[i] = background;
+                colours[i] = shadeBackground;
                 continue;
             }
             colours[i] = CColour(0.0f, 0.0f, 0.0f);
+            const std::size_t square = std::size_t(hits.object[i]);
             const float t = hits.t[i];
-            const float* N = &scene.normals[3 * std::size_t(hits.object[i])];
-            P[i][0] = rays.ox[i] + rays.dx[i] * t;
-            P[i][1] = rays.oy[i] + rays.dy[i] * t;
-            P[i][2] = rays.oz[i] + rays.dz[i] * t;
+            const float* N = &scene.normals[3 * square];
+            hit.N[i] = N;
+            hit.material[i] = &scene.objects[square]->material;
+            hit.P[i][0] = rays.ox[i] + rays.dx[i] * t;
+            hit.P[i][1] = rays.oy[i] + rays.dy[i] * t;
+            hit.P[i][2] = rays.oz[i] + rays.dz[i] * t;
             for (int c = 0; c < 3; ++c)
-                O[i][c] = P[i][c] + N[c] * surfaceOffset;
-            hitLanes[hitCount++] = i;
+                hit.O[i][c] = hit.P[i][c] + N[c] * surfaceOffset;
+            hit.lane[hit.count++] = i;
         }
-        if (hitCount == 0)
-            return;
+        return hit;
+    }
 
-        // Lights
-        for (int l = 0; l < tracer.numLights; ++l) {
-            const CLight& light = tracer.lights[l];
-            float L[maxPacketWidth][3];
-            CRayPacket shadowRays;
-            shadowRays.count = hitCount;
-            shadowRays.fromEye = false;
-            shadowRays.anyHit = true;
-            for (int k = 0; k < hitCount; ++k) {
-                const int i = hitLanes[k];
-                normalise(light.position[0] - P[i][0], light.position[1] - P[i][1], light.position[2] - P[i][2],
-                          L[i]);
-                shadowRays.ox[k] = O[i][0];
-                shadowRays.oy[k] = O[i][1];
-                shadowRays.oz[k] = O[i][2];
-                shadowRays.dx[k] = L[i][0];
-                shadowRays.dy[k] = L[i][1];
-                shadowRays.dz[k] = L[i][2];
-            }
-            numShadowTestRays += hitCount;
-            CPacketHits shadowHits;
-            trace(shadowRays, shadowHits, hitLanes, counts);
-
-            for (int k = 0; k < hitCount; ++k) {
-                const int i = hitLanes[k];
-                const CMaterial& m = scene.objects[std::size_t(hits.object[i])]->material;
-                colours[i] += m.ambient * light.ambient;
-                if (shadowHits.object[k] >= 0)
-                    continue;
-                const float* N = &scene.normals[3 * std::size_t(hits.object[i])];
-                float kd = dot(L[i], N);
-                if (kd < 0.0f)
-                    kd = 0.0f;
-                float H[3];
-                normalise(L[i][0] - rays.dx[i], L[i][1] - rays.dy[i], L[i][2] - rays.dz[i], H);
-                float hn = dot(H, N);
-                if (hn < 0.0f)
-                    hn = 0.0f;
-                colours[i] += (m.diffuse * light.diffuse) * kd;
-                colours[i] += (m.specular * light.specular) * std::pow(hn, m.shininess);
-            }
+    // One light's ambient term for every hit lane, and its diffuse and
+    // specular terms where the shadow ray reaches it.
+    void addLight(const CLight& light, const CRayPacket& rays, const CHitLanes& hit, CColour* colours,
+                  CLaneCounts& counts) const
+    {
+        float L[maxPacketWidth][3];
+        CRayPacket shadowRays;
+        shadowRays.count = hit.count;
+        shadowRays.fromEye = false;
+        shadowRays.anyHit = true;
+        for (int k = 0; k < hit.count; ++k) {
+            const int i = hit.lane[k];
+            normalise(light.position[0] - hit.P[i][0], light.position[1] - hit.P[i][1],
+                      light.position[2] - hit.P[i][2], L[i]);
+            shadowRays.ox[k] = hit.O[i][0];
+            shadowRays.oy[k] = hit.O[i][1];
+            shadowRays.oz[k] = hit.O[i][2];
+            shadowRays.dx[k] = L[i][0];
+            shadowRays.dy[k] = L[i][1];
+            shadowRays.dz[k] = L[i][2];
         }
+        numShadowTestRays += hit.count;
+        CPacketHits shadowHits;
+        trace(shadowRays, shadowHits, hit.lane, counts);
 
-        // Reflection
-        if (depth >= maxReflectionDepth)
-            return;
+        for (int k = 0; k < hit.count; ++k) {
+            const int i = hit.lane[k];
+            const CMaterial& m = *hit.material[i];
+            colours[i] += m.ambient * light.ambient;
+            if (shadowHits.object[k] >= 0)
+                continue;
+            const float* N = hit.N[i];
+            float kd = dot(L[i], N);
+            if (kd < 0.0f)
+                kd = 0.0f;
+            float H[3];
+            normalise(L[i][0] - rays.dx[i], L[i][1] - rays.dy[i], L[i][2] - rays.dz[i], H);
+            float hn = dot(H, N);
+            if (hn < 0.0f)
+                hn = 0.0f;
+            colours[i] += (m.diffuse * light.diffuse) * kd;
+            colours[i] += (m.specular * light.specular) * std::pow(hn, m.shininess);
+        }
+    }
+
+    // The reflected rays of the mirroring hit lanes, shaded one level deeper,
+    // their colours weighted and their counts added to their lanes.
+    void addReflections(const CRayPacket& rays, const CHitLanes& hit, int depth, CColour* colours,
+                        CLaneCounts& counts) const
+    {
         CRayPacket reflected;
         reflected.count = 0;
         reflected.fromEye = false;
         reflected.anyHit = false;
         int reflectedLanes[maxPacketWidth];
-        for (int k = 0; k < hitCount; ++k) {
-            const int i = hitLanes[k];
-            if (!(scene.objects[std::size_t(hits.object[i])]->material.reflectivity > 0.0f))
+        for (int k = 0; k < hit.count; ++k) {
+            const int i = hit.lane[k];
+            if (!(hit.material[i]->reflectivity > 0.0f))
                 continue;
-            const float* N = &scene.normals[3 * std::size_t(hits.object[i])];
+            const float* N = hit.N[i];
             const float d[3] = {rays.dx[i], rays.dy[i], rays.dz[i]};
             const float twice = 2.0f * dot(d, N);
             const int r = reflected.count++;
             reflectedLanes[r] = i;
-            reflected.ox[r] = O[i][0];
-            reflected.oy[r] = O[i][1];
-            reflected.oz[r] = O[i][2];
+            reflected.ox[r] = hit.O[i][0];
+            reflected.oy[r] = hit.O[i][1];
+            reflected.oz[r] = hit.O[i][2];
             reflected.dx[r] = d[0] - N[0] * twice;
             reflected.dy[r] = d[1] - N[1] * twice;
             reflected.dz[r] = d[2] - N[2] * twice;
@@ -149,14 +164,12 @@ public:
         shade(reflected, depth + 1, seen, reflectedCounts);
         for (int r = 0; r < reflected.count; ++r) {
             const int i = reflectedLanes[r];
-            const float reflectivity = scene.objects[std::size_t(hits.object[i])]->material.reflectivity;
-            colours[i] += reflectivity * seen[r];
+            colours[i] += hit.material[i]->reflectivity * seen[r];
             counts.leafsVisited[i] += reflectedCounts.leafsVisited[r];
             counts.intersectionTests[i] += reflectedCounts.intersectionTests[r];
         }
     }
 
-private:
     // Traces the packet and adds its counts to the lanes of counts (lane k to
     // lanes[k], or to lane k itself) and, once for the packet, to the thread's
     // counters.

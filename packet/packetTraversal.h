@@ -123,6 +123,71 @@ void clipToPlane(const CRays<L>& r, float nx, float ny, float nz, float d, typen
     tmin = L::select(outside, zero, tmin);
 }
 
+// A leaf for shadow rays, for lanesLeft: whether some listed square is hit
+// within tmax, which is so exactly when the nearest hit lies within it. Marks
+// and gives the lanes that found one.
+template <class L>
+int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, typename L::F parallel,
+               typename L::F tmax, int lanesLeft, CPacketHits& out)
+{
+    using F = typename L::F;
+    using M = typename L::M;
+    const F zero = L::set1(0.0f);
+    const std::int32_t* objects = scene.leafObjects + n.firstObject;
+    M found = L::lt(zero, zero);
+    for (std::int32_t k = 0; k < n.objectCount; ++k) {
+        F t;
+        const M hit = squareHits<L>(scene.squares[objects[k]], r, false, parallel, t);
+        found = L::either(found, L::andNot(L::gt(t, tmax), hit));
+        if ((L::bits(found) & lanesLeft) == lanesLeft)
+            break;
+    }
+    const int accepted = L::bits(found) & lanesLeft;
+    for (int b = accepted; b != 0; b &= b - 1)
+        out.object[__builtin_ctz(unsigned(b))] = 0;
+    return accepted;
+}
+
+// A leaf for camera and reflected rays, for lanesLeft: the strictly nearest
+// hit among the listed squares wins (among equal t the earlier one), and it
+// counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
+// ends.
+template <class L>
+int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
+                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out)
+{
+    using F = typename L::F;
+    using M = typename L::M;
+    using I = typename L::I;
+    constexpr int W = L::width;
+    const F zero = L::set1(0.0f);
+    const std::int32_t* objects = scene.leafObjects + n.firstObject;
+    M has = L::lt(zero, zero);
+    F best = zero;
+    I bestObject = L::set1I(-1);
+    for (std::int32_t k = 0; k < n.objectCount; ++k) {
+        F t;
+        const M hit = squareHits<L>(scene.squares[objects[k]], r, fromEye, parallel, t);
+        const M nearer = L::both(hit, L::either(L::notM(has), L::lt(t, best)));
+        best = L::select(nearer, t, best);
+        bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
+        has = L::either(has, hit);
+    }
+    const int accepted = L::bits(L::andNot(L::gt(best, tmax), has)) & lanesLeft;
+    if (accepted != 0) {
+        alignas(64) float bestT[W];
+        alignas(64) std::int32_t bestIndex[W];
+        L::store(bestT, best);
+        L::storeI(bestIndex, bestObject);
+        for (int b = accepted; b != 0; b &= b - 1) {
+            const int lane = __builtin_ctz(unsigned(b));
+            out.object[lane] = bestIndex[lane];
+            out.t[lane] = bestT[lane];
+        }
+    }
+    return accepted;
+}
+
 template <class L>
 void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
 {
@@ -202,57 +267,32 @@ void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacke
         const CPacketNode& n = scene.nodes[node];
 
         if (n.objectCount >= 0) {
-            // Leaf: every listed object is tested; the strictly nearest hit wins,
-            // and it counts unless it lies beyond tmax.
+            // Leaf: every listed square is tested, for every lane that reached it.
             const I visiting = L::maskI(L::fromBits(lanesLeft));
             leafVisits = L::addI(leafVisits, L::andI(visiting, L::set1I(1)));
             tests = L::addI(tests, L::andI(visiting, L::set1I(n.objectCount)));
-            const std::int32_t* objects = scene.leafObjects + n.firstObject;
-            int accepted;
-            if (packet.anyHit) {
-                // Some hit within tmax exists exactly when the nearest one lies within it.
-                M found = L::lt(zero, zero);
-                for (std::int32_t k = 0; k < n.objectCount; ++k) {
-                    F t;
-                    const M hit = squareHits<L>(scene.squares[objects[k]], r, false, parallel, t);
-                    found = L::either(found, L::andNot(L::gt(t, tmax), hit));
-                    if ((L::bits(found) & lanesLeft) == lanesLeft)
-                        break;
-                }
-                accepted = L::bits(found) & lanesLeft;
-                for (int b = accepted; b != 0; b &= b - 1)
-                    out.object[__builtin_ctz(unsigned(b))] = 0;
-            } else {
-                M has = L::lt(zero, zero);
-                F best = zero;
-                I bestObject = L::set1I(-1);
-                for (std::int32_t k = 0; k < n.objectCount; ++k) {
-                    F t;
-                    const M hit = squareHits<L>(scene.squares[objects[k]], r, packet.fromEye, parallel, t);
-                    const M nearer = L::both(hit, L::either(L::notM(has), L::lt(t, best)));
-                    best = L::select(nearer, t, best);
-                    bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
-                    has = L::either(has, hit);
-                }
-                accepted = L::bits(L::andNot(L::gt(best, tmax), has)) & lanesLeft;
-                if (accepted != 0) {
-                    alignas(64) float bestT[W];
-                    alignas(64) std::int32_t bestIndex[W];
-                    L::store(bestT, best);
-                    L::storeI(bestIndex, bestObject);
-                    for (int b = accepted; b != 0; b &= b - 1) {
-                        const int lane = __builtin_ctz(unsigned(b));
-                        out.object[lane] = bestIndex[lane];
-                        out.t[lane] = bestT[lane];
-                    }
-                }
-            }
-            done |= accepted;
+            done |= packet.anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
+                                  : nearestLeaf<L>(scene, n, r, packet.fromEye, parallel, tmax, lanesLeft, out);
             lanesLeft = 0;
             continue;
         }
 
-        // Internal node: the children in the order each ray passes through them.
+        // Internal node: the children in the order each ray passes through
+        // them. Each lane takes the one of CBSPInternalNode::traverse's four
+        // branches that its ray takes, in the same order of tests:
+        //
+        //   branch of traverse          lanes      first child              its tmax  then
+        //   1 origin on the plane       onPlane    front if denom > 0       tmax      -
+        //   2 crossing beyond tmax or   nearOnly   near (front if s < 0)    tmax      -
+        //     behind the origin
+        //   3 crossing before ray.tmin  farOnly    far (back if s < 0)      tmax      -
+        //   4 crossing inside           split      near                     t         far with tmax,
+        //                                                                             unless a hit
+        //
+        // firstIsFront gathers the lanes whose first child is the front one;
+        // the split lanes visit the other child after it (thenBack, thenFront).
+        // The packet goes first where more of its lanes go first, and the
+        // second child's entry serves the other lanes' first visit too.
         const F nx = L::set1(n.nx), ny = L::set1(n.ny), nz = L::set1(n.nz);
         const F denom = L::add(L::add(L::mul(r.dx, nx), L::mul(r.dy, ny)), L::mul(r.dz, nz));
         const F s = L::sub(L::set1(n.d), L::add(L::add(L::mul(r.ox, nx), L::mul(r.oy, ny)), L::mul(r.oz, nz)));

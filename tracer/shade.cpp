@@ -1,17 +1,10 @@
 #include <cmath>
 
 #include "tracer/rayTracer.h"
+#include "tracer/shading.h"
 
 thread_local long long NumShadeRays = 0;
 thread_local long long numShadowTestRays = 0;
-
-namespace {
-const CColour background(0.9f, 0.9f, 0.9f);
-// Secondary rays start this far off the surface, along its normal.
-const float surfaceOffset = 0.0001f;
-// A ray reflects only while its depth is below this.
-const int maxReflectionDepth = 3;
-}  // namespace
 
 CColour CRayTracer::shade(CRay& ray)
 {
@@ -21,7 +14,7 @@ CColour CRayTracer::shade(CRay& ray)
     CHitList hits;
     intersect(ray, hits);
     if (hits.count == 0)
-        return background;
+        return shadeBackground;
 
     CObject* object = hits.hits[0].object;
     const CMaterial& m = object->material;
