@@ -9,4 +9,4 @@
 #include "packet/packetTraversal.h"
 
 const CPacketKernel avx2PacketKernel = {"avx2", CAvx2Lanes::width, &packetTraversal::tracePacket<CAvx2Lanes>,
-                                        &packetTraversal::cameraRays<CAvx2Lanes>};
+                                        &packetTraversal::cameraRays<CAvx2Lanes>, &packetTraversal::normaliseLanes<CAvx2Lanes>};

@@ -46,6 +46,11 @@ struct CRayPacket {
     float dx[maxPacketWidth], dy[maxPacketWidth], dz[maxPacketWidth];
 };
 
+// Up to maxPacketWidth vectors, component by component.
+struct CLaneVectors {
+    float x[maxPacketWidth], y[maxPacketWidth], z[maxPacketWidth];
+};
+
 // What a row's camera rays are made from: the camera's basis, the frame's
 // constants and the row's ys.
 struct CCameraRowSetup {

@@ -15,6 +15,9 @@ struct CPacketKernel {
     // The camera rays of rays.count pixels from firstColumn on, as the
     // reference pixel loop makes them; false if a direction had length 0.
     bool (*cameraRays)(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays);
+    // CVec3df::normalise of the vectors in lanes [0, count) (at most width);
+    // false if one had length 0. Lanes of out past count are left undefined.
+    bool (*normalise)(const CLaneVectors& in, int count, CLaneVectors& out);
 };
 
 // The kernels this build has that the processor can run, narrowest first: the

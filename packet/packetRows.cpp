@@ -11,13 +11,6 @@
 
 namespace {
 
-// CVec3df::normalise on three floats, with its message for a zero length.
-void normalise(float x, float y, float z, float result[3])
-{
-    if (normaliseInDouble(x, y, z, result) == 0.0)
-        displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
-}
-
 float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // What each ray of a packet cost, to be added to its pixel.
@@ -88,42 +81,65 @@ private:
 
     // One light's ambient term for every hit lane, and its diffuse and
     // specular terms where the shadow ray reaches it.
+    // The normalisations are the kernel's, all lanes at once.
     void addLight(const CLight& light, const CRayPacket& rays, const CHitLanes& hit, CColour* colours,
                   CLaneCounts& counts) const
     {
-        float L[maxPacketWidth][3];
+        // Towards the light, by hit k.
+        CLaneVectors toLight, L;
+        for (int k = 0; k < hit.count; ++k) {
+            const int i = hit.lane[k];
+            toLight.x[k] = light.position[0] - hit.P[i][0];
+            toLight.y[k] = light.position[1] - hit.P[i][1];
+            toLight.z[k] = light.position[2] - hit.P[i][2];
+        }
+        normalise(toLight, hit.count, L);
         CRayPacket shadowRays;
         shadowRays.count = hit.count;
         shadowRays.fromEye = false;
         shadowRays.anyHit = true;
         for (int k = 0; k < hit.count; ++k) {
             const int i = hit.lane[k];
-            normalise(light.position[0] - hit.P[i][0], light.position[1] - hit.P[i][1],
-                      light.position[2] - hit.P[i][2], L[i]);
             shadowRays.ox[k] = hit.O[i][0];
             shadowRays.oy[k] = hit.O[i][1];
             shadowRays.oz[k] = hit.O[i][2];
-            shadowRays.dx[k] = L[i][0];
-            shadowRays.dy[k] = L[i][1];
-            shadowRays.dz[k] = L[i][2];
+            shadowRays.dx[k] = L.x[k];
+            shadowRays.dy[k] = L.y[k];
+            shadowRays.dz[k] = L.z[k];
         }
         numShadowTestRays += hit.count;
         CPacketHits shadowHits;
         trace(shadowRays, shadowHits, hit.lane, counts);
 
+        // The half vectors of the lit hits, by lit hit j.
+        int lit[maxPacketWidth];
+        int litCount = 0;
+        CLaneVectors halfway, H;
         for (int k = 0; k < hit.count; ++k) {
+            if (shadowHits.object[k] >= 0)
+                continue;
+            const int i = hit.lane[k];
+            halfway.x[litCount] = L.x[k] - rays.dx[i];
+            halfway.y[litCount] = L.y[k] - rays.dy[i];
+            halfway.z[litCount] = L.z[k] - rays.dz[i];
+            lit[litCount++] = k;
+        }
+        normalise(halfway, litCount, H);
+
+        for (int k = 0, j = 0; k < hit.count; ++k) {
             const int i = hit.lane[k];
             const CMaterial& m = *hit.material[i];
             colours[i] += m.ambient * light.ambient;
-            if (shadowHits.object[k] >= 0)
+            if (j == litCount || lit[j] != k)
                 continue;
             const float* N = hit.N[i];
-            float kd = dot(L[i], N);
+            const float Lk[3] = {L.x[k], L.y[k], L.z[k]};
+            float kd = dot(Lk, N);
             if (kd < 0.0f)
                 kd = 0.0f;
-            float H[3];
-            normalise(L[i][0] - rays.dx[i], L[i][1] - rays.dy[i], L[i][2] - rays.dz[i], H);
-            float hn = dot(H, N);
+            const float Hj[3] = {H.x[j], H.y[j], H.z[j]};
+            ++j;
+            float hn = dot(Hj, N);
             if (hn < 0.0f)
                 hn = 0.0f;
             colours[i] += (m.diffuse * light.diffuse) * kd;
@@ -168,6 +184,13 @@ private:
             counts.leafsVisited[i] += reflectedCounts.leafsVisited[r];
             counts.intersectionTests[i] += reflectedCounts.intersectionTests[r];
         }
+    }
+
+    // CVec3df::normalise of the first count vectors, with its message for a zero length.
+    void normalise(const CLaneVectors& in, int count, CLaneVectors& out) const
+    {
+        if (!kernel.normalise(in, count, out))
+            displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
     }
 
     // Traces the packet and adds its counts to the lanes of counts (lane k to

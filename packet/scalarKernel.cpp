@@ -6,4 +6,4 @@
 #include "packet/scalarLanes.h"
 
 const CPacketKernel scalarPacketKernel = {"scalar", CScalarLanes::width, &packetTraversal::tracePacket<CScalarLanes>,
-                                          &packetTraversal::cameraRays<CScalarLanes>};
+                                          &packetTraversal::cameraRays<CScalarLanes>, &packetTraversal::normaliseLanes<CScalarLanes>};

@@ -6,4 +6,4 @@
 #include "packet/sse2Lanes.h"
 
 const CPacketKernel sse2PacketKernel = {"sse2", CSse2Lanes::width, &packetTraversal::tracePacket<CSse2Lanes>,
-                                        &packetTraversal::cameraRays<CSse2Lanes>};
+                                        &packetTraversal::cameraRays<CSse2Lanes>, &packetTraversal::normaliseLanes<CSse2Lanes>};
