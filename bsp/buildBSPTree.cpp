@@ -100,7 +100,7 @@ public:
     }
     bool isStopped() const { return stopped.load(std::memory_order_relaxed); }
 
-    // A helper thread may be started when this gives true; giveBackHelper when it has ended.
+    // A helper thread may be started when this gives true; it calls giveBackHelper when its part is built.
     bool takeHelper()
     {
         int left = helpersLeft.load(std::memory_order_relaxed);
@@ -230,17 +230,17 @@ CBSPNode* buildNode(CBuildJob& job, CShare& share, std::unique_ptr<CObjectList> 
             } catch (...) {
                 job.fail(std::current_exception());
             }
+            // Free for another part at once, before this thread is joined.
+            job.giveBackHelper();
         });
         if (started) {
             back.release();  // the helper's now
-            std::exception_ptr failure;
             try {
                 frontNode.reset(buildNode(job, share, std::move(front), split.frontBox, depth - 1));
             } catch (...) {
                 job.fail(std::current_exception());
             }
             helper.join();
-            job.giveBackHelper();
             backNode.reset(helperRoot);
             share.totals.leaves += helperShare.totals.leaves;
             share.totals.objectRefs += helperShare.totals.objectRefs;
