@@ -39,9 +39,16 @@ void drawCaption(CCanvas& canvas, int top, const std::string& lines0, const std:
 {
     canvas.flushPixels();
     canvas.setColour({0, 0, 0});
-    canvas.text(10, top + 18, lines0, 13.0, true);
-    canvas.text(10, top + 36, line1, 12.0);
-    canvas.text(10, top + 53, line2, 12.0);
+    // A line longer than the canvas (two settings named with their scene and
+    // rule) is set smaller, so that all of it shows.
+    const double room = canvas.width() - 20.0;
+    const auto fitted = [&](const std::string& line, double size, bool bold) {
+        const double width = canvas.textWidth(line, size, bold);
+        return width > room ? size * room / width : size;
+    };
+    canvas.text(10, top + 18, lines0, fitted(lines0, 13.0, true), true);
+    canvas.text(10, top + 36, line1, fitted(line1, 12.0, false));
+    canvas.text(10, top + 53, line2, fitted(line2, 12.0, false));
     const double barWidth = canvas.width() - 40.0;
     drawColourBar(canvas, 20, top + 64, barWidth, 16, colourAt, ticks);
     canvas.setColour({90, 90, 90});
