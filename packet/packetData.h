@@ -5,11 +5,14 @@
 // The flat form of a tracer's tree and squares that the packet kernels read:
 // plain records in arrays, no virtual calls, no heap-held vectors.
 
-// One tree node. An internal node has the split plane and two children; a leaf
-// lists objectCount squares from leafObjects[firstObject].
+// One tree node, 32 bytes. An internal node has the split plane and two
+// children, the back one being the node after it; eyeSide is the distance
+// d - eye.n that a ray from the eye computes at the plane, done once here. A
+// leaf lists objectCount squares from leafObjects[firstObject].
 struct CPacketNode {
     float nx, ny, nz, d;
-    std::int32_t back, front;
+    float eyeSide;
+    std::int32_t front;
     std::int32_t firstObject;
     std::int32_t objectCount;  // negative for an internal node
 };

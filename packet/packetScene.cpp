@@ -113,6 +113,18 @@ std::unique_ptr<CSquareIndex> compileSquares(const CRayTracer& tracer, const CVe
     return index;
 }
 
+// An internal node's record: its plane, and the plane's distance from the eye
+// as the walk of a ray from the eye computes it.
+void setInternalNode(CPacketNode& node, const CBSPInternalNode& internal, const CVec3df& eye)
+{
+    node.nx = internal.plane.nx;
+    node.ny = internal.plane.ny;
+    node.nz = internal.plane.nz;
+    node.d = internal.plane.d;
+    node.eyeSide = node.d - ((eye[0] * node.nx + eye[1] * node.ny) + eye[2] * node.nz);
+    node.objectCount = -1;
+}
+
 // The top of the tree down to the subtrees that the threads flatten, in the
 // order of the flat tree: each node of the top itself, or a whole subtree.
 struct CTopItem {
@@ -169,20 +181,16 @@ public:
 // after the back subtree, and is linked when the walk reaches it.
 class CSubtreeWriter : public CTreeVisitor {
 public:
-    CSubtreeWriter(CPacketScene& target, const CSquareIndex& squareIndex, std::int64_t firstNode,
-                   std::int64_t firstReference)
-        : scene(target), index(squareIndex), nextNode(firstNode), nextReference(firstReference)
+    CSubtreeWriter(CPacketScene& target, const CSquareIndex& squareIndex, const CVec3df& eyePoint,
+                   std::int64_t firstNode, std::int64_t firstReference)
+        : scene(target), index(squareIndex), eye(eyePoint), nextNode(firstNode), nextReference(firstReference)
     {
     }
 
     bool internalNode(const CBSPInternalNode& internal, int depth) override
     {
         CPacketNode& node = place(depth);
-        node.nx = internal.plane.nx;
-        node.ny = internal.plane.ny;
-        node.nz = internal.plane.nz;
-        node.d = internal.plane.d;
-        node.objectCount = -1;
+        setInternalNode(node, internal, eye);
         openParents.resize(std::size_t(depth) + 1);
         openParents[std::size_t(depth)] = {&node, false};
         return true;
@@ -208,7 +216,8 @@ private:
         const std::int32_t at = std::int32_t(nextNode++);
         if (depth > 0) {
             COpenParent& parent = openParents[std::size_t(depth) - 1];
-            (parent.backLinked ? parent.node->front : parent.node->back) = at;
+            if (parent.backLinked)
+                parent.node->front = at;
             parent.backLinked = true;
         }
         CPacketNode& node = scene.nodes[std::size_t(at)];
@@ -218,6 +227,7 @@ private:
 
     CPacketScene& scene;
     const CSquareIndex& index;
+    const CVec3df& eye;
     std::int64_t nextNode;
     std::int64_t nextReference;
     std::vector<COpenParent> openParents;  // per depth: the last internal node met there
@@ -277,7 +287,8 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
         const std::int32_t at = std::int32_t(item.firstNode);
         if (item.depth > 0) {
             auto& parent = openParents[std::size_t(item.depth) - 1];
-            (parent.second ? parent.first->front : parent.first->back) = at;
+            if (parent.second)
+                parent.first->front = at;
             parent.second = true;
         }
         if (item.subtree)
@@ -285,11 +296,7 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
         const auto& internal = static_cast<const CBSPInternalNode&>(*item.node);
         CPacketNode& node = scene->nodes[std::size_t(at)];
         node = CPacketNode{};
-        node.nx = internal.plane.nx;
-        node.ny = internal.plane.ny;
-        node.nz = internal.plane.nz;
-        node.d = internal.plane.d;
-        node.objectCount = -1;
+        setInternalNode(node, internal, eye);
         openParents.resize(std::size_t(item.depth) + 1);
         openParents[std::size_t(item.depth)] = {&node, false};
     }
@@ -297,7 +304,7 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
         const CTopItem& item = items[std::size_t(i)];
         if (!item.subtree)
             return;
-        CSubtreeWriter writer(*scene, *index, item.firstNode, item.firstReference);
+        CSubtreeWriter writer(*scene, *index, eye, item.firstNode, item.firstReference);
         walkTree(item.node, writer);
     });
     return scene;

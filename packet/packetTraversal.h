@@ -188,8 +188,9 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
     return accepted;
 }
 
-template <class L>
-void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
+// The walk of tracePacket; fromEye as the packet's.
+template <class L, bool fromEye>
+void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
 {
     static_assert(sizeof(CStackEntry<L>) <= packetStackEntryBytes, "stack entries outgrow their memory");
     using F = typename L::F;
@@ -272,7 +273,7 @@ void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacke
             leafVisits = L::addI(leafVisits, L::andI(visiting, L::set1I(1)));
             tests = L::addI(tests, L::andI(visiting, L::set1I(n.objectCount)));
             done |= packet.anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
-                                  : nearestLeaf<L>(scene, n, r, packet.fromEye, parallel, tmax, lanesLeft, out);
+                                  : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
             lanesLeft = 0;
             continue;
         }
@@ -289,52 +290,69 @@ void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacke
         //   4 crossing inside           split      near                     t         far with tmax,
         //                                                                             unless a hit
         //
-        // firstIsFront gathers the lanes whose first child is the front one;
-        // the split lanes visit the other child after it (thenBack, thenFront).
+        // toFront gathers the lanes whose first child is the front one; the
+        // split lanes visit the other child after it (thenBack, thenFront).
         // The packet goes first where more of its lanes go first, and the
         // second child's entry serves the other lanes' first visit too.
         const F nx = L::set1(n.nx), ny = L::set1(n.ny), nz = L::set1(n.nz);
         const F denom = L::add(L::add(L::mul(r.dx, nx), L::mul(r.dy, ny)), L::mul(r.dz, nz));
-        const F s = L::sub(L::set1(n.d), L::add(L::add(L::mul(r.ox, nx), L::mul(r.oy, ny)), L::mul(r.oz, nz)));
-        const F t = L::div(s, denom);
-        const M nearIsFront = L::lt(s, zero);
-        const M onPlane = L::lt(L::abs(s), L::set1(1e-5f));
-        const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
-        const M behindStart = L::lt(t, rayTmin);
-        const M nearOnly = L::andNot(onPlane, beyond);
-        const M farOnly = L::andNot(L::either(onPlane, beyond), behindStart);
-        const M split = L::notM(L::either(L::either(onPlane, beyond), behindStart));
-        const M firstIsFront =
-            L::either(L::either(L::both(onPlane, L::gt(denom, zero)),
-                                L::both(L::either(nearOnly, split), nearIsFront)),
-                      L::andNot(nearIsFront, farOnly));
-        const F firstTmax = L::select(split, t, tmax);
+        int toFront, splitLanes;
+        F firstTmax;
+        if (fromEye && !(__builtin_fabsf(n.eyeSide) < 1e-5f)) {
+            // Rays from the eye share s, and so the near side, and none starts
+            // on the plane: the branches differ only in where t lies.
+            const F t = L::div(L::set1(n.eyeSide), denom);
+            const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
+            const M behindStart = L::lt(t, rayTmin);
+            const int farOnly = L::bits(L::andNot(beyond, behindStart));
+            toFront = (n.eyeSide < 0.0f ? ~farOnly : farOnly) & lanesLeft;
+            const M split = L::notM(L::either(beyond, behindStart));
+            splitLanes = L::bits(split) & lanesLeft;
+            firstTmax = L::select(split, t, tmax);
+        } else {
+            const F s =
+                L::sub(L::set1(n.d), L::add(L::add(L::mul(r.ox, nx), L::mul(r.oy, ny)), L::mul(r.oz, nz)));
+            const F t = L::div(s, denom);
+            const M nearIsFront = L::lt(s, zero);
+            const M onPlane = L::lt(L::abs(s), L::set1(1e-5f));
+            const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
+            const M behindStart = L::lt(t, rayTmin);
+            const M nearOnly = L::andNot(onPlane, beyond);
+            const M farOnly = L::andNot(L::either(onPlane, beyond), behindStart);
+            const M split = L::notM(L::either(L::either(onPlane, beyond), behindStart));
+            const M firstIsFront =
+                L::either(L::either(L::both(onPlane, L::gt(denom, zero)),
+                                    L::both(L::either(nearOnly, split), nearIsFront)),
+                          L::andNot(nearIsFront, farOnly));
+            toFront = L::bits(firstIsFront) & lanesLeft;
+            splitLanes = L::bits(split) & lanesLeft;
+            firstTmax = L::select(split, t, tmax);
+        }
 
-        const int toFront = L::bits(firstIsFront) & lanesLeft;
+        const std::int32_t back = node + 1;
         const int toBack = lanesLeft & ~toFront;
-        const int splitLanes = L::bits(split) & lanesLeft;
         const int thenBack = splitLanes & toFront;
         const int thenFront = splitLanes & toBack;
 
         if (toBack == 0) {
-            push(n.back, thenBack, tmax);
+            push(back, thenBack, tmax);
             node = n.front;
             lanesLeft = toFront;
         } else if (toFront == 0) {
             push(n.front, thenFront, tmax);
-            node = n.back;
+            node = back;
             lanesLeft = toBack;
         } else if (__builtin_popcount(unsigned(toFront)) >= __builtin_popcount(unsigned(toBack))) {
             // The front first for its lanes; the back then serves the others'
             // first visit and these lanes' second.
             push(n.front, thenFront, tmax);
-            push(n.back, toBack | thenBack, L::select(L::fromBits(toBack), firstTmax, tmax));
+            push(back, toBack | thenBack, L::select(L::fromBits(toBack), firstTmax, tmax));
             node = n.front;
             lanesLeft = toFront;
         } else {
-            push(n.back, thenBack, tmax);
+            push(back, thenBack, tmax);
             push(n.front, toFront | thenFront, L::select(L::fromBits(toFront), firstTmax, tmax));
-            node = n.back;
+            node = back;
             lanesLeft = toBack;
         }
         tmax = firstTmax;
@@ -347,6 +365,15 @@ void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacke
         out.leafsVisited[i] = visitsOut[i];
         out.intersectionTests[i] = testsOut[i];
     }
+}
+
+template <class L>
+void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
+{
+    if (packet.fromEye)
+        walkPacket<L, true>(scene, packet, out, stackMemory);
+    else
+        walkPacket<L, false>(scene, packet, out, stackMemory);
 }
 
 }  // namespace packetTraversal

@@ -215,43 +215,62 @@ TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
 }
 
 // Rays from the eye the scene was compiled for take the eye's precomputed
-// object-space position.
+// object-space position and distances to the split planes: from an eye off
+// the planes, and from one on the root's plane or within its tolerance, where
+// each ray's side is its direction's.
 TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
 {
     const CTreeCase& c = GetParam();
     const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
-    const float eye[3] = {3.0f, 6.5f, 2.0f};
-    const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, CVec3df(eye[0], eye[1], eye[2]));
-    ASSERT_TRUE(scene);
-    void* const stack = threadPacketStack(scene->view());
-    std::mt19937 random(99);
-    std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
-    for (const CPacketKernel* kernel : availablePacketKernels()) {
-        SCOPED_TRACE(kernel->name);
-        int wrong = 0;
-        for (int p = 0; p < 400; ++p) {
-            CRayPacket packet;
-            packet.count = kernel->width;
-            packet.fromEye = true;
-            packet.anyHit = false;
-            CExpected expected[maxPacketWidth];
-            for (int k = 0; k < packet.count; ++k) {
-                const CTestRay r{{eye[0], eye[1], eye[2]}, {spread(random), spread(random) - 0.5f, -std::fabs(spread(random))}};
-                packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
-                packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
-                expected[k] = referenceQuery(*fence->tracer, r);
-            }
-            CPacketHits hits;
-            kernel->trace(scene->view(), packet, hits, stack);
-            for (int k = 0; k < packet.count; ++k) {
-                const CObject* object = hits.object[k] >= 0 ? scene->objects[std::size_t(hits.object[k])] : nullptr;
-                if ((object != expected[k].object || (object && !sameBits(hits.t[k], expected[k].t)) ||
-                     hits.leafsVisited[k] != expected[k].leafsVisited) &&
-                    ++wrong <= 3)
-                    ADD_FAILURE() << "packet " << p << " lane " << k;
-            }
+    const CVec3df offPlanes(3.0f, 6.5f, 2.0f);
+    const std::unique_ptr<CPacketScene> first = CPacketScene::compile(*fence->tracer, offPlanes);
+    ASSERT_TRUE(first);
+    const CPacketNode& root = first->nodes[0];
+    const int axis = root.nx != 0.0f ? 0 : root.ny != 0.0f ? 1 : 2;
+    std::vector<CVec3df> eyes{offPlanes};
+    if (root.objectCount < 0)
+        for (const float off : {0.0f, 5e-6f, -9e-6f}) {
+            CVec3df eye = offPlanes;
+            eye[axis] = root.d + off;
+            eyes.push_back(eye);
         }
-        EXPECT_EQ(wrong, 0);
+    for (const CVec3df& eye : eyes) {
+        SCOPED_TRACE(testing::Message() << "eye " << eye[0] << " " << eye[1] << " " << eye[2]);
+        const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, eye);
+        ASSERT_TRUE(scene);
+        void* const stack = threadPacketStack(scene->view());
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+        for (const CPacketKernel* kernel : availablePacketKernels()) {
+            SCOPED_TRACE(kernel->name);
+            int wrong = 0;
+            for (int p = 0; p < 400; ++p) {
+                CRayPacket packet;
+                packet.count = kernel->width;
+                packet.fromEye = true;
+                packet.anyHit = false;
+                CExpected expected[maxPacketWidth];
+                for (int k = 0; k < packet.count; ++k) {
+                    const CTestRay r{{eye[0], eye[1], eye[2]},
+                                     {spread(random), spread(random) - 0.5f, -std::fabs(spread(random))}};
+                    packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
+                    packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
+                    expected[k] = referenceQuery(*fence->tracer, r);
+                }
+                CPacketHits hits;
+                kernel->trace(scene->view(), packet, hits, stack);
+                for (int k = 0; k < packet.count; ++k) {
+                    const CObject* object =
+                        hits.object[k] >= 0 ? scene->objects[std::size_t(hits.object[k])] : nullptr;
+                    if ((object != expected[k].object || (object && !sameBits(hits.t[k], expected[k].t)) ||
+                         hits.leafsVisited[k] != expected[k].leafsVisited ||
+                         hits.intersectionTests[k] != expected[k].intersectionTests) &&
+                        ++wrong <= 3)
+                        ADD_FAILURE() << "packet " << p << " lane " << k;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 
