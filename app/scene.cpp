@@ -3,7 +3,6 @@
 #include "app/displayMessage.h"
 #include "geometry/square.h"
 #include "maths/matrix4.h"
-#include "tracer/rayTracer.h"
 
 // Scene globals, each built from the ones above it.
 CColour lightAmbient(0.3f, 0.3f, 0.3f);
@@ -94,19 +93,4 @@ CLight* buildLights()
     CLight* lights = new CLight[1];
     lights[0] = CLight(lightPosition, lightAmbient, lightDiffuse, lightSpecular);
     return lights;
-}
-
-CRayTracer* buildScene(int numFenceElements, int maxNumObjInLeaf, int maxTreeDepth)
-{
-    CObject* head = buildFence(numFenceElements);
-    CLight* lights = nullptr;
-    try {
-        lights = buildLights();
-        return new CRayTracer(head, 1, lights, maxNumObjInLeaf, maxTreeDepth);
-    } catch (...) {
-        // A tree too large or out of memory: nothing of the scene stays.
-        freeFence(head);
-        delete[] lights;
-        throw;
-    }
 }

@@ -9,8 +9,6 @@
 #include "maths/colour.h"
 #include "maths/vec3df.h"
 
-class CRayTracer;
-
 // The fence scene: upright panels in a row on a floor, lit by one far light.
 extern CColour lightAmbient, lightDiffuse, lightSpecular;
 extern CVec3df lightPosition;
@@ -45,7 +43,3 @@ void freeFence(CObject* head);
 
 // The scene's one light, in a heap array of its own.
 CLight* buildLights();
-
-// The whole scene and the tracer over it; the tree messages are printed here.
-// Throws CTreeTooLarge or std::bad_alloc with nothing of the scene left.
-CRayTracer* buildScene(int numFenceElements, int maxNumObjInLeaf, int maxTreeDepth);

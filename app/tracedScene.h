@@ -8,7 +8,8 @@ class CObject;
 class CRayTracer;
 
 // Any scene with a tracer over it built by a split rule, owned and freed as a
-// unit. The tracer prints its tree messages as it is built.
+// unit. The tracer prints its tree messages as it is built; a build that fails
+// leaves nothing of the scene behind.
 class CTracedScene {
 public:
     CObject* head;

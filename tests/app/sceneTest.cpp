@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/fenceScene.h"
 #include "geometry/square.h"
 #include "support/stubObject.h"
 #include "tracer/rayTracer.h"
@@ -206,19 +207,19 @@ TEST(SceneTest, BuildSceneReportsTheTree)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
         testing::internal::CaptureStdout();
-        CRayTracer* tracer = buildScene(c.numFenceElements, c.maxNumObjInLeaf, c.maxTreeDepth);
+        const CFenceScene scene(c.numFenceElements, c.maxNumObjInLeaf, c.maxTreeDepth);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-        ASSERT_EQ(tracer->numLights, 1);
-        expectTheSceneLight(tracer->lights[0]);
+        ASSERT_EQ(scene.tracer->numLights, 1);
+        EXPECT_EQ(scene.tracer->lights, scene.lights);
+        expectTheSceneLight(scene.tracer->lights[0]);
 
-        // The scene belongs to nobody; every object sits in some leaf.
+        // The tree is over the scene's chain, and every object of it sits in some leaf.
+        EXPECT_EQ(scene.tracer->head, scene.head);
         std::set<CObject*> objects;
-        collectObjects(tracer->root, objects);
+        collectObjects(scene.tracer->root, objects);
         EXPECT_EQ(int(objects.size()), c.numFenceElements + 1);
-        for (CObject* object : objects)
-            delete object;
-        delete[] tracer->lights;
-        delete tracer;
+        const std::vector<CObject*> chain = chainOf(scene.head);
+        EXPECT_EQ(objects, std::set<CObject*>(chain.begin(), chain.end()));
     }
 }
 
