@@ -1,0 +1,85 @@
+#include "batch/report/table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
+{
+    CSettingResult row;
+    row.setting = {500, 5, 20};
+    row.leaves = 544;
+    row.averageObjectsPerLeaf = float(2144.0 / 544.0);
+    row.statistics.shadeRays = 60000;
+    row.statistics.shadowTestRays = 27422;
+    row.statistics.intersectionTests = 1243525;
+    row.statistics.leafsVisited = 257361;
+    row.buildMs = 1.5;
+    row.buildMinMs = 1.25;
+    row.buildMaxMs = 2;
+    row.frameMs = 43.711;
+    row.frameMinMs = 40.5;
+    row.frameMaxMs = 50.25;
+    row.width = 300;
+    row.height = 200;
+    row.threads = 15;
+    row.frames = 3;
+    row.tree.nodes = 1087;
+    row.tree.leaves = 544;
+    row.tree.emptyLeaves = 2;
+    row.tree.deepestLeaf = 11;
+    row.tree.references = 2144;
+    row.tree.fewestObjects = 0;
+    row.tree.medianObjects = 4.5;
+    row.tree.mostObjects = 5;
+    row.tree.leafSizes = {2, 0, 10, 232, 300};
+    row.tree.memoryBytes = 97208;
+    row.tree.predictedTraversals = 9.25;
+    row.tree.predictedLeafVisits = 2.625;
+    row.tree.predictedTests = 11.40625;
+    row.tree.predictedCost = 921.75;
+    row.packetBytes = 40000;
+    row.cameraRays = {60000, 50000, 147000, 700000};
+    CSettingResult other = row;
+    other.width = 1920;
+    other.height = 1080;
+    other.threads = 1;
+    other.frames = 1;
+    other.countedFrameMs = 45.5;
+    other.setting.scene = CSceneKind::clusters;
+    other.setting.split = CSplitRule::CKind::sah;
+    other.setting.automaticDepth = true;
+    CSettingResult failed = other;
+    failed.failure = "out of memory, it says";
+    CBatchSettings settings;
+    settings.seed = 7;
+    settings.sahCosts = {1.0, 5.0, 0.25};
+    const std::string tree = "nodes,empty_leaves,deepest_leaf,references,objects_per_leaf_min,"
+                             "objects_per_leaf_median,objects_per_leaf_max,leaf_size_histogram,tree_bytes,packet_bytes,"
+                             "predicted_traversals,predicted_leaf_visits,camera_leaf_visits_per_ray,predicted_tests,"
+                             "camera_tests_per_ray,predicted_sah_cost,camera_rays_in_box,camera_leaf_visits,"
+                             "camera_intersection_tests,other_rays_leaf_visits,other_rays_intersection_tests\n";
+    const std::string measured = ",1087,2,11,2144,0,4.5,5,2;0;10;232;300,97208,40000,9.250,2.6250,2.9400,11.4062,"
+                                 "14.0000,921.750,50000,147000,700000,110361,543525\n";
+    // The columns of earlier versions lead, in their order; the spread, the
+    // frame that counted per pixel and the tree's columns follow.
+    EXPECT_EQ(csvText({row, other, failed}, settings),
+              "panels,leaf_size,depth,leaves,avg_objects_per_leaf,shade_rays,shadow_rays,intersection_tests,"
+              "leaf_visits,build_ms,frame_ms,mrays_per_s,width,height,threads,frames,failure,"
+              "frame_min_ms,frame_max_ms,build_min_ms,build_max_ms,counted_frame_ms,"
+              "scene,seed,split,sah_traversal,sah_intersection,sah_empty_bonus,automatic_depth," +
+                  tree +
+                  "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,300,200,15,3,,"
+                  "40.500,50.250,1.250,2.000,,fence,7,midpoint,1,5,0.25,0" +
+                  measured +
+                  "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,1920,1080,1,1,,"
+                  "40.500,50.250,1.250,2.000,45.500,clusters,7,sah,1,5,0.25,1" +
+                  measured +
+                  "500,5,20,,,,,,,,,,1920,1080,1,1,\"out of memory, it says\",,,,,,clusters,7,sah,1,5,0.25,1"
+                  ",,,,,,,,,,,,,,,,,,,,,\n");
+    EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
+}
+
+}  // namespace
