@@ -15,16 +15,31 @@
 
 namespace {
 
-// A rectangle of the x-z plane.
-struct CArea {
-    double zmin = 0.0, zmax = 0.0, xmin = 0.0, xmax = 0.0;
+// The world's axes by number, as a box's bounds are read.
+const int xAxis = 0, yAxis = 1, zAxis = 2;
 
-    void include(double z, double x)
+double lowOf(const CBoundingBox& box, int axis)
+{
+    return axis == xAxis ? box.xmin : axis == yAxis ? box.ymin : box.zmin;
+}
+double highOf(const CBoundingBox& box, int axis)
+{
+    return axis == xAxis ? box.xmax : axis == yAxis ? box.ymax : box.zmax;
+}
+
+// The box of the world the picture shows. Which cells and objects show is
+// decided on the ground (x-z), so that both views show the same cells.
+struct CArea {
+    double zmin = 0.0, zmax = 0.0, xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+
+    void include(double z, double x, double y)
     {
         zmin = std::min(zmin, z);
         zmax = std::max(zmax, z);
         xmin = std::min(xmin, x);
         xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
     }
     bool overlaps(const CBoundingBox& box) const
     {
@@ -42,7 +57,7 @@ CVec3df cameraDirection(const CCamera& camera, float xs, float ys)
 // count on the calling thread's counters, which every frame resets first.
 CArea cameraArea(CRayTracer& tracer, const CCamera& camera, const CFrame& frame)
 {
-    CArea area{camera.eye[2], camera.eye[2], camera.eye[0], camera.eye[0]};
+    CArea area{camera.eye[2], camera.eye[2], camera.eye[0], camera.eye[0], camera.eye[1], camera.eye[1]};
     const int steps = 48;
     for (int i = 0; i <= steps; ++i) {
         for (int j = 0; j <= steps; ++j) {
@@ -54,23 +69,38 @@ CArea cameraArea(CRayTracer& tracer, const CCamera& camera, const CFrame& frame)
             tracer.intersect(ray, hits);
             if (hits.count > 0) {
                 const float t = hits.hits[0].t;
-                area.include(camera.eye[2] + d[2] * t, camera.eye[0] + d[0] * t);
+                area.include(camera.eye[2] + d[2] * t, camera.eye[0] + d[0] * t, camera.eye[1] + d[1] * t);
             }
         }
     }
     return area;
 }
 
-// Maps world x-z to picture pixels: z decreasing to the right (along the fence,
-// away from the camera) and x increasing downwards, so the picture is the
-// scene seen from above.
-struct CPlaneMap {
-    double left = 0.0, top = 0.0;        // the plot area's corner in the picture
-    double zStart = 0.0, xStart = 0.0;   // world z at the left edge, x at the top edge
-    double zScale = 1.0, xScale = 1.0;   // pixels per world unit
+// One world axis along one picture axis: pixels from origin, growing with
+// the world coordinate or, reversed, against it.
+struct CAxisMap {
+    int axis = xAxis;
+    double origin = 0.0;  // the picture coordinate of start
+    double start = 0.0;   // the world coordinate at the plot's left or top edge
+    double scale = 1.0;   // pixels per world unit
+    bool reversed = false;
 
-    double px(double z) const { return left + (zStart - z) * zScale; }
-    double py(double x) const { return top + (x - xStart) * xScale; }
+    double at(double world) const { return origin + (reversed ? start - world : world - start) * scale; }
+    // A box's extent on this axis, in pixels from its lower to its higher end.
+    double low(const CBoundingBox& box) const { return std::min(at(lowOf(box, axis)), at(highOf(box, axis))); }
+    double high(const CBoundingBox& box) const { return std::max(at(lowOf(box, axis)), at(highOf(box, axis))); }
+};
+
+// A view: a plane of the world mapped onto a rectangle of the picture.
+struct CView {
+    CAxisMap across, down;
+    double width = 0.0, height = 0.0;  // in pixels
+
+    double left() const { return across.origin; }
+    double top() const { return down.origin; }
+    double below() const { return top() + height; }
+    double px(const CVec3df& point) const { return across.at(point[across.axis]); }
+    double py(const CVec3df& point) const { return down.at(point[down.axis]); }
 };
 
 CRgb sequentialAt(double t) { return sequentialColour(t); }
@@ -78,49 +108,70 @@ CRgb sequentialAt(double t) { return sequentialColour(t); }
 const int plotWidth = 1000;
 const int marginLeft = 70, marginRight = 30, marginTop = 56, marginBottom = 150;
 const int minPlotHeight = 180, maxPlotHeight = 640;
+const int sideGap = 56, minSideWidth = 160, maxSideWidth = 420;
+// Under a row of views: the axes' numbers and names, and room before the next.
+const int rowFoot = 50;
+// Above each row when the picture shows several trees: the tree's heading.
+const int rowHeading = 26;
 
-// The plot area of the picture and the part of the x-z plane it shows.
+// What the picture shows and at what scale: the part of the world, and the
+// two views' sizes; every row of trees shares them.
 struct CPlot {
     CArea area;
-    CPlaneMap map;
-    double height = 0.0;  // in pixels; the width is plotWidth
+    double zScale = 1.0, xScale = 1.0, yScale = 1.0;  // pixels per world unit
+    double height = 0.0;                              // of a row, in pixels
+    double sideWidth = 0.0;                           // of the side view; the top view's is plotWidth
 
-    double below() const { return map.top + height; }
+    // The view from above, x-z: z decreasing to the right (along the fence,
+    // away from the camera) and x increasing downwards.
+    CView topView(double top) const
+    {
+        return {{zAxis, double(marginLeft), area.zmax, zScale, true}, {xAxis, top, area.xmin, xScale, false},
+                double(plotWidth), height};
+    }
+    // The view from the side, x-y, on the top view's rows: y increasing to
+    // the right, x downwards as above.
+    CView sideView(double top) const
+    {
+        return {{yAxis, double(marginLeft + plotWidth + sideGap), area.ymin, yScale, false},
+                {xAxis, top, area.xmin, xScale, false}, sideWidth, height};
+    }
 };
 
 // What to show: the scene box and the camera, or what the camera sees, with
-// a little room around it; one scale for both axes unless the picture would
-// be too thin or too tall.
+// a little room around it; one scale for all axes unless a view would be too
+// thin, too tall or too wide.
 CPlot plotOf(CRayTracer& tracer, const CCamera& camera, const CFrame& frame, CTreeView view)
 {
     const CBoundingBox& scene = tracer.root->box;
     CPlot plot;
     CArea& area = plot.area;
-    area = {scene.zmin, scene.zmax, scene.xmin, scene.xmax};
+    area = {scene.zmin, scene.zmax, scene.xmin, scene.xmax, scene.ymin, scene.ymax};
     if (view == CTreeView::camera)
         area = cameraArea(tracer, camera, frame);
-    area.include(camera.eye[2], camera.eye[0]);
+    area.include(camera.eye[2], camera.eye[0], camera.eye[1]);
     // Never thinner than a few units.
     const double zPad = std::max(2.0, 0.04 * (area.zmax - area.zmin));
     const double xPad = std::max(2.0, 0.08 * (area.xmax - area.xmin));
+    const double yPad = std::max(2.0, 0.08 * (area.ymax - area.ymin));
     area.zmin -= zPad;
     area.zmax += zPad;
     area.xmin -= xPad;
     area.xmax += xPad;
+    area.ymin -= yPad;
+    area.ymax += yPad;
 
-    CPlaneMap& map = plot.map;
-    map.left = marginLeft;
-    map.top = marginTop;
-    map.zStart = area.zmax;
-    map.xStart = area.xmin;
-    map.zScale = plotWidth / (area.zmax - area.zmin);
-    const double naturalHeight = (area.xmax - area.xmin) * map.zScale;
+    plot.zScale = plotWidth / (area.zmax - area.zmin);
+    const double naturalHeight = (area.xmax - area.xmin) * plot.zScale;
     plot.height = std::clamp(naturalHeight, double(minPlotHeight), double(maxPlotHeight));
-    map.xScale = plot.height / (area.xmax - area.xmin);
+    plot.xScale = plot.height / (area.xmax - area.xmin);
+    const double naturalWidth = (area.ymax - area.ymin) * plot.xScale;
+    plot.sideWidth = std::round(std::clamp(naturalWidth, double(minSideWidth), double(maxSideWidth)));
+    plot.yScale = plot.sideWidth / (area.ymax - area.ymin);
     return plot;
 }
 
-// The camera on the plane and far points along the edge rays of the middle
+// The camera on the ground and far points along the edge rays of the middle
 // row and along its line of sight.
 struct CSight {
     double ez = 0.0, ex = 0.0;  // the eye
@@ -132,6 +183,7 @@ CSight sightOf(const CCamera& camera, const CFrame& frame, const CArea& area)
     CSight sight;
     sight.ez = camera.eye[2];
     sight.ex = camera.eye[0];
+    // Well beyond the plot.
     const double reach = 4.0 * ((area.zmax - area.zmin) + (area.xmax - area.xmin));
     auto towards = [&](const CVec3df& d, double& z, double& x) {
         const double length = std::hypot(double(d[0]), double(d[2]));
@@ -145,24 +197,24 @@ CSight sightOf(const CCamera& camera, const CFrame& frame, const CArea& area)
 }
 
 // The horizontal field of view, filled, under everything else.
-void fillFieldOfView(cairo_t* cr, const CPlaneMap& map, const CSight& sight)
+void fillFieldOfView(cairo_t* cr, const CView& view, const CSight& sight)
 {
-    cairo_move_to(cr, map.px(sight.ez), map.py(sight.ex));
-    cairo_line_to(cr, map.px(sight.lz), map.py(sight.lx));
-    cairo_line_to(cr, map.px(sight.rz), map.py(sight.rx));
+    cairo_move_to(cr, view.across.at(sight.ez), view.down.at(sight.ex));
+    cairo_line_to(cr, view.across.at(sight.lz), view.down.at(sight.lx));
+    cairo_line_to(cr, view.across.at(sight.rz), view.down.at(sight.rx));
     cairo_close_path(cr);
     cairo_set_source_rgba(cr, 1.0, 0.55, 0.0, 0.18);
     cairo_fill(cr);
 }
 
-// Cells, emptiest first so that the fullest of cells above one another
-// shows, then every cell's outline over all of them.
-void drawCells(CCanvas& canvas, const CPlaneMap& map, const std::vector<const CTreeCell*>& shown, int maxObjects)
+// Cells, emptiest first so that the fullest of cells that lie over one
+// another in this view shows, then every cell's outline over all of them.
+void drawCells(CCanvas& canvas, const CView& view, const std::vector<const CTreeCell*>& shown, int maxObjects)
 {
     cairo_t* cr = canvas.context();
     auto cellRectangle = [&](const CTreeCell* cell) {
-        const double x0 = map.px(cell->box.zmax), x1 = map.px(cell->box.zmin);
-        const double y0 = map.py(cell->box.xmin), y1 = map.py(cell->box.xmax);
+        const double x0 = view.across.low(cell->box), x1 = view.across.high(cell->box);
+        const double y0 = view.down.low(cell->box), y1 = view.down.high(cell->box);
         cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     };
     // Sharp edges: a whole fence's cells are far more than the picture has pixels.
@@ -177,23 +229,23 @@ void drawCells(CCanvas& canvas, const CPlaneMap& map, const std::vector<const CT
     cairo_set_line_width(cr, 0.6);
     canvas.setColour({40, 40, 40});
     for (const CTreeCell* cell : shown)
-        if ((cell->box.zmax - cell->box.zmin) * map.zScale >= 4.0 && (cell->box.xmax - cell->box.xmin) * map.xScale >= 4.0)
+        if (view.across.high(cell->box) - view.across.low(cell->box) >= 4.0 &&
+            view.down.high(cell->box) - view.down.low(cell->box) >= 4.0)
             cellRectangle(cell);
     cairo_stroke(cr);
 }
 
 // The objects' outlines: panels seen edge-on are thin bars.
-void drawObjects(CCanvas& canvas, const CPlot& plot, const CObject* objects)
+void drawObjects(CCanvas& canvas, const CView& view, const CArea& area, const CObject* objects)
 {
     cairo_t* cr = canvas.context();
-    const CPlaneMap& map = plot.map;
     canvas.setColour({200, 30, 30});
     for (const CObject* object = objects; object != nullptr; object = object->next) {
         const CBoundingBox& b = object->box;
-        if (!plot.area.overlaps(b))
+        if (!area.overlaps(b))
             continue;
-        double x0 = map.px(b.zmax), x1 = map.px(b.zmin);
-        double y0 = map.py(b.xmin), y1 = map.py(b.xmax);
+        double x0 = view.across.low(b), x1 = view.across.high(b);
+        double y0 = view.down.low(b), y1 = view.down.high(b);
         if (y1 - y0 < 3.0) {
             const double middle = 0.5 * (y0 + y1);
             y0 = middle - 1.5;
@@ -208,58 +260,93 @@ void drawObjects(CCanvas& canvas, const CPlot& plot, const CObject* objects)
     }
 }
 
-// The field of view's edges, its line of sight and the camera over everything.
-void drawCamera(cairo_t* cr, const CPlaneMap& map, const CSight& sight)
+// A dashed line from (x, y) to (x1, y1), in the camera's colour.
+void lineOfSight(cairo_t* cr, double x, double y, double x1, double y1)
 {
     cairo_set_source_rgb(cr, 0.9, 0.45, 0.0);
     cairo_set_line_width(cr, 1.5);
-    for (const auto& [z, x] : {std::pair<double, double>{sight.lz, sight.lx}, {sight.rz, sight.rx}}) {
-        cairo_move_to(cr, map.px(sight.ez), map.py(sight.ex));
-        cairo_line_to(cr, map.px(z), map.py(x));
-        cairo_stroke(cr);
-    }
     const double dashes[] = {5.0, 4.0};
     cairo_set_dash(cr, dashes, 2, 0.0);
-    cairo_move_to(cr, map.px(sight.ez), map.py(sight.ex));
-    cairo_line_to(cr, map.px(sight.mz), map.py(sight.mx));
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x1, y1);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0.0);
-    cairo_arc(cr, map.px(sight.ez), map.py(sight.ex), 5.0, 0.0, 2.0 * M_PI);
+}
+
+void cameraDot(cairo_t* cr, double x, double y)
+{
+    cairo_arc(cr, x, y, 5.0, 0.0, 2.0 * M_PI);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     cairo_fill(cr);
 }
 
-// The plot's frame and its axes in world units.
-void drawAxes(CCanvas& canvas, const CPlot& plot)
+// The field of view's edges, its line of sight and the camera over everything.
+void drawCamera(cairo_t* cr, const CView& view, const CSight& sight)
+{
+    const double ex = view.across.at(sight.ez), ey = view.down.at(sight.ex);
+    cairo_set_source_rgb(cr, 0.9, 0.45, 0.0);
+    cairo_set_line_width(cr, 1.5);
+    for (const auto& [z, x] : {std::pair<double, double>{sight.lz, sight.lx}, {sight.rz, sight.rx}}) {
+        cairo_move_to(cr, ex, ey);
+        cairo_line_to(cr, view.across.at(z), view.down.at(x));
+        cairo_stroke(cr);
+    }
+    lineOfSight(cr, ex, ey, view.across.at(sight.mz), view.down.at(sight.mx));
+    cameraDot(cr, ex, ey);
+}
+
+// The camera from the side and its line of sight as it falls on the x-y
+// plane (the field of view around a line almost along z covers the whole view).
+void drawSideCamera(cairo_t* cr, const CView& view, const CCamera& camera, const CArea& area)
+{
+    const CVec3df d = cameraDirection(camera, 0.0f, 0.0f);
+    const double length = std::hypot(double(d[0]), double(d[1]));
+    const double ex = view.px(camera.eye), ey = view.py(camera.eye);
+    if (length > 1e-6) {
+        const double reach = 4.0 * ((area.ymax - area.ymin) + (area.xmax - area.xmin));
+        lineOfSight(cr, ex, ey, view.across.at(camera.eye[1] + reach * d[1] / length),
+                    view.down.at(camera.eye[0] + reach * d[0] / length));
+    }
+    cameraDot(cr, ex, ey);
+}
+
+// The view's frame and the numbers on its axes in world units.
+void drawAxes(CCanvas& canvas, const CView& view, const CArea& area)
 {
     cairo_t* cr = canvas.context();
-    const CPlaneMap& map = plot.map;
-    const CArea& area = plot.area;
     canvas.setColour({0, 0, 0});
     cairo_set_line_width(cr, 1.0);
-    cairo_rectangle(cr, map.left + 0.5, map.top + 0.5, plotWidth - 1.0, plot.height - 1.0);
+    cairo_rectangle(cr, view.left() + 0.5, view.top() + 0.5, view.width - 1.0, view.height - 1.0);
     cairo_stroke(cr);
-    const double zStep = roundStep(area.zmax - area.zmin);
-    for (double z = std::ceil(area.zmin / zStep) * zStep; z <= area.zmax; z += zStep) {
-        const double at = std::round(map.px(z)) + 0.5;
-        cairo_move_to(cr, at, plot.below());
-        cairo_line_to(cr, at, plot.below() + 5);
+    auto ticks = [](double low, double high, auto mark) {
+        const double step = roundStep(high - low);
+        for (double w = std::ceil(low / step) * step; w <= high; w += step)
+            mark(w, shortNumber(std::abs(w) < step * 1e-6 ? 0.0 : w));
+    };
+    const double acrossMin = view.across.axis == zAxis ? area.zmin : area.ymin;
+    const double acrossMax = view.across.axis == zAxis ? area.zmax : area.ymax;
+    ticks(acrossMin, acrossMax, [&](double w, const std::string& label) {
+        const double at = std::round(view.across.at(w)) + 0.5;
+        cairo_move_to(cr, at, view.below());
+        cairo_line_to(cr, at, view.below() + 5);
         cairo_stroke(cr);
-        const std::string label = shortNumber(std::abs(z) < zStep * 1e-6 ? 0.0 : z);
-        canvas.text(at - canvas.textWidth(label, 11) / 2, plot.below() + 18, label, 11);
-    }
-    const double xStep = roundStep(area.xmax - area.xmin);
-    for (double x = std::ceil(area.xmin / xStep) * xStep; x <= area.xmax; x += xStep) {
-        const double at = std::round(map.py(x)) + 0.5;
-        cairo_move_to(cr, map.left - 5, at);
-        cairo_line_to(cr, map.left, at);
+        canvas.text(at - canvas.textWidth(label, 11) / 2, view.below() + 18, label, 11);
+    });
+    ticks(area.xmin, area.xmax, [&](double w, const std::string& label) {
+        const double at = std::round(view.down.at(w)) + 0.5;
+        cairo_move_to(cr, view.left() - 5, at);
+        cairo_line_to(cr, view.left(), at);
         cairo_stroke(cr);
-        const std::string label = shortNumber(std::abs(x) < xStep * 1e-6 ? 0.0 : x);
-        canvas.text(map.left - 8 - canvas.textWidth(label, 11), at + 4, label, 11);
-    }
-    canvas.text(map.left + plotWidth / 2 - 120, plot.below() + 34, "z (world units; the fence runs towards -z)", 11);
+        canvas.text(view.left() - 8 - canvas.textWidth(label, 11), at + 4, label, 11);
+    });
+}
+
+// The name of the x axis, once, along the left of the picture.
+void drawDownName(CCanvas& canvas, double top, double height)
+{
+    cairo_t* cr = canvas.context();
     cairo_save(cr);
-    cairo_move_to(cr, 16, map.top + plot.height / 2 + 40);
+    cairo_move_to(cr, 16, top + height / 2 + 40);
     cairo_rotate(cr, -M_PI / 2);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 11);
@@ -267,25 +354,31 @@ void drawAxes(CCanvas& canvas, const CPlot& plot)
     cairo_restore(cr);
 }
 
-// The title and the line under it: the view, the cells and the scale of x.
+// The title and the line under it: the view, the cells when one tree shows,
+// and the scales that differ.
 void drawTitle(CCanvas& canvas, const CPlot& plot, const std::string& settingText, CTreeView view,
-               std::size_t cellCount, std::size_t shownCount)
+               const std::string& cellNote)
 {
-    const double stretch = plot.map.xScale / plot.map.zScale;
+    const double stretch = plot.xScale / plot.zScale, sideStretch = plot.yScale / plot.xScale;
     canvas.setColour({0, 0, 0});
-    canvas.text(plot.map.left, 22, "BSP tree seen from above (x-z plane): " + settingText, 14, true);
+    canvas.text(marginLeft, 22, "BSP tree seen from above (x-z plane) and from the side (x-y): " + settingText, 14,
+                true);
     std::string viewNote = view == CTreeView::camera ? "view: what the camera sees" : "view: the whole scene";
-    viewNote += ";  " + std::to_string(cellCount) + " leaf cells, " + std::to_string(shownCount) + " in view";
+    if (!cellNote.empty())
+        viewNote += ";  " + cellNote;
     if (std::abs(stretch - 1.0) > 0.01)
         viewNote += ";  x drawn " + fixedDecimals(stretch, 1) + " times the scale of z";
-    canvas.text(plot.map.left, 42, viewNote, 11);
+    if (std::abs(sideStretch - 1.0) > 0.01)
+        viewNote += ";  y drawn " + fixedDecimals(sideStretch, 1) + " times the scale of x";
+    canvas.text(marginLeft, 42, viewNote, 11);
 }
 
 // The colour bar of the cells' fill, labelled in objects.
 void drawFillLegend(CCanvas& canvas, double left, double top, int maxObjects)
 {
     canvas.text(left, top + 12, "objects listed in a leaf cell", 11, true);
-    canvas.text(left, top + 70, "cells above one another (cut in y): the fullest shows", 10);
+    canvas.text(left, top + 70, "where cells lie over one another in a view, the fullest shows:", 10);
+    canvas.text(left, top + 84, "from above, cells cut in y; from the side, cells cut in z", 10);
     std::vector<CBarTick> ticks;
     const std::vector<long long> values = [&] {
         std::vector<long long> v{0};
@@ -302,8 +395,8 @@ void drawFillLegend(CCanvas& canvas, double left, double top, int maxObjects)
 }
 
 // The symbols for a panel, the camera and its field of view.
-void drawSymbolLegend(CCanvas& canvas, double left, double top, const CSight& sight, const CFrame& frame,
-                      int imageWidth, int imageHeight)
+void drawSymbolLegend(CCanvas& canvas, double left, double top, const CSight& sight, double eyeY,
+                      const CFrame& frame, int imageWidth, int imageHeight)
 {
     cairo_t* cr = canvas.context();
     canvas.setColour({200, 30, 30});
@@ -315,9 +408,9 @@ void drawSymbolLegend(CCanvas& canvas, double left, double top, const CSight& si
     cairo_fill(cr);
     const double horizontalFov = 2.0 * std::atan(double(frame.A)) * 180.0 / M_PI;
     canvas.text(left + 34, top + 36,
-                "camera at x " + shortNumber(sight.ex) + ", z " + shortNumber(sight.ez) + ";  field of view " +
-                    fixedDecimals(horizontalFov, 1) + " deg across a " + std::to_string(imageWidth) + "x" +
-                    std::to_string(imageHeight) + " image",
+                "camera at x " + shortNumber(sight.ex) + ", y " + shortNumber(eyeY) + ", z " + shortNumber(sight.ez) +
+                    ";  field of view " + fixedDecimals(horizontalFov, 1) + " deg across a " +
+                    std::to_string(imageWidth) + "x" + std::to_string(imageHeight) + " image",
                 11);
     cairo_set_source_rgba(cr, 1.0, 0.55, 0.0, 0.35);
     cairo_rectangle(cr, left, top + 48, 26, 10);
@@ -327,11 +420,11 @@ void drawSymbolLegend(CCanvas& canvas, double left, double top, const CSight& si
 }
 
 // A scale bar of a round length, some 150 pixels on the z axis.
-void drawScaleBar(CCanvas& canvas, double left, double top, const CPlaneMap& map)
+void drawScaleBar(CCanvas& canvas, double left, double top, double zScale)
 {
     cairo_t* cr = canvas.context();
-    const double barUnits = roundStep(150.0 / map.zScale * 6.0);
-    const double barPixels = barUnits * map.zScale;
+    const double barUnits = roundStep(150.0 / zScale * 6.0);
+    const double barPixels = barUnits * zScale;
     cairo_set_line_width(cr, 2.0);
     cairo_move_to(cr, left, top);
     cairo_line_to(cr, left + barPixels, top);
@@ -343,50 +436,103 @@ void drawScaleBar(CCanvas& canvas, double left, double top, const CPlaneMap& map
     canvas.text(left + barPixels + 8, top + 4, shortNumber(barUnits) + " units along z", 11);
 }
 
+// Inside a view's rectangle only.
+template <typename Draw>
+void clipped(cairo_t* cr, const CView& view, Draw draw)
+{
+    cairo_save(cr);
+    cairo_rectangle(cr, view.left(), view.top(), view.width, view.height);
+    cairo_clip(cr);
+    draw();
+    cairo_restore(cr);
+}
+
+// "48 leaf cells, 48 in view"
+std::string cellNote(std::size_t cellCount, std::size_t shownCount)
+{
+    return std::to_string(cellCount) + " leaf cells, " + std::to_string(shownCount) + " in view";
+}
+
+// One tree's row: its views from above and from the side, with their axes.
+void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<const CTreeCell*>& shown,
+             int maxObjects, const CObject* objects, const CCamera& camera, const CSight& sight)
+{
+    cairo_t* cr = canvas.context();
+    const CView above = plot.topView(top), side = plot.sideView(top);
+    clipped(cr, above, [&] {
+        canvas.setColour({236, 236, 236});
+        cairo_paint(cr);
+        fillFieldOfView(cr, above, sight);
+        drawCells(canvas, above, shown, maxObjects);
+        drawObjects(canvas, above, plot.area, objects);
+        drawCamera(cr, above, sight);
+    });
+    clipped(cr, side, [&] {
+        canvas.setColour({236, 236, 236});
+        cairo_paint(cr);
+        drawCells(canvas, side, shown, maxObjects);
+        drawObjects(canvas, side, plot.area, objects);
+        drawSideCamera(cr, side, camera, plot.area);
+    });
+    drawAxes(canvas, above, plot.area);
+    drawAxes(canvas, side, plot.area);
+    canvas.text(above.left() + plotWidth / 2 - 120, above.below() + 34, "z (world units; the fence runs towards -z)",
+                11);
+    const std::string upName = "y (world units; up is to the right)";
+    canvas.text(side.left() + side.width / 2 - canvas.textWidth(upName, 11) / 2, side.below() + 34, upName, 11);
+    drawDownName(canvas, top, plot.height);
+}
+
 }  // namespace
 
-std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTreeCell>& cells, const CObject* objects,
+std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTreePanel>& trees, const CObject* objects,
                                      const CCamera& camera, int imageWidth, int imageHeight, CTreeView view,
                                      const std::string& settingText)
 {
     const CFrame frame = makeFrame(camera.fov, std::max(imageWidth, 1), std::max(imageHeight, 1));
     const CPlot plot = plotOf(tracer, camera, frame, view);
-    auto canvas = std::make_unique<CCanvas>(marginLeft + plotWidth + marginRight,
-                                            marginTop + int(std::ceil(plot.height)) + marginBottom);
+    // Several trees are rows under headings, one below the other.
+    const double heading = trees.size() > 1 ? rowHeading : 0.0;
+    const double rowStep = heading + std::ceil(plot.height) + rowFoot;
+    auto rowTop = [&](std::size_t row) { return marginTop + heading + double(row) * rowStep; };
+    const double lastBelow = rowTop(std::max<std::size_t>(trees.size(), 1) - 1) + plot.height;
+    auto canvas = std::make_unique<CCanvas>(
+        marginLeft + plotWidth + sideGap + int(std::ceil(plot.sideWidth)) + marginRight,
+        int(rowTop(std::max<std::size_t>(trees.size(), 1) - 1)) + int(std::ceil(plot.height)) + marginBottom);
     if (!canvas->problem().empty())
         return canvas;
-    cairo_t* cr = canvas->context();
 
+    // One fill scale for every tree.
     int maxObjects = 0;
-    std::vector<const CTreeCell*> shown;
-    for (const CTreeCell& cell : cells) {
-        maxObjects = std::max(maxObjects, cell.objects);
-        if (plot.area.overlaps(cell.box))
-            shown.push_back(&cell);
-    }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const CTreeCell* a, const CTreeCell* b) { return a->objects < b->objects; });
-
-    // The plot, clipped to its area.
-    cairo_save(cr);
-    cairo_rectangle(cr, plot.map.left, plot.map.top, plotWidth, plot.height);
-    cairo_clip(cr);
-    canvas->setColour({236, 236, 236});
-    cairo_paint(cr);
+    for (const CTreePanel& tree : trees)
+        for (const CTreeCell& cell : tree.cells)
+            maxObjects = std::max(maxObjects, cell.objects);
     const CSight sight = sightOf(camera, frame, plot.area);
-    fillFieldOfView(cr, plot.map, sight);
-    drawCells(*canvas, plot.map, shown, maxObjects);
-    drawObjects(*canvas, plot, objects);
-    drawCamera(cr, plot.map, sight);
-    cairo_restore(cr);
+    std::string singleNote;
+    for (std::size_t row = 0; row < trees.size(); ++row) {
+        std::vector<const CTreeCell*> shown;
+        for (const CTreeCell& cell : trees[row].cells)
+            if (plot.area.overlaps(cell.box))
+                shown.push_back(&cell);
+        std::stable_sort(shown.begin(), shown.end(),
+                         [](const CTreeCell* a, const CTreeCell* b) { return a->objects < b->objects; });
+        const double top = rowTop(row);
+        drawRow(*canvas, plot, top, shown, maxObjects, objects, camera, sight);
+        const std::string note = cellNote(trees[row].cells.size(), shown.size());
+        if (trees.size() == 1) {
+            singleNote = note;
+        } else {
+            canvas->setColour({0, 0, 0});
+            canvas->text(marginLeft, top - 9, trees[row].rule + " rule: " + note, 12, true);
+        }
+    }
 
-    drawAxes(*canvas, plot);
-    drawTitle(*canvas, plot, settingText, view, cells.size(), shown.size());
-    const double legendTop = plot.below() + 50;
-    drawFillLegend(*canvas, plot.map.left, legendTop, maxObjects);
-    const double symbols = plot.map.left + 420;
-    drawSymbolLegend(*canvas, symbols, legendTop, sight, frame, imageWidth, imageHeight);
-    drawScaleBar(*canvas, symbols, legendTop + 76, plot.map);
+    drawTitle(*canvas, plot, settingText, view, singleNote);
+    const double legendTop = lastBelow + 50;
+    drawFillLegend(*canvas, marginLeft, legendTop, maxObjects);
+    const double symbols = marginLeft + 420;
+    drawSymbolLegend(*canvas, symbols, legendTop, sight, camera.eye[1], frame, imageWidth, imageHeight);
+    drawScaleBar(*canvas, symbols, legendTop + 76, plot.zScale);
     return canvas;
 }
 

@@ -12,13 +12,22 @@ class CCamera;
 class CObject;
 class CRayTracer;
 
-// The tree seen from above, the x-z plane with distance along the fence to the
-// right: every leaf's cell as a rectangle filled by how many objects it lists
-// (where cells lie above one another, the fullest shows), the objects' outlines
-// over them, the camera and its horizontal field of view for an image of
-// imageWidth x imageHeight, axes in world units, a scale bar and a legend.
-// cells are the tree's, as treeCells gives them. Check problem() on the result.
-std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTreeCell>& cells, const CObject* objects,
+// One tree of a tree picture: the name of the rule that built it and its
+// cells, as treeCells gives them.
+struct CTreePanel {
+    std::string rule;
+    std::vector<CTreeCell> cells;
+};
+
+// Trees of one scene seen from above, the x-z plane with distance along the
+// fence to the right, and beside that from the side, the x-y plane on the
+// same rows with y to the right: every leaf's cell as a rectangle filled by
+// how many objects it lists (where cells lie over one another in a view, the
+// fullest shows), the objects' outlines over them, the camera, and from above
+// its horizontal field of view for an image of imageWidth x imageHeight; axes
+// in world units, a scale bar and a legend. Several trees are rows under their
+// rules' names, on one fill scale. Check problem() on the result.
+std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTreePanel>& trees, const CObject* objects,
                                      const CCamera& camera, int imageWidth, int imageHeight, CTreeView view,
                                      const std::string& settingText);
 

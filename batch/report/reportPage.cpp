@@ -342,7 +342,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
     }
 
     page << "<h2>Pictures</h2>\n<p class=\"note\">Per setting: the image, leaf visits per pixel, intersection "
-            "tests per pixel, and the tree seen from above. Each picture links to its full size.";
+            "tests per pixel, and the tree from above and from the side. Each picture links to its full size.";
     const CSettingResult* most = nullptr;
     for (const CSettingResult& r : results)
         if (!r.failed() && (most == nullptr || r.statistics.intersectionTests > most->statistics.intersectionTests))

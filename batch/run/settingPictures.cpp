@@ -112,9 +112,10 @@ std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& 
 std::string writeTreeFiles(const std::string& path, CRayTracer& tracer, const CObject* objects,
                            const CBatchSettings& settings, const std::string& caption)
 {
-    const std::vector<CTreeCell> cells = treeCells(tracer.root);
+    const std::vector<CTreePanel> trees{{"", treeCells(tracer.root)}};
+    const std::vector<CTreeCell>& cells = trees[0].cells;
     std::string error = writePicture(path, [&] {
-        return treePicture(tracer, cells, objects, settings.camera, settings.width, settings.height, settings.treeView,
+        return treePicture(tracer, trees, objects, settings.camera, settings.width, settings.height, settings.treeView,
                            caption);
     });
     keepFirst(error, writeText(treeCellsPath(path), treeCellsCsv(cells)));

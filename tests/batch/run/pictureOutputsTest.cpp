@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <numeric>
 #include <regex>
 #include <set>
@@ -196,39 +197,50 @@ TEST_F(BatchPicturesTest, OneLeafTreeShowsOneTestCountPerRayInTheSceneBox)
 }
 
 // A cell of the tree picture's whole-scene view, placed as the picture maps the
-// x-z plane: the scene box and the camera with some room around them, z
-// falling to the right across the plot's 1000 pixels from x 70, x growing
-// downwards from y 56.
+// world: the scene box and the camera with some room around them; from above,
+// z falling to the right across the plot's 1000 pixels from x 70, x growing
+// downwards from y 56; from the side, on the same rows, y growing to the
+// right from x 1126 across as many pixels as x's scale gives it, within 160 to 420.
 struct CTreeCellRow {
-    double xmin, xmax, zmin, zmax;
+    double xmin, xmax, ymin, ymax, zmin, zmax;
     int objects;
 };
 
 class CWholeSceneMap {
 public:
-    CWholeSceneMap(const std::vector<CTreeCellRow>& cells, double eyeZ, double eyeX)
-        : zmin(eyeZ), zmax(eyeZ), xmin(eyeX), xmax(eyeX)
+    CWholeSceneMap(const std::vector<CTreeCellRow>& cells, const CVec3df& eye)
+        : zmin(eye[2]), zmax(eye[2]), xmin(eye[0]), xmax(eye[0]), ymin(eye[1]), ymax(eye[1])
     {
         for (const CTreeCellRow& c : cells) {
             zmin = std::min(zmin, c.zmin);
             zmax = std::max(zmax, c.zmax);
             xmin = std::min(xmin, c.xmin);
             xmax = std::max(xmax, c.xmax);
+            ymin = std::min(ymin, c.ymin);
+            ymax = std::max(ymax, c.ymax);
         }
         const double zPad = std::max(2.0, 0.04 * (zmax - zmin));
         const double xPad = std::max(2.0, 0.08 * (xmax - xmin));
+        const double yPad = std::max(2.0, 0.08 * (ymax - ymin));
         zmin -= zPad;
         zmax += zPad;
         xmin -= xPad;
         xmax += xPad;
+        ymin -= yPad;
+        ymax += yPad;
         zScale = 1000.0 / (zmax - zmin);
         xScale = std::clamp((xmax - xmin) * zScale, 180.0, 640.0) / (xmax - xmin);
+        yScale = std::round(std::clamp((ymax - ymin) * xScale, 160.0, 420.0)) / (ymax - ymin);
     }
     int px(double z) const { return int(70.0 + (zmax - z) * zScale); }
     int py(double x) const { return int(56.0 + (x - xmin) * xScale); }
+    // Across the side view.
+    int sidePx(double y) const { return int(1126.0 + (y - ymin) * yScale); }
+    double xPixels(double length) const { return length * xScale; }
+    double yPixels(double length) const { return length * yScale; }
 
 private:
-    double zmin, zmax, xmin, xmax, zScale = 1.0, xScale = 1.0;
+    double zmin, zmax, xmin, xmax, ymin, ymax, zScale = 1.0, xScale = 1.0, yScale = 1.0;
 };
 
 std::vector<CTreeCellRow> treeCellRows(const std::string& csv)
@@ -244,7 +256,7 @@ std::vector<CTreeCellRow> treeCellRows(const std::string& csv)
         int objects;
         fields >> v[0] >> comma >> v[1] >> comma >> v[2] >> comma >> v[3] >> comma >> v[4] >> comma >> v[5] >> comma >>
             objects;
-        rows.push_back({v[0], v[1], v[4], v[5], objects});
+        rows.push_back({v[0], v[1], v[2], v[3], v[4], v[5], objects});
     }
     return rows;
 }
@@ -262,7 +274,7 @@ TEST_F(BatchPicturesTest, TreePictureFillsACellWithItsObjectCountAndDotsTheCamer
     ASSERT_FALSE(cells.empty());
     CImage image;
     ASSERT_TRUE(readPng(picture, image));
-    const CWholeSceneMap map(cells, camera.eye[2], camera.eye[0]);
+    const CWholeSceneMap map(cells, camera.eye);
 
     int maxObjects = 0;
     const CTreeCellRow* widest = &cells[0];
@@ -298,6 +310,55 @@ TEST_F(BatchPicturesTest, TreePictureFillsACellWithItsObjectCountAndDotsTheCamer
     }
     // Beyond the dot's radius of 5 pixels, along the camera's own row, the plot goes on.
     EXPECT_NE(pixelOf(image, eyeX, eyeY - 8), pixelOf(image, eyeX, eyeY));
+}
+
+// The side view shows the cuts in y that the view from above hides: inside
+// every cell, the colour of the fullest cell over the same x and y, whatever
+// its z; and on one row of x, cells cut in y that differ in colour.
+TEST_F(BatchPicturesTest, TreePictureSideViewShowsTheCutsInY)
+{
+    const std::string picture = file("tree.png");
+    const CRun made = run({"--size", "60x40", "--fence", "3", "--leaf", "2", "--depth", "4", "--frames", "1",
+                           "--tree-view", "all", "--tree-image", picture});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<CTreeCellRow> cells = treeCellRows(contents(file("tree-cells.csv")));
+    CImage image;
+    ASSERT_TRUE(readPng(picture, image));
+    const CWholeSceneMap map(cells, camera.eye);
+    int maxObjects = 0;
+    for (const CTreeCellRow& c : cells)
+        maxObjects = std::max(maxObjects, c.objects);
+    auto fullestAt = [&](double x, double y) {
+        int fullest = 0;
+        for (const CTreeCellRow& c : cells)
+            if (c.xmin <= x && x <= c.xmax && c.ymin <= y && y <= c.ymax)
+                fullest = std::max(fullest, c.objects);
+        return fullest;
+    };
+    // The cells' colours along a row of x, by the y where they start.
+    std::map<std::pair<double, double>, std::set<int>> shownOnRow;
+    int checked = 0;
+    for (const CTreeCellRow& c : cells) {
+        if (map.xPixels(c.xmax - c.xmin) < 12.0 || map.yPixels(c.ymax - c.ymin) < 12.0)
+            continue;
+        ++checked;
+        const double x = 0.5 * (c.xmin + c.xmax), y = 0.5 * (c.ymin + c.ymax);
+        const int shown = fullestAt(x, y);
+        shownOnRow[{c.xmin, c.xmax}].insert(shown);
+        const CRgb fill = sequentialColour(double(shown) / maxObjects);
+        int filled = 0, samples = 0;
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j, ++samples)
+                filled += pixelOf(image, map.sidePx(y + 0.06 * j * (c.ymax - c.ymin)),
+                                  map.py(x + 0.06 * i * (c.xmax - c.xmin))) == fill;
+        EXPECT_GT(filled, samples * 3 / 4) << "the cell at x " << c.xmin << ".." << c.xmax << ", y " << c.ymin << ".."
+                                           << c.ymax << " is not in the colour of " << shown << " objects";
+    }
+    EXPECT_GT(checked, 4);
+    bool cutShows = false;
+    for (const auto& [row, shown] : shownOnRow)
+        cutShows = cutShows || shown.size() > 1;
+    EXPECT_TRUE(cutShows) << "the fixture should cut some row of x in y into cells of different fullness";
 }
 
 // The companion of the tree picture lists one cell per leaf the tree message counts.
