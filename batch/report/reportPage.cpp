@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "batch/options/numberText.h"
@@ -34,19 +35,21 @@ namespace {
 // The mark of a page this program wrote, which a later report may replace.
 const char* const generator = "<meta name=\"generator\" content=\"RayTracerBatch report\">";
 
-// Sized for a window 1400 pixels wide: the table's headers break at their
-// underscores (a table of more columns than fit scrolls in its own box), each
-// picture takes a quarter of the row.
+// Sized for a window 1400 pixels wide: the table comes in groups of columns
+// whose headers break at their underscores, each picture takes a quarter of
+// the row.
 const char* const style = R"(
 body { font-family: "DejaVu Sans", sans-serif; margin: 1em; color: #222; }
 h1 { font-size: 1.4em; } h2 { font-size: 1.15em; margin-top: 1.6em; }
 table { border-collapse: collapse; }
 p > img { max-width: 100%; height: auto; }
 img.plot { width: 1000px; }
-table.numbers { font-size: 0.7em; display: block; max-width: 100%; overflow-x: auto; }
+h3 { font-size: 1em; margin: 1.2em 0 0.4em; }
+table.numbers { font-size: 0.7em; max-width: 100%; }
 table.numbers td, table.numbers th { border: 1px solid #bbb; padding: 0.15em 0.3em; text-align: right; }
 table.numbers th { background: #eee; font-weight: normal; }
 table.numbers td { white-space: nowrap; }
+table.numbers td.text { white-space: normal; text-align: left; min-width: 16em; }
 table.settings td { padding: 0.1em 0.8em 0.1em 0; vertical-align: top; }
 table.settings code { white-space: pre-wrap; word-break: break-all; }
 table.pictures { table-layout: fixed; width: 100%; }
@@ -65,26 +68,84 @@ table.histogram .count { display: block; color: #555; }
 .note { color: #555; }
 )";
 
-// The table as the CSV holds it: header cells, then one row per setting.
+// The CSV's columns in groups that each fit the page: every group repeats the
+// columns that name a setting; a column no group names joins the last.
+const char* const settingColumns[] = {"scene", "panels", "leaf_size", "depth", "split"};
+const struct {
+    const char* title;
+    std::vector<const char*> columns;
+} tableGroups[] = {
+    {"Frame costs",
+     {"leaves", "avg_objects_per_leaf", "shade_rays", "shadow_rays", "intersection_tests", "leaf_visits", "frame_ms",
+      "frame_min_ms", "frame_max_ms", "counted_frame_ms", "mrays_per_s", "failure"}},
+    {"Tree shape, memory and build",
+     {"nodes", "empty_leaves", "deepest_leaf", "references", "objects_per_leaf_min", "objects_per_leaf_median",
+      "objects_per_leaf_max", "leaf_size_histogram", "tree_bytes", "packet_bytes", "build_ms", "build_min_ms",
+      "build_max_ms"}},
+    {"Predicted against measured",
+     {"predicted_traversals", "predicted_sah_cost", "predicted_leaf_visits", "camera_leaf_visits_per_ray",
+      "predicted_tests", "camera_tests_per_ray", "camera_rays_in_box", "camera_leaf_visits",
+      "camera_intersection_tests", "other_rays_leaf_visits", "other_rays_intersection_tests"}},
+    {"Run", {"width", "height", "threads", "frames", "seed", "sah_traversal", "sah_intersection", "sah_empty_bonus",
+             "automatic_depth"}},
+};
+
+// The table as the CSV holds it, in groups of columns: per group, header
+// cells, then one row per setting.
 void writeTable(std::ostream& page, const std::vector<CSettingResult>& results, const CBatchSettings& settings)
 {
-    page << "<table class=\"numbers\">\n";
-    bool header = true;
-    for (const std::vector<std::string>& row : csvCells(results, settings)) {
-        page << "<tr>";
-        for (const std::string& cell : row) {
-            std::string text = htmlEscape(cell);
-            if (header) {
-                // A long name may break after each underscore.
-                for (std::size_t at = text.find('_'); at != std::string::npos; at = text.find('_', at + 6))
-                    text.insert(at + 1, "<wbr>");
+    const std::vector<std::vector<std::string>> cells = csvCells(results, settings);
+    const std::vector<std::string>& header = cells[0];
+    auto columnOf = [&](const char* name) {
+        return std::size_t(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    const std::size_t groupCount = std::size(tableGroups);
+    std::vector<std::vector<std::size_t>> groups(groupCount);
+    std::vector<bool> placed(header.size(), false);
+    for (const char* name : settingColumns)
+        if (columnOf(name) < header.size())
+            placed[columnOf(name)] = true;
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        for (const char* name : tableGroups[g].columns) {
+            const std::size_t c = columnOf(name);
+            if (c < header.size() && !placed[c]) {
+                groups[g].push_back(c);
+                placed[c] = true;
             }
-            page << (header ? "<th>" : "<td>") << text << (header ? "</th>" : "</td>");
         }
-        page << "</tr>\n";
-        header = false;
     }
-    page << "</table>\n";
+    for (std::size_t c = 0; c < header.size(); ++c)
+        if (!placed[c])
+            groups.back().push_back(c);
+
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        std::vector<std::size_t> columns;
+        for (const char* name : settingColumns)
+            if (columnOf(name) < header.size())
+                columns.push_back(columnOf(name));
+        columns.insert(columns.end(), groups[g].begin(), groups[g].end());
+        page << "<h3>" << tableGroups[g].title << "</h3>\n<table class=\"numbers\">\n";
+        for (std::size_t r = 0; r < cells.size(); ++r) {
+            page << "<tr>";
+            for (const std::size_t c : columns) {
+                std::string text = htmlEscape(cells[r][c]);
+                if (r == 0) {
+                    // A long name may break after each underscore.
+                    for (std::size_t at = text.find('_'); at != std::string::npos; at = text.find('_', at + 6))
+                        text.insert(at + 1, "<wbr>");
+                    page << "<th>" << text << "</th>";
+                } else {
+                    // Words wrap in the failure's text; the histogram breaks after its separators.
+                    if (header[c] == "leaf_size_histogram")
+                        for (std::size_t at = text.find(';'); at != std::string::npos; at = text.find(';', at + 6))
+                            text.insert(at + 1, "<wbr>");
+                    page << (header[c] == "failure" ? "<td class=\"text\">" : "<td>") << text << "</td>";
+                }
+            }
+            page << "</tr>\n";
+        }
+        page << "</table>\n";
+    }
 }
 
 // "fence 500<br>leaf 5<br>depth 20", and the rule once the run names one.

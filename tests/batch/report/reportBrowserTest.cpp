@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,7 +23,8 @@ const char* const chromium = "/usr/bin/chromium";
 
 // Appended to a copy of the page: once everything has loaded, it writes into
 // the page how many images it has and which of them did not load, and the
-// numbers table's cells as the browser reads them, a line per row.
+// numbers tables' cells as the browser reads them, a line per row and a line
+// "--" after each table.
 const char* const imageCheck = R"(<script>
 window.addEventListener('load', function () {
   var broken = [];
@@ -36,14 +38,17 @@ window.addEventListener('load', function () {
   result.textContent = 'images ' + document.images.length + ' broken ' + broken.length + ' [' + broken.join(' ') + ']';
   document.body.appendChild(result);
   var lines = [];
-  var rows = document.querySelectorAll('table.numbers tr');
-  for (var r = 0; r < rows.length; ++r) {
-    var cells = rows[r].querySelectorAll('th, td');
-    var texts = [];
-    for (var c = 0; c < cells.length; ++c)
-      texts.push(cells[c].textContent);
-    lines.push(texts.join(','));
-  }
+  document.querySelectorAll('table.numbers').forEach(function (t) {
+    var rows = t.querySelectorAll('tr');
+    for (var r = 0; r < rows.length; ++r) {
+      var cells = rows[r].querySelectorAll('th, td');
+      var texts = [];
+      for (var c = 0; c < cells.length; ++c)
+        texts.push(cells[c].textContent);
+      lines.push(texts.join(','));
+    }
+    lines.push('--');
+  });
   var table = document.createElement('pre');
   table.id = 'tableCheck';
   table.textContent = lines.join('\n');
@@ -51,6 +56,46 @@ window.addEventListener('load', function () {
 });
 </script>
 )";
+
+// The tables the check script wrote, put back into the columns of csv, a
+// line per row: each column from the first table that holds it.
+std::string joinedTables(const std::string& written, const std::string& csv)
+{
+    auto split = [](const std::string& text, char at) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find(at, start)) != std::string::npos; start = end + 1)
+            parts.push_back(text.substr(start, end - start));
+        parts.push_back(text.substr(start));
+        return parts;
+    };
+    std::vector<std::vector<std::vector<std::string>>> tables(1);
+    for (const std::string& line : split(written, '\n')) {
+        if (line == "--")
+            tables.emplace_back();
+        else
+            tables.back().push_back(split(line, ','));
+    }
+    const std::vector<std::string> csvLines = split(csv, '\n');
+    const std::vector<std::string> header = split(csvLines[0], ',');
+    std::vector<std::string> joined(csvLines.size() - 1);
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        for (const auto& table : tables) {
+            if (table.empty())
+                continue;
+            const auto column = std::find(table[0].begin(), table[0].end(), header[c]);
+            if (column == table[0].end())
+                continue;
+            for (std::size_t r = 0; r < joined.size() && r < table.size(); ++r)
+                joined[r] += (c == 0 ? "" : ",") + table[r].at(std::size_t(column - table[0].begin()));
+            break;
+        }
+    }
+    std::string text;
+    for (const std::string& line : joined)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
 
 class ReportBrowserTest : public CScratchDirectoryTest {
 protected:
@@ -153,13 +198,13 @@ TEST_F(ReportBrowserTest, ScreenshotOfTheReport)
     const std::string dom = checkedPage(withCheck(report, contents(report / "index.html")));
     EXPECT_EQ(written(dom, "imageCheck"), "images 21 broken 0 []") << "the plot and four pictures for each of five settings";
     const std::string csv = contents(file("table.csv"));
-    EXPECT_EQ(written(dom, "tableCheck"), csv.substr(0, csv.size() - 1));
+    EXPECT_EQ(joinedTables(written(dom, "tableCheck"), csv), csv.substr(0, csv.size() - 1));
     fs::remove(report / "check.html");
 
     fs::create_directories(CORVEL_ARTIFACTS_DIR);
     const fs::path screenshot = fs::path(CORVEL_ARTIFACTS_DIR) / "report.png";
     fs::remove(screenshot);
-    CChildProcess* run = startChromium({"--window-size=1600,2400", "--screenshot=" + screenshot.string(),
+    CChildProcess* run = startChromium({"--window-size=1600,3200", "--screenshot=" + screenshot.string(),
                                         "file://" + (report / "index.html").string()});
     ASSERT_TRUE(run->waitForExit(CTimeout(120000)));
     ASSERT_TRUE(fs::exists(screenshot)) << run->errors();
@@ -168,7 +213,7 @@ TEST_F(ReportBrowserTest, ScreenshotOfTheReport)
     CImage shot;
     ASSERT_TRUE(readPng(screenshot.string(), shot));
     EXPECT_EQ(shot.width, 1600);
-    EXPECT_EQ(shot.height, 2400);
+    EXPECT_EQ(shot.height, 3200);
     std::size_t coloured = 0;
     for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3)
         coloured += shot.rgb[i] != shot.rgb[i + 1] || shot.rgb[i + 1] != shot.rgb[i + 2];
@@ -176,8 +221,8 @@ TEST_F(ReportBrowserTest, ScreenshotOfTheReport)
 }
 
 // Appended to a copy of the page: once everything has loaded, it writes into
-// the page every element but the numbers table (every CSV column, more than a
-// window holds) that scrolls sideways, and "page" when the page does.
+// the page every element that scrolls sideways or reaches past the window's
+// right edge, and "page" when the page scrolls.
 const char* const widthCheck = R"(<script>
 window.addEventListener('load', function () {
   var wide = [];
@@ -185,8 +230,8 @@ window.addEventListener('load', function () {
     wide.push('page');
   document.querySelectorAll('body *').forEach(function (e) {
     var overflow = getComputedStyle(e).overflowX;
-    if ((overflow === 'auto' || overflow === 'scroll') && e.scrollWidth > e.clientWidth + 1 &&
-        e.className !== 'numbers')
+    if (((overflow === 'auto' || overflow === 'scroll') && e.scrollWidth > e.clientWidth + 1) ||
+        e.getBoundingClientRect().right > window.innerWidth)
       wide.push(e.tagName.toLowerCase() + '.' + e.className);
   });
   var result = document.createElement('pre');
@@ -197,9 +242,9 @@ window.addEventListener('load', function () {
 </script>
 )";
 
-// The page of a sweep fits a window 1400 pixels wide: nothing on it but the
-// numbers table scrolls sideways. It says what run made it, and shows
-// the pictures' captions as text.
+// The page of a sweep over both split rules fits a window 1400 pixels wide:
+// nothing on it scrolls sideways, not even the table of every CSV column. It
+// says what run made it, and shows the pictures' captions as text.
 TEST_F(ReportBrowserTest, FitsA1400PixelWindowAndSaysWhatRunMadeIt)
 {
     if (!fs::exists(chromium))
@@ -207,12 +252,14 @@ TEST_F(ReportBrowserTest, FitsA1400PixelWindowAndSaysWhatRunMadeIt)
     const fs::path report = directory / "report";
     {
         CChildProcess tool(RAYTRACERBATCH_PATH, {"--size", "300x200", "--fence", "20", "--leaf", "1,5", "--depth",
-                                                 "4,8", "--frames", "1", "--report", report.string()});
+                                                 "4,8", "--split", "midpoint,sah", "--frames", "1", "--report",
+                                                 report.string()});
         ASSERT_TRUE(tool.waitForExit(CTimeout(120000)));
         ASSERT_TRUE(tool.status().exited && tool.status().code == 0) << tool.status() << "\n" << tool.errors();
     }
     const std::string page = contents(report / "index.html");
-    EXPECT_NE(page.find("<code>RayTracerBatch --size 300x200 --fence 20 --leaf 1,5 --depth 4,8 --frames 1 --report " +
+    EXPECT_NE(page.find("<code>RayTracerBatch --size 300x200 --fence 20 --leaf 1,5 --depth 4,8 --split midpoint,sah "
+                        "--frames 1 --report " +
                         report.string() + "</code>"),
               std::string::npos);
     EXPECT_NE(page.find("<td>RayTracerBatch " CORVEL_VERSION "</td>"), std::string::npos);
