@@ -73,8 +73,9 @@ std::vector<std::vector<std::string>> joinedColumns(const std::vector<std::vecto
             std::vector<std::string> cells;
             for (const auto& row : table)
                 cells.push_back(row.at(std::size_t(column - table[0].begin())));
-            if (holders > 1)
+            if (holders > 1) {
                 EXPECT_EQ(cells, joined[c]) << csvHeader[c] << " differs between tables";
+            }
             joined[c] = cells;
         }
         const bool namesSetting = std::find(naming.begin(), naming.end(), csvHeader[c]) != naming.end();
