@@ -48,11 +48,13 @@ std::string fixedValues(const CBatchSettings& settings)
 }
 
 // "leaf 5, depth 20": the other swept options' values that make one series,
-// led by the scene and the split rule when the run has several.
-std::string seriesName(const CBatchSettings& settings, const CSweptOption& along, const CTreeSetting& setting)
+// led by the scene and the split rule when the run has several (but for the
+// scene when the scenes are the x axis' categories).
+std::string seriesName(const CBatchSettings& settings, const CSweptOption& along, const CTreeSetting& setting,
+                       bool categorical)
 {
     std::string name;
-    if (settings.scenes.size() > 1)
+    if (settings.scenes.size() > 1 && !categorical)
         name = sceneKindName(setting.scene);
     if (settings.splits.size() > 1)
         name += (name.empty() ? "" : ", ") + std::string(splitRuleName(setting.split));
@@ -63,6 +65,38 @@ std::string seriesName(const CBatchSettings& settings, const CSweptOption& along
                 std::to_string(settingValue(setting, option));
     }
     return name;
+}
+
+// "clusters, sah": a scene and rule as a category of the x axis, named by what the run varies.
+std::string categoryName(const CBatchSettings& settings, CSceneKind scene, CSplitRule::CKind split)
+{
+    std::string name = settings.scenes.size() > 1 ? sceneKindName(scene) : "";
+    if (settings.splits.size() > 1)
+        name += (name.empty() ? "" : ", ") + std::string(splitRuleName(split));
+    return name;
+}
+
+// With the swept option at one value, several rules or scenes are the x
+// axis' categories, one per scene and rule in table order; none otherwise.
+std::vector<std::string> categoriesOf(const CBatchSettings& settings, const CSweptOption& along)
+{
+    std::vector<std::string> categories;
+    if (optionValues(settings, along).size() > 1 || (settings.splits.size() < 2 && settings.scenes.size() < 2))
+        return categories;
+    for (const CSceneKind scene : settings.scenes)
+        for (const CSplitRule::CKind split : settings.splits)
+            categories.push_back(categoryName(settings, scene, split));
+    return categories;
+}
+
+// Where a setting stands along x: its category's place, or the swept option's value.
+double xOf(const CTreeSetting& setting, const CBatchSettings& settings, const CSweptOption& along,
+           const std::vector<std::string>& categories)
+{
+    if (categories.empty())
+        return settingValue(setting, along);
+    const std::string name = categoryName(settings, setting.scene, setting.split);
+    return double(std::find(categories.begin(), categories.end(), name) - categories.begin());
 }
 
 double perRay(long long count, const CFrameStatistics& statistics)
@@ -79,13 +113,13 @@ struct CSeries {
 };
 
 CSeries seriesAlong(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
-                    const CSweptOption& along)
+                    const CSweptOption& along, bool categorical)
 {
     CSeries series;
     for (const CSettingResult& result : results) {
         if (result.failed())
             continue;
-        const std::string name = seriesName(settings, along, result.setting);
+        const std::string name = seriesName(settings, along, result.setting, categorical);
         const auto found = std::find(series.names.begin(), series.names.end(), name);
         if (found == series.names.end()) {
             series.names.push_back(name);
@@ -104,12 +138,13 @@ CSeries seriesAlong(const std::vector<CSettingResult>& results, const CBatchSett
 // Each series as a data block: x, leaf visits and tests per ray, then the
 // frame and the build time, each as median, fewest and most, then the leaf
 // visits and tests per camera ray in the scene box, each measured and predicted.
-void writeData(std::ostream& script, const CSeries& series, const CSweptOption& along)
+template <typename XOf>
+void writeData(std::ostream& script, const CSeries& series, XOf xOf)
 {
     for (std::size_t s = 0; s < series.points.size(); ++s) {
         script << "$series" << s << " << EOD\n";
         for (const CSettingResult* r : series.points[s])
-            script << settingValue(r->setting, along) << ' ' << perRay(r->statistics.leafsVisited, r->statistics)
+            script << xOf(r->setting) << ' ' << perRay(r->statistics.leafsVisited, r->statistics)
                    << ' ' << perRay(r->statistics.intersectionTests, r->statistics) << ' ' << r->frameMs << ' '
                    << r->frameMinMs << ' ' << r->frameMaxMs << ' ' << r->buildMs << ' ' << r->buildMinMs << ' '
                    << r->buildMaxMs << ' ' << r->cameraLeafVisitsPerRay() << ' ' << r->tree.predictedLeafVisits << ' '
@@ -158,10 +193,35 @@ void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results
     }
 }
 
+// The x axis of categories: a tick named for each, with room at both ends.
+void writeCategoryAxis(std::ostream& script, const std::vector<std::string>& categories, const CBatchSettings& settings)
+{
+    script << "set xlabel '"
+           << (settings.scenes.size() < 2 ? "split rule" : settings.splits.size() < 2 ? "scene" : "scene and split rule")
+           << "'\n"
+              "set grid\n"
+              "set key below\n"
+              "set yrange [0:*]\n"
+           << "set xrange [-0.5:" << double(categories.size()) - 0.5 << "]\n"
+           << "set xtics (";
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        script << (i == 0 ? "" : ", ") << '\'' << categories[i] << "' " << i;
+    script << ")\n";
+}
+
+// How a series is drawn: as lines through its points along a swept option,
+// as points alone over categories.
+struct CSeriesStyle {
+    const char* points;  // gnuplot's style for a value
+    const char* spread;  // for a value with a bar from the fewest to the most
+};
+const CSeriesStyle alongOption{"linespoints", "yerrorlines"};
+const CSeriesStyle overCategories{"points", "yerrorbars"};
+
 // The six panels, each with every series; a time is drawn at its median
 // with a bar from the fastest to the slowest, a measured camera-ray cost
 // beside its prediction (dashed, in the series' colour).
-void writePanels(std::ostream& script, const CSeries& series, int frames)
+void writePanels(std::ostream& script, const CSeries& series, int frames, const CSeriesStyle& style)
 {
     const std::string spread = " (median; bars: fastest to slowest of " + std::to_string(frames) + ")";
     const struct {
@@ -186,12 +246,12 @@ void writePanels(std::ostream& script, const CSeries& series, int frames)
         for (std::size_t s = 0; s < series.points.size(); ++s) {
             script << (s == 0 ? "" : ", \\\n     ") << "$series" << s << " using 1:" << panel.column;
             if (panel.spread)
-                script << ':' << panel.column + 1 << ':' << panel.column + 2 << " with yerrorlines";
+                script << ':' << panel.column + 1 << ':' << panel.column + 2 << " with " << style.spread;
             else
-                script << " with linespoints";
+                script << " with " << style.points;
             script << " lw 2 pt 7 lc " << s + 1 << " title '" << series.names[s] << "'";
             if (panel.predicted)
-                script << ", \\\n     $series" << s << " using 1:" << panel.column + 1 << " with linespoints lw 2 dt 2 pt 6 lc "
+                script << ", \\\n     $series" << s << " using 1:" << panel.column + 1 << " with " << style.points << " lw 2 dt 2 pt 6 lc "
                        << s + 1 << " title '"
                        << (series.names[s].empty() ? std::string("predicted") : series.names[s] + ", predicted") << "'";
         }
@@ -205,7 +265,8 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
                        const std::string& outputPath)
 {
     const CSweptOption& along = xOption(settings);
-    const CSeries series = seriesAlong(results, settings, along);
+    const std::vector<std::string> categories = categoriesOf(settings, along);
+    const CSeries series = seriesAlong(results, settings, along, !categories.empty());
 
     std::ostringstream script;
     script.precision(9);
@@ -215,14 +276,17 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
               "    set terminal png size 1800,1000\n"
               "}\n";
     script << "set output '" << outputPath << "'\n";
-    writeData(script, series, along);
+    writeData(script, series, [&](const CTreeSetting& setting) { return xOf(setting, settings, along, categories); });
     script << "set multiplot layout 2,3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
-    writeXAxis(script, results, along);
+    if (categories.empty())
+        writeXAxis(script, results, along);
+    else
+        writeCategoryAxis(script, categories, settings);
     if (series.points.size() == 1)
         script << "unset key\n";
     else
         script << "set bmargin 7\n";
-    writePanels(script, series, settings.frames);
+    writePanels(script, series, settings.frames, categories.empty() ? alongOption : overCategories);
     script << "unset multiplot\n"
               "unset output\n";
     return script.str();

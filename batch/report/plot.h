@@ -12,6 +12,9 @@
 // more than a decade; with several options swept, one labelled series per
 // combination of the others. Into outputPath, a PNG; the path must hold no
 // quotes or control characters.
+// When that option has one value but the run has several split rules or
+// scenes, each scene and rule is a category of the x axis, drawn as points,
+// a series per rule.
 std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
                        const std::string& outputPath);
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,62 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
             EXPECT_THAT(script, testing::HasSubstr("set title '" + std::string(panel)));
         // The axis starts at zero or above for values that are not negative.
         EXPECT_EQ(script.find("set xrange [-"), c.leaves[0] < 0 ? script.find("set xrange [") : std::string::npos);
+    }
+}
+
+// With every swept option at one value, the rules and scenes are the x
+// axis' categories: a tick named for each in table order, each setting's
+// point at its category's place, a series (and colour) per rule, drawn as
+// points that no line joins across categories.
+TEST(BatchPlotTest, RulesAndScenesAreTheCategoriesOfAnAxisOfOneValue)
+{
+    const struct {
+        std::vector<CSceneKind> scenes;
+        std::vector<CSplitRule::CKind> splits;
+        const char* xLabel;
+        const char* xtics;
+        std::vector<std::string> series;  // each series' title and x values; one untitled series when empty
+        std::vector<std::vector<int>> xs;
+    } cases[] = {
+        {{CSceneKind::fence}, bothRules, "split rule", "set xtics ('midpoint' 0, 'sah' 1)\n", {"midpoint", "sah"},
+         {{0}, {1}}},
+        {{CSceneKind::fence, CSceneKind::scatter, CSceneKind::clusters}, {CSplitRule::CKind::midpoint}, "scene",
+         "set xtics ('fence' 0, 'scatter' 1, 'clusters' 2)\n", {}, {{0, 1, 2}}},
+        {{CSceneKind::clusters, CSceneKind::fence}, bothRules, "scene and split rule",
+         "set xtics ('clusters, midpoint' 0, 'clusters, sah' 1, 'fence, midpoint' 2, 'fence, sah' 3)\n",
+         {"midpoint", "sah"}, {{0, 2}, {1, 3}}},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        settings.fenceSizes = {2000};
+        settings.scenes = c.scenes;
+        settings.splits = c.splits;
+        const std::string script = plotScript(resultsOf(settings), settings, "/tmp/plot.png");
+        SCOPED_TRACE(script);
+        EXPECT_THAT(script, testing::HasSubstr("set xlabel '" + std::string(c.xLabel) + "'\n"));
+        EXPECT_THAT(script, testing::HasSubstr(c.xtics));
+        const std::size_t seriesCount = c.xs.size();
+        std::size_t categories = 0;
+        for (const std::vector<int>& xs : c.xs)
+            categories += xs.size();
+        EXPECT_THAT(script, testing::HasSubstr("set xrange [-0.5:" + std::to_string(categories - 1) + ".5]\n"));
+        EXPECT_EQ(occurrences(script, " << EOD\n"), int(seriesCount));
+        for (std::size_t s = 0; s < seriesCount; ++s) {
+            const std::string data = script.substr(script.find("$series" + std::to_string(s) + " << EOD\n"));
+            const std::size_t first = data.find('\n') + 1;
+            std::istringstream rows(data.substr(first, data.find("EOD\n", first) - first));
+            std::vector<int> xs;
+            for (std::string row; std::getline(rows, row);)
+                xs.push_back(std::stoi(row.substr(0, row.find(' '))));
+            EXPECT_EQ(xs, c.xs[s]) << "series " << s;
+        }
+        EXPECT_EQ(script.find("linespoints"), std::string::npos);
+        EXPECT_EQ(script.find("yerrorlines"), std::string::npos);
+        EXPECT_EQ(occurrences(script, " with points lw 2 pt 7 "), 4 * int(seriesCount));
+        EXPECT_EQ(occurrences(script, " with yerrorbars "), 2 * int(seriesCount));
+        for (const std::string& title : c.series)
+            EXPECT_EQ(occurrences(script, "title '" + title + "'"), 6) << title;
+        EXPECT_EQ(script.find("set logscale x"), std::string::npos);
     }
 }
 
