@@ -60,6 +60,14 @@ table.pictures img { max-width: 100%; max-height: 260px; height: auto; border: 1
 table.pictures .caption { font-size: 0.85em; color: #333; }
 table.trees td, table.trees th { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: right; }
 table.trees th { background: #eee; }
+table.rules { table-layout: fixed; width: 100%; }
+table.rules col.what { width: 15em; }
+table.rules th, table.rules td { padding: 0.2em 0.6em 0.2em 0; vertical-align: top; text-align: left; }
+table.rules th { font-weight: normal; color: #444; }
+table.rules th.rule { font-weight: bold; color: #222; font-size: 1.05em; border-bottom: 1px solid #bbb; }
+table.rules td.figure { font-variant-numeric: tabular-nums; }
+table.rules img { max-width: 100%; height: auto; border: 1px solid #ccc; }
+table.rules .caption { font-size: 0.85em; color: #333; }
 table.histogram { border-collapse: collapse; margin: 0 auto; }
 table.histogram td { border: none; padding: 0 1px; vertical-align: bottom; text-align: center; font-size: 0.7em; }
 table.histogram .bar { display: block; width: 14px; margin: 0 auto; background: #3b528b; }
@@ -225,18 +233,82 @@ const CReportPictures* picturesOf(const std::vector<CReportPictures>& pictures, 
 
 void writePicture(std::ostream& page, const std::string& file, const std::string& what,
                   const std::string& caption = "");
+std::string countCaption(long long total, long long most, long long pixels);
 
-// The same scene and numbers under each split rule, side by side: each rule's
-// figures, its tests per pixel and its tree, and which rule tests less.
+// A figure of the rules' comparison: its name, its text for a result, its
+// value where less is better (to mark the least), and whether it has one.
+struct CRuleFigure {
+    const char* name;
+    std::string (*text)(const CSettingResult&);
+    double (*value)(const CSettingResult&);
+};
+
+const CRuleFigure ruleFigures[] = {
+    {"leaves (empty)",
+     [](const CSettingResult& r) { return std::to_string(r.leaves) + " (" + std::to_string(r.tree.emptyLeaves) + ")"; },
+     nullptr},
+    {"deepest leaf", [](const CSettingResult& r) { return std::to_string(r.tree.deepestLeaf); }, nullptr},
+    {"objects per leaf, min / median / max",
+     [](const CSettingResult& r) {
+         return std::to_string(r.tree.fewestObjects) + " / " + shortNumber(r.tree.medianObjects) + " / " +
+                std::to_string(r.tree.mostObjects);
+     },
+     nullptr},
+    {"tree memory", [](const CSettingResult& r) { return kilobytes(r.tree.memoryBytes); },
+     [](const CSettingResult& r) { return double(r.tree.memoryBytes); }},
+    {"build", [](const CSettingResult& r) { return fixedDecimals(r.buildMs, 2) + " ms"; },
+     [](const CSettingResult& r) { return r.buildMs; }},
+    {"frame", [](const CSettingResult& r) { return fixedDecimals(r.frameMs, 2) + " ms"; },
+     [](const CSettingResult& r) { return r.frameMs; }},
+    {"leaf visits, all rays", [](const CSettingResult& r) { return std::to_string(r.statistics.leafsVisited); },
+     [](const CSettingResult& r) { return double(r.statistics.leafsVisited); }},
+    {"tests, all rays", [](const CSettingResult& r) { return std::to_string(r.statistics.intersectionTests); },
+     [](const CSettingResult& r) { return double(r.statistics.intersectionTests); }},
+    {"leaf visits per camera ray (predicted)",
+     [](const CSettingResult& r) {
+         return fixedDecimals(r.cameraLeafVisitsPerRay(), 2) + " (" + fixedDecimals(r.tree.predictedLeafVisits, 2) +
+                ")";
+     },
+     [](const CSettingResult& r) { return r.cameraLeafVisitsPerRay(); }},
+    {"tests per camera ray (predicted)",
+     [](const CSettingResult& r) {
+         return fixedDecimals(r.cameraTestsPerRay(), 2) + " (" + fixedDecimals(r.tree.predictedTests, 2) + ")";
+     },
+     [](const CSettingResult& r) { return r.cameraTestsPerRay(); }},
+};
+
+// One row of the rules' pictures: each rule's picture of one kind, with its
+// caption as text.
+template <typename Picture>
+void writeRulePictures(std::ostream& page, const char* what, const std::vector<const CSettingResult*>& group,
+                       const std::vector<CReportPictures>& pictures, Picture pictureOf)
+{
+    page << "<tr><th>" << what << "</th>";
+    for (const CSettingResult* r : group) {
+        if (r->failed()) {
+            page << "<td></td>";
+            continue;
+        }
+        const CReportPictures* p = picturesOf(pictures, r->setting);
+        const auto [file, caption] = pictureOf(*r, p != nullptr ? *p : CReportPictures{});
+        writePicture(page, file, std::string(what) + " under " + splitRuleName(r->setting.split), caption);
+    }
+    page << "</tr>\n";
+}
+
+// The same scene and numbers under each split rule, in a column each: the
+// figures (the least of each cost in bold), then the cost pictures and the
+// trees, each under the other rule's of its kind.
 void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& results,
                          const std::vector<CReportPictures>& pictures, const CBatchSettings& settings)
 {
     if (settings.splits.size() < 2)
         return;
-    page << "<h2>Rule against rule</h2>\n<p class=\"note\">The same scene and numbers under each split rule. "
+    page << "<h2>Rule against rule</h2>\n<p class=\"note\">The same scene and numbers under each split rule, "
+            "side by side; in bold the least of each cost. "
          << (settings.costRange == CCostRange::sweep ? "The cost pictures share one colour range, the run's."
                                                      : "Each cost picture has its own colour range (--cost-range own).")
-         << "</p>\n<div class=\"pictures\"><table class=\"pictures\">\n";
+         << "</p>\n";
     std::vector<bool> shown(results.size(), false);
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (shown[i])
@@ -250,36 +322,58 @@ void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& 
                 shown[j] = true;
             }
         }
-        CTreeSetting numbers = results[i].setting;
-        page << "<tr><th class=\"setting\"><b>" << sceneKindName(numbers.scene) << " " << numbers.fenceSize
-             << "<br>leaf " << numbers.leafSize << "<br>depth " << numbers.depth << "</b>";
+        const CTreeSetting& numbers = results[i].setting;
+        page << "<h3>" << sceneKindName(numbers.scene) << " " << numbers.fenceSize << ", leaf " << numbers.leafSize
+             << ", depth " << numbers.depth << (numbers.automaticDepth ? " (auto)" : "") << "</h3>\n";
         const CSettingResult* fewest = nullptr;
         for (const CSettingResult* r : group)
             if (!r->failed() && (fewest == nullptr || r->statistics.intersectionTests < fewest->statistics.intersectionTests))
                 fewest = r;
         if (fewest != nullptr)
-            page << "<br><span class=\"note\">fewest tests: " << splitRuleName(fewest->setting.split) << "</span>";
-        page << "</th>";
-        for (const CSettingResult* r : group) {
-            page << "<td><b>" << splitRuleName(r->setting.split) << "</b><br>";
-            if (r->failed()) {
-                page << "failed: " << htmlEscape(r->failure) << "</td>";
-                continue;
-            }
-            page << "<span class=\"note\">" << r->leaves << " leaves, deepest " << r->tree.deepestLeaf << ", "
-                 << kilobytes(r->tree.memoryBytes) << "<br>" << r->statistics.leafsVisited << " leaf visits, "
-                 << r->statistics.intersectionTests << " tests<br>per camera ray: "
-                 << fixedDecimals(r->cameraLeafVisitsPerRay(), 2) << " visits (predicted "
-                 << fixedDecimals(r->tree.predictedLeafVisits, 2) << "), " << fixedDecimals(r->cameraTestsPerRay(), 2)
-                 << " tests (predicted " << fixedDecimals(r->tree.predictedTests, 2) << ")<br>build "
-                 << fixedDecimals(r->buildMs, 2) << " ms, frame " << fixedDecimals(r->frameMs, 2) << " ms</span></td>";
-            const CReportPictures* p = picturesOf(pictures, r->setting);
-            writePicture(page, p != nullptr ? p->tests : std::string(), "tests");
-            writePicture(page, p != nullptr ? p->tree : std::string(), "tree picture");
-        }
+            page << "<p>Fewest tests: " << splitRuleName(fewest->setting.split) << ".</p>\n";
+
+        page << "<table class=\"rules\">\n<colgroup><col class=\"what\">";
+        for (std::size_t k = 0; k < group.size(); ++k)
+            page << "<col>";
+        page << "</colgroup>\n<tr><th></th>";
+        for (const CSettingResult* r : group)
+            page << "<th class=\"rule\">" << splitRuleName(r->setting.split) << "</th>";
         page << "</tr>\n";
+        for (const CRuleFigure& figure : ruleFigures) {
+            // The least is marked where two rules or more have the figure.
+            double least = 0.0;
+            int valued = 0;
+            for (const CSettingResult* r : group)
+                if (!r->failed() && figure.value != nullptr && (valued++ == 0 || figure.value(*r) < least))
+                    least = figure.value(*r);
+            page << "<tr><th>" << figure.name << "</th>";
+            for (const CSettingResult* r : group) {
+                if (r->failed()) {
+                    page << "<td class=\"figure\">failed: " << htmlEscape(r->failure) << "</td>";
+                    continue;
+                }
+                const bool mark = valued > 1 && figure.value(*r) == least;
+                page << "<td class=\"figure\">" << (mark ? "<b>" : "") << figure.text(*r) << (mark ? "</b>" : "")
+                     << "</td>";
+            }
+            page << "</tr>\n";
+        }
+        const auto count = [](const CSettingResult& r, long long total, long long most) {
+            return countCaption(total, most, static_cast<long long>(r.width) * r.height);
+        };
+        writeRulePictures(page, "tests per pixel", group, pictures, [&](const CSettingResult& r, const CReportPictures& p) {
+            return std::pair{p.tests, "tests: " + count(r, r.statistics.intersectionTests, p.mostTests)};
+        });
+        writeRulePictures(page, "leaf visits per pixel", group, pictures,
+                          [&](const CSettingResult& r, const CReportPictures& p) {
+                              return std::pair{p.leafs,
+                                               "leaf visits: " + count(r, r.statistics.leafsVisited, p.mostLeafVisits)};
+                          });
+        writeRulePictures(page, "tree", group, pictures, [&](const CSettingResult& r, const CReportPictures& p) {
+            return std::pair{p.tree, std::to_string(r.leaves) + " leaves, from above and from the side"};
+        });
+        page << "</table>\n";
     }
-    page << "</table></div>\n";
 }
 
 // A thumbnail linking to its full size, with what its own caption says as

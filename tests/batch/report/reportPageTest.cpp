@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/options/sweep.h"
 #include "batch/report/table.h"
 
 namespace {
@@ -114,6 +115,155 @@ TEST(ReportPageTest, TablesHoldTheCsvsCellsEvenWhenAFailureHoldsCommasAndQuotes)
     EXPECT_EQ(joined[std::size_t(failureColumn)][2], htmlEscape(failed.failure));
     EXPECT_NE(std::find(tables.back()[0].begin(), tables.back()[0].end(), "ranks"), tables.back()[0].end());
     EXPECT_EQ(tables[0][1][5], "544") << "the frame costs follow the five columns that name the setting";
+}
+
+// The page's section under <h2>title</h2>, up to the next; "" when there is none.
+std::string section(const std::string& page, const std::string& title)
+{
+    const std::size_t start = page.find("<h2>" + title + "</h2>");
+    if (start == std::string::npos)
+        return {};
+    const std::size_t end = page.find("<h2>", start + 4);
+    return page.substr(start, (end == std::string::npos ? page.size() : end) - start);
+}
+
+// The text of the table row that starts with its heading cell <th>name</th>.
+std::string rowOf(const std::string& text, const std::string& name)
+{
+    const std::size_t start = text.find("<tr><th>" + name + "</th>");
+    if (start == std::string::npos)
+        return {};
+    return text.substr(start, text.find("</tr>", start) - start);
+}
+
+// Every src="..." in text, in order.
+std::vector<std::string> sources(const std::string& text)
+{
+    std::vector<std::string> found;
+    for (std::size_t at = text.find("src=\""); at != std::string::npos; at = text.find("src=\"", at + 1))
+        found.push_back(text.substr(at + 5, text.find('"', at + 5) - at - 5));
+    return found;
+}
+
+// A sweep over both rules and two leaf sizes, with counts that tell every
+// setting apart (the heuristic tests less at leaf 5, more at leaf 8) and
+// pictures named after their setting.
+struct CRuleSweep {
+    CBatchSettings settings;
+    std::vector<CSettingResult> results;
+    std::vector<CReportPictures> pictures;
+
+    explicit CRuleSweep(std::vector<CSplitRule::CKind> splits)
+    {
+        settings.fenceSizes = {500};
+        settings.leafSizes = {5, 8};
+        settings.splits = splits;
+        for (const CTreeSetting& setting : sweepSettings(settings)) {
+            const bool sah = setting.split == CSplitRule::CKind::sah;
+            CSettingResult r;
+            r.setting = setting;
+            r.width = 30;
+            r.height = 20;
+            r.leaves = 100 * setting.leafSize + (sah ? 7 : 0);
+            r.statistics.leafsVisited = 5000 + setting.leafSize;
+            r.statistics.intersectionTests = sah ? (setting.leafSize == 5 ? 900 : 2880) : 1000 + setting.leafSize;
+            r.tree.leaves = r.leaves;
+            r.tree.leafSizes = {1, 2, 3};
+            results.push_back(r);
+            const std::string name = std::string(sah ? "sah" : "mid") + std::to_string(setting.leafSize);
+            CReportPictures p;
+            p.setting = setting;
+            p.image = name + "-image.png";
+            p.leafs = name + "-leafs.png";
+            p.tests = name + "-tests.png";
+            p.tree = name + "-tree.png";
+            pictures.push_back(p);
+        }
+    }
+    std::string page() const { return reportHtml({}, settings, results, pictures, "", "no plot"); }
+};
+
+// Rule against rule: one block per scene and numbers, the rules side by side
+// in the run's order, each column with its own rule's cost and tree pictures,
+// the least of a cost in bold and the rule with the fewest tests named.
+TEST(ReportPageTest, RuleAgainstRuleShowsEachRulesPicturesUnderItsName)
+{
+    const CRuleSweep sweep({CSplitRule::CKind::midpoint, CSplitRule::CKind::sah});
+    const std::string rules = section(sweep.page(), "Rule against rule");
+    ASSERT_NE(rules, "");
+    const struct {
+        int leaf;
+        const char* fewest;
+        const char* midpointTests;
+        const char* sahTests;
+        const char* sahCaption;
+    } groups[] = {{5, "sah", "1005", "<b>900</b>", "tests: total 900, mean 1.5 per pixel"},
+                  {8, "midpoint", "<b>1008</b>", "2880", "tests: total 2880, mean 4.8 per pixel"}};
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.leaf);
+        const std::string leaf = std::to_string(g.leaf);
+        const std::size_t start = rules.find("<h3>fence 500, leaf " + leaf + ", depth 20</h3>");
+        ASSERT_NE(start, std::string::npos);
+        const std::string block = rules.substr(start, rules.find("<h3>", start + 4) - start);
+        EXPECT_NE(block.find("<th class=\"rule\">midpoint</th><th class=\"rule\">sah</th>"), std::string::npos);
+        EXPECT_NE(block.find(std::string("Fewest tests: ") + g.fewest + "."), std::string::npos);
+        EXPECT_EQ(rowOf(block, "tests, all rays"), std::string("<tr><th>tests, all rays</th><td class=\"figure\">") +
+                                                       g.midpointTests + "</td><td class=\"figure\">" + g.sahTests +
+                                                       "</td>");
+        for (const char* kind : {"tests", "leafs", "tree"}) {
+            const std::string row = rowOf(block, kind == std::string("tree")    ? "tree"
+                                                 : kind == std::string("tests") ? "tests per pixel"
+                                                                                : "leaf visits per pixel");
+            EXPECT_EQ(sources(row), (std::vector<std::string>{"mid" + leaf + "-" + kind + ".png",
+                                                              "sah" + leaf + "-" + kind + ".png"}))
+                << kind;
+        }
+        EXPECT_NE(rowOf(block, "tests per pixel").find(g.sahCaption), std::string::npos)
+            << "the cost picture's caption as text";
+    }
+    EXPECT_EQ(section(CRuleSweep({CSplitRule::CKind::sah}).page(), "Rule against rule"), "")
+        << "a run of one rule has nothing to set against it";
+}
+
+// A rule whose tree failed keeps its column, which says why, beside the
+// other rule's pictures; no figure of the failed rule is marked.
+TEST(ReportPageTest, RuleAgainstRuleSaysWhyARuleFailed)
+{
+    CRuleSweep sweep({CSplitRule::CKind::midpoint, CSplitRule::CKind::sah});
+    sweep.results[1].failure = "the tree is too large <8>";
+    sweep.pictures.erase(sweep.pictures.begin() + 1);
+    const std::string rules = section(sweep.page(), "Rule against rule");
+    const std::string block = rules.substr(0, rules.find("<h3>fence 500, leaf 8"));
+    EXPECT_NE(rowOf(block, "tests, all rays").find("<td class=\"figure\">1005</td><td class=\"figure\">failed: "
+                                                   "the tree is too large &lt;8&gt;</td>"),
+              std::string::npos)
+        << "the one rule left is not marked as the least";
+    EXPECT_EQ(sources(rowOf(block, "tree")), std::vector<std::string>{"mid5-tree.png"});
+    EXPECT_NE(block.find("Fewest tests: midpoint."), std::string::npos);
+}
+
+// The Trees section: a row per setting named with its rule, in the order of
+// the results; the difference pictures only when they were written.
+TEST(ReportPageTest, TreesNameEverySettingsRuleAndTheDifferenceShowsWhenWritten)
+{
+    const CRuleSweep sweep({CSplitRule::CKind::midpoint, CSplitRule::CKind::sah});
+    const std::string trees = section(sweep.page(), "Trees");
+    std::size_t at = 0;
+    for (const char* setting : {"leaf 5<br>depth 20<br>midpoint", "leaf 5<br>depth 20<br>sah",
+                                "leaf 8<br>depth 20<br>midpoint", "leaf 8<br>depth 20<br>sah"}) {
+        const std::size_t found = trees.find(std::string("<th class=\"setting\">fence 500<br>") + setting + "</th>", at);
+        ASSERT_NE(found, std::string::npos) << setting << " in its place";
+        at = found + 1;
+    }
+    EXPECT_NE(trees.find("<td>507</td>"), std::string::npos) << "the heuristic's leaves at leaf 5";
+    EXPECT_EQ(section(CRuleSweep({CSplitRule::CKind::midpoint}).page(), "Trees").find("<br>midpoint</th>"),
+              std::string::npos)
+        << "a run of the midpoint rule alone does not name it";
+
+    EXPECT_EQ(section(sweep.page(), "Difference"), "");
+    const std::string difference = section(
+        reportHtml({}, sweep.settings, sweep.results, sweep.pictures, "", "no plot", "difference"), "Difference");
+    EXPECT_EQ(sources(difference), (std::vector<std::string>{"difference-leafs.png", "difference-tests.png"}));
 }
 
 }  // namespace
