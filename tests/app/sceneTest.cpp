@@ -10,6 +10,7 @@
 
 #include "app/fenceScene.h"
 #include "geometry/square.h"
+#include "support/expectColour.h"
 #include "support/stubObject.h"
 #include "tracer/rayTracer.h"
 
@@ -37,14 +38,6 @@ void expectBoxNear(const CBoundingBox& box, const std::array<float, 6>& expected
     const std::array<float, 6> actual = {box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax};
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(actual[i], expected[i], 1e-4) << "extent " << i;
-}
-
-void expectColour(const CColour& actual, const CColour& expected)
-{
-    EXPECT_EQ(actual.r, expected.r);
-    EXPECT_EQ(actual.g, expected.g);
-    EXPECT_EQ(actual.b, expected.b);
-    EXPECT_EQ(actual.a, 1.0f);
 }
 
 void expectMaterial(const CMaterial& actual, const CMaterial& expected, float shininess)

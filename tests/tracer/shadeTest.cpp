@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "display/frameStatistics.h"
+#include "support/expectColour.h"
 #include "support/stubObject.h"
 
 namespace {
@@ -37,14 +38,6 @@ void addLight(CColour& colour, const CMaterial& m, const CLight& l, const CVec3d
     const float hn = std::max(0.0f, (L - d).normalise().dot(N));
     colour += (m.diffuse * l.diffuse) * kd;
     colour += (m.specular * l.specular) * std::pow(hn, m.shininess);
-}
-
-void expectColour(const CColour& actual, const CColour& expected)
-{
-    EXPECT_EQ(actual.r, expected.r);
-    EXPECT_EQ(actual.g, expected.g);
-    EXPECT_EQ(actual.b, expected.b);
-    EXPECT_EQ(actual.a, 1.0f);
 }
 
 // A tracer over one stub filling bigBox, whose normal is +z.
