@@ -22,11 +22,7 @@ void drawOverlay(const std::vector<std::string>& lines, int width, int height)
     const int boxWidth = int(longest) * glyphWidth + 2 * margin;
     const int boxHeight = int(lines.size()) * lineHeight + margin;
 
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, double(width), 0.0, double(height));
+    pixelProjection(width, height);
     glColor3ub(20, 20, 20);
     glRecti(0, height - boxHeight, boxWidth, height);
     glColor3ub(255, 255, 255);

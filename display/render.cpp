@@ -6,17 +6,6 @@
 
 namespace {
 
-// GL coordinates in pixels, (0, 0) at the bottom-left corner of the window.
-void pixelProjection(int columns, int rows)
-{
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, double(columns), 0.0, double(rows));
-    glDisable(GL_LIGHTING);
-}
-
 // Draws each pixel as one GL point, a glBegin/glEnd pair per row, and keeps
 // its colour as the framebuffer stores it when asked to.
 class CGLPointSink : public CPixelSink {
@@ -42,6 +31,16 @@ private:
 };
 
 }  // namespace
+
+void pixelProjection(int columns, int rows)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, double(columns), 0.0, double(rows));
+    glDisable(GL_LIGHTING);
+}
 
 bool CCamera::render(CRayTracer* tracer, const CWindowFrame& target)
 {

@@ -5,6 +5,10 @@
 
 #include "display/image.h"
 
+// Sets GL's coordinates to pixels of a window of columns x rows, (0, 0) at
+// its bottom-left corner, for flat drawing without lighting.
+void pixelProjection(int columns, int rows);
+
 // Draws an 8-bit image into the current GLUT window as the window draws a
 // traced frame: one GL point at each pixel's centre, the image's top row at
 // the window's top.
