@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/xyz.h"
+
 namespace {
 
-using Xyz = std::array<float, 3>;
 using Fields = std::array<float, 6>;  // xmin, xmax, ymin, ymax, zmin, zmax
-
-Xyz xyz(const CVec3df& v) { return {v[0], v[1], v[2]}; }
 
 Fields fields(const CBoundingBox& b) { return {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax}; }
 

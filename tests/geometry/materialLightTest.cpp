@@ -4,14 +4,13 @@
 
 #include "geometry/light.h"
 #include "geometry/material.h"
+#include "support/xyz.h"
 
 namespace {
 
 using Rgba = std::array<float, 4>;
-using Xyz = std::array<float, 3>;
 
 Rgba rgba(const CColour& c) { return {c.r, c.g, c.b, c.a}; }
-Xyz xyz(const CVec3df& v) { return {v[0], v[1], v[2]}; }
 
 // A colour whose fourth component is not 1, as only direct field writes can make.
 CColour oddAlpha(float r, float g, float b)

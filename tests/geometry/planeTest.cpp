@@ -1,14 +1,10 @@
 #include "geometry/plane.h"
 
-#include <array>
-
 #include <gtest/gtest.h>
 
+#include "support/xyz.h"
+
 namespace {
-
-using Xyz = std::array<float, 3>;
-
-Xyz xyz(const CVec3df& v) { return {v[0], v[1], v[2]}; }
 
 TEST(PlaneTest, DefaultIsTheXyPlaneThroughTheOrigin)
 {

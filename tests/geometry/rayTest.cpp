@@ -1,6 +1,5 @@
 #include "geometry/ray.h"
 
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -9,14 +8,9 @@
 
 #include "geometry/boundingBox.h"
 #include "maths/matrix4.h"
+#include "support/xyz.h"
 
 namespace {
-
-using Xyz = std::array<float, 3>;
-
-Xyz xyz(const CVec3df& v) { return {v[0], v[1], v[2]}; }
-
-CVec3df vec(const Xyz& a) { return CVec3df(a[0], a[1], a[2]); }
 
 TEST(RayTest, NewRaysStartWithTheFullIntervalAndTheirDepth)
 {

@@ -1,18 +1,13 @@
 #include "geometry/square.h"
 
-#include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "maths/matrix4.h"
+#include "support/xyz.h"
 
 namespace {
-
-using Xyz = std::array<float, 3>;
-
-Xyz xyz(const CVec3df& v) { return {v[0], v[1], v[2]}; }
-CVec3df vec(const Xyz& a) { return CVec3df(a[0], a[1], a[2]); }
 
 struct SquareCase {
     const char* name;
