@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "app/interruptCleanup.h"
 #include "app/writeAll.h"
@@ -178,10 +181,31 @@ std::string scratchFolder()
 std::string scratchFolderName(const std::string& folder)
 {
     const char* variable = std::getenv("TMPDIR");
-    return (variable != nullptr && folder == variable ? "TMPDIR '" : "'") + folder + "'";
+    return (variable != nullptr && folder == variable ? "TMPDIR " : "") + quoted(folder);
+}
+
+std::function<void(const std::string&)>& writtenFileReporter()
+{
+    static std::function<void(const std::string&)> reporter;
+    return reporter;
+}
+
+// The result of a write, told to the reporter when it succeeded.
+std::string finished(const std::string& path, int error)
+{
+    if (error != 0)
+        return cannotWrite(path, errorText(error));
+    if (writtenFileReporter())
+        writtenFileReporter()(path);
+    return {};
 }
 
 }  // namespace
+
+void reportWrittenFiles(std::function<void(const std::string& path)> reporter)
+{
+    writtenFileReporter() = std::move(reporter);
+}
 
 std::string writeFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
@@ -189,10 +213,8 @@ std::string writeFileAtomically(const std::string& path, const void* data, std::
     const std::string problem = resolveOutputTarget(path, target);
     if (!problem.empty())
         return cannotWrite(path, problem);
-    if (target.kind != COutputKind::replaced) {
-        const int error = writeInPlace(target, data, size);
-        return error == 0 ? std::string() : cannotWrite(path, errorText(error));
-    }
+    if (target.kind != COutputKind::replaced)
+        return finished(path, writeInPlace(target, data, size));
 
     CTemporary temporary;
     int error = createTemporaryFor(temporary, folderOf(target.path), target);
@@ -205,7 +227,7 @@ std::string writeFileAtomically(const std::string& path, const void* data, std::
         error = closeError;
     if (error == 0)
         error = temporary.commit(target.path);
-    return error == 0 ? std::string() : cannotWrite(path, errorText(error));
+    return finished(path, error);
 }
 
 std::string writeFileWith(const std::string& path, const CFileWriter& writer)
@@ -240,68 +262,125 @@ std::string writeFileWith(const std::string& path, const CFileWriter& writer)
         if (error == 0)
             error = writeInPlace(target, bytes.data(), bytes.size());
     }
-    return error == 0 ? std::string() : cannotWrite(path, errorText(error));
+    return finished(path, error);
 }
 
 namespace {
 
-// outputPathProblem, leaving in target where path leads.
-std::string checkOutputPath(const std::string& path, COutputTarget& target)
+// What the check found out about one folder, asked once for all its files.
+struct CFolder {
+    int error = 0;           // why no file can be made there (ENOENT: it is missing), or 0
+    bool notFolder = false;  // the name is not a directory
+    long longestName = -1;
+    std::string canonical;   // its absolute path through any symlinks
+};
+
+// The absolute path of a folder that need not exist yet: its nearest existing
+// ancestor through any symlinks, and the rest as it is spelt.
+std::string canonicalFolder(const std::string& folder)
 {
-    const std::string problem = resolveOutputTarget(path, target);
-    if (!problem.empty())
-        return cannotWrite(path, problem);
-    if (target.kind == COutputKind::standardStream)
-        return {};
-    if (target.kind == COutputKind::inPlace)
-        return access(path.c_str(), W_OK) == 0 ? std::string() : cannotWrite(path, errorText(errno));
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved) != nullptr)
+        return resolved;
+    if (folder == "/" || folder == ".")
+        return folder;
+    const std::string parent = canonicalFolder(folderOf(folder));
+    return (parent == "/" ? "" : parent) + "/" + nameOf(folder);
+}
 
-    const std::string folder = folderOf(target.path);
+CFolder examineFolder(const std::string& folder, bool madeLater)
+{
+    CFolder found;
+    found.canonical = canonicalFolder(folder);
+    // A folder yet to be made is judged by the one that will hold it.
+    const std::string existing = madeLater ? folderOf(folder) : folder;
     struct stat status;
-    if (stat(folder.c_str(), &status) != 0)
-        return cannotWrite(path, errno == ENOENT ? "no directory " + quoted(folder) : errorText(errno));
-    if (!S_ISDIR(status.st_mode))
-        return cannotWrite(path, quoted(folder) + " is not a directory");
-    const long longestName = pathconf(folder.c_str(), _PC_NAME_MAX);
-    if ((longestName > 0 && nameOf(target.path).size() > std::size_t(longestName)) ||
-        target.path.size() >= PATH_MAX)
-        return cannotWrite(path, errorText(ENAMETOOLONG));
-
+    if (stat(existing.c_str(), &status) != 0) {
+        found.error = errno;
+        return found;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        found.notFolder = true;
+        return found;
+    }
+    found.longestName = pathconf(existing.c_str(), _PC_NAME_MAX);
+    if (madeLater)
+        return found;
     // Only making a file there shows that one can be made (permissions, a
     // read-only or full file system).
     CTemporary probe;
-    const int error = probe.create(folder);
-    return error == 0 ? std::string() : cannotWrite(path, errorText(error));
+    found.error = probe.create(folder);
+    return found;
 }
 
 }  // namespace
 
-std::string outputPathProblem(const std::string& path)
+struct COutputCheck::CState {
+    std::map<std::string, CFolder> folders;                 // by the folder's name as spelt
+    std::unordered_map<std::string, std::string> files;     // each replaced file's absolute path: its option
+    std::string standardOutputOption;                       // the option writing standard output ("-")
+    std::vector<std::string> streamOptions;                 // options writing standard output by another name
+};
+
+COutputCheck::COutputCheck() : state(new CState) {}
+
+COutputCheck::~COutputCheck() { delete state; }
+
+std::string COutputCheck::add(const std::string& option, const std::string& path, bool inNewFolder)
 {
+    const auto refuse = [&](const std::string& reason) { return option + ": " + cannotWrite(path, reason); };
     COutputTarget target;
-    return checkOutputPath(path, target);
+    if (!inNewFolder) {
+        const std::string problem = resolveOutputTarget(path, target);
+        if (!problem.empty())
+            return refuse(problem);
+    } else {
+        target.path = path;
+    }
+
+    if (target.kind == COutputKind::standardStream && target.streamFd == STDOUT_FILENO) {
+        // "-" takes standard output for itself; other names of it (/dev/stdout) follow one another.
+        const bool dash = path == standardOutputName;
+        if (!state->standardOutputOption.empty())
+            return refuse(state->standardOutputOption + " writes standard output");
+        if (dash && !state->streamOptions.empty())
+            return refuse(state->streamOptions.front() + " writes standard output");
+        if (dash)
+            state->standardOutputOption = option;
+        else
+            state->streamOptions.push_back(option);
+        return {};
+    }
+    if (target.kind == COutputKind::standardStream)
+        return {};
+    if (target.kind == COutputKind::inPlace)
+        return access(path.c_str(), W_OK) == 0 ? std::string() : refuse(errorText(errno));
+
+    const std::string folder = folderOf(target.path);
+    auto known = state->folders.find(folder);
+    if (known == state->folders.end())
+        known = state->folders.emplace(folder, examineFolder(folder, inNewFolder)).first;
+    const CFolder& found = known->second;
+    if (found.notFolder)
+        return refuse(quoted(folder) + " is not a directory");
+    if (found.error == ENOENT)
+        return refuse("no directory " + quoted(folder));
+    const std::string name = nameOf(target.path);
+    if ((found.longestName > 0 && name.size() > std::size_t(found.longestName)) || target.path.size() >= PATH_MAX)
+        return refuse(errorText(ENAMETOOLONG));
+    if (found.error != 0)
+        return refuse(errorText(found.error));
+
+    const std::string file = (found.canonical == "/" ? "" : found.canonical) + "/" + name;
+    const auto [earlier, added] = state->files.emplace(file, option);
+    if (!added)
+        return refuse(earlier->second + " writes the same file");
+    return {};
 }
 
-std::string outputsProblem(const std::vector<COutputRequest>& outputs)
+std::string outputPathProblem(const std::string& path)
 {
-    std::vector<std::string> replacedFiles(outputs.size());
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const COutputRequest& output = outputs[i];
-        COutputTarget target;
-        const std::string problem = checkOutputPath(output.path, target);
-        if (!problem.empty())
-            return output.option + ": " + problem;
-
-        // Devices, pipes and the standard streams take one output after another.
-        if (target.kind != COutputKind::replaced)
-            continue;
-        char folder[PATH_MAX];
-        if (realpath(folderOf(target.path).c_str(), folder) == nullptr)
-            return output.option + ": " + cannotWrite(output.path, errorText(errno));
-        replacedFiles[i] = std::string(folder) + "/" + nameOf(target.path);
-        for (std::size_t earlier = 0; earlier < i; ++earlier)
-            if (replacedFiles[earlier] == replacedFiles[i])
-                return output.option + ": " + cannotWrite(output.path, outputs[earlier].option + " writes the same file");
-    }
-    return {};
+    COutputCheck check;
+    const std::string problem = check.add("", path);
+    return problem.empty() ? problem : problem.substr(2);
 }

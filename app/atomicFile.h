@@ -26,18 +26,31 @@ using CFileWriter = std::function<std::string(const std::string& temporaryPath)>
 // Has writer make the file and puts it at path. Returns an error text as above.
 std::string writeFileWith(const std::string& path, const CFileWriter& writer);
 
+// From now on each file that either function writes whole is told to
+// reporter, by its path as given; an empty reporter tells no one.
+void reportWrittenFiles(std::function<void(const std::string& path)> reporter);
+
 // Why path cannot take an output file, found before anything is traced: a
 // missing or unwritable folder, a directory in the way, a name too long.
 // Returns an error text as above, or an empty string.
 std::string outputPathProblem(const std::string& path);
 
-// One output of a run: the option that names it, and its path.
-struct COutputRequest {
-    std::string option;
-    std::string path;
-};
+// The outputs of a run, checked one by one before anything is traced: each
+// must be writable, and no two may name the same file (also through a symlink
+// or another spelling of the path), nor both standard output.
+class COutputCheck {
+public:
+    COutputCheck();
+    ~COutputCheck();
+    COutputCheck(const COutputCheck&) = delete;
+    COutputCheck& operator=(const COutputCheck&) = delete;
 
-// The first output that cannot be written, or that names the same file as an
-// earlier one (also through a symlink or another spelling of the path), as
-// "option: error text"; or an empty string.
-std::string outputsProblem(const std::vector<COutputRequest>& outputs);
+    // Why this output cannot be written, as "option: error text", or "". An
+    // output whose folder is made only when the run starts (inNewFolder) has
+    // its name checked against the folder that will hold that one.
+    std::string add(const std::string& option, const std::string& path, bool inNewFolder = false);
+
+private:
+    struct CState;
+    CState* state;
+};

@@ -59,6 +59,12 @@ std::string resolveOutputTarget(const std::string& path, COutputTarget& target)
     target = COutputTarget{};
     if (path.empty() || path.back() == '/')
         return "not a file name";
+    if (path == standardOutputName) {
+        target.kind = COutputKind::standardStream;
+        target.path = path;
+        target.streamFd = STDOUT_FILENO;
+        return {};
+    }
 
     struct stat status;
     if (stat(path.c_str(), &status) == 0) {

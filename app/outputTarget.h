@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The file name that stands for this process's standard output.
+inline const std::string standardOutputName = "-";
+
 // Where an output path leads, and so how a file is written there.
 enum class COutputKind {
     replaced,        // a regular file or none yet: a temporary beside it is renamed over it

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outputTarget.h"
 #include "app/sceneChoice.h"
 #include "batch/files/imageFile.h"
 #include "batch/options/costRange.h"
@@ -45,6 +46,7 @@ struct CBatchSettings {
     CTreeView treeView = CTreeView::camera;
     std::string reportDirectory;
     std::string commandLine;  // as typed, each argument shell-quoted where it needs it, for the report
+    bool quiet = false;  // nothing on either stream but errors
     bool help = false;
     bool version = false;
 
@@ -53,6 +55,11 @@ struct CBatchSettings {
     std::size_t settingCount() const
     {
         return scenes.size() * fenceSizes.size() * leafSizes.size() * depths.size() * splits.size();
+    }
+    // An output goes to standard output ("-"), so all text goes to the error stream.
+    bool writesStandardOutput() const
+    {
+        return imagePath == standardOutputName || csvPath == standardOutputName || plotPath == standardOutputName;
     }
     // Some output needs each pixel's leaf visits and tests.
     bool needsPixelCounts() const

@@ -196,7 +196,8 @@ std::string parsePath(const std::string& option, const std::string& text, std::s
     return {};
 }
 
-// The format follows the name's extension; --png, older, writes a PNG under any name.
+// The format follows the name's extension; --png, older, writes a PNG under
+// any name, as standard output ("-") takes one.
 std::string parseImagePath(const std::string& option, const std::string& text, CBatchSettings& settings,
                            bool alwaysPng)
 {
@@ -204,12 +205,40 @@ std::string parseImagePath(const std::string& option, const std::string& text, C
     const std::string error = parsePath(option, text, path);
     if (!error.empty())
         return error;
-    const std::optional<CImageFormat> format = alwaysPng ? CImageFormat::png : imageFormatOf(text);
+    const std::optional<CImageFormat> format =
+        alwaysPng || text == standardOutputName ? CImageFormat::png : imageFormatOf(text);
     if (!format)
         return optionError(option, "cannot tell the image format of " + quoted(text) + ": use a name ending in .png or .ppm");
     settings.imagePath = path;
     settings.imageFormat = *format;
     settings.imageOption = option;
+    return {};
+}
+
+// A picture's name, or a prefix of several: without an extension a PNG, else
+// the extension names the format. Several files cannot share standard output.
+std::string parsePicturePath(const std::string& option, const std::string& text, std::string& path)
+{
+    const std::string error = parsePath(option, text, path);
+    if (!error.empty())
+        return error;
+    if (text == standardOutputName)
+        return optionError(option, "writes several files, so it cannot write standard output ('-')");
+    if (!extensionOf(text).empty() && !imageFormatOf(text))
+        return optionError(option, "cannot tell the image format of " + quoted(text) +
+                                       ": use a name ending in .png or .ppm, or with no extension");
+    return {};
+}
+
+// The plot's format follows its name's extension; without one, and on standard output, a PNG.
+std::string parsePlotPath(const std::string& option, const std::string& text, std::string& path)
+{
+    const std::string error = parsePath(option, text, path);
+    if (!error.empty())
+        return error;
+    if (!extensionOf(text).empty() && !plotFormatOf(text))
+        return optionError(option, "cannot tell the plot format of " + quoted(text) +
+                                       ": use a name ending in .png, .svg or .pdf");
     return {};
 }
 
@@ -428,31 +457,37 @@ const CBatchOption options[] = {
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
     {"--threads", nullptr, "N", "worker threads (default: the machine's hardware threads)",
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchThreads, s.threads); }},
-    {"--output", "-o", "FILE", "write the image (of the last setting of a sweep), .png or .ppm",
+    {"--output", "-o", "FILE", "write the image (of the last setting of a sweep), .png or .ppm; - for standard output",
      [](CText o, CText v, CBatchSettings& s) { return parseImagePath(o, v, s, false); }},
     {"--png", nullptr, "FILE", "the same, always as PNG",
      [](CText o, CText v, CBatchSettings& s) { return parseImagePath(o, v, s, true); }},
-    {"--csv", nullptr, "FILE", "write the sweep table as CSV",
+    {"--csv", nullptr, "FILE", "write the sweep table as CSV; - for standard output",
      [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.csvPath); }},
-    {"--plot", nullptr, "FILE", "plot leaf visits and tests per ray and frame time with gnuplot (sweeps only)",
-     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.plotPath); }},
-    {"--cost-image", nullptr, "PREFIX", "leaf visits and tests per pixel: PREFIX-leafs.png, PREFIX-tests.png, .csv",
-     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.costImagePrefix); }},
+    {"--plot", nullptr, "FILE",
+     "plot leaf visits and tests per ray and frame time with gnuplot (sweeps only): .png, .svg or .pdf",
+     [](CText o, CText v, CBatchSettings& s) { return parsePlotPath(o, v, s.plotPath); }},
+    {"--cost-image", nullptr, "PREFIX",
+     "leaf visits and tests per pixel: PREFIX-leafs.png, PREFIX-tests.png, .csv (.ppm for PREFIX.ppm)",
+     [](CText o, CText v, CBatchSettings& s) { return parsePicturePath(o, v, s.costImagePrefix); }},
     {"--cost-scale", nullptr, "SCALE",
      "linear or log: colour scale of cost and difference pictures" + byDefault(costScaleWord(defaults.costScale)),
      [](CText o, CText v, CBatchSettings& s) { return parseCostScale(o, v, s.costScale); }},
     {"--cost-range", nullptr, "RANGE", "sweep (one colour scale for every setting, the default) or own",
      [](CText o, CText v, CBatchSettings& s) { return parseCostRange(o, v, s.costRange); }},
     {"--diff-image", nullptr, "PREFIX", "the change per pixel from the first of two settings to the second",
-     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.differencePrefix); }},
-    {"--tree-image", nullptr, "FILE", "the tree seen from above as a PNG, its cells in FILE-cells.csv",
-     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.treeImagePath); }},
+     [](CText o, CText v, CBatchSettings& s) { return parsePicturePath(o, v, s.differencePrefix); }},
+    {"--tree-image", nullptr, "FILE", "the tree seen from above, .png or .ppm; its cells in FILE-cells.csv",
+     [](CText o, CText v, CBatchSettings& s) { return parsePicturePath(o, v, s.treeImagePath); }},
     {"--tree-view", nullptr, "VIEW",
      std::string("camera (what the camera sees") + (defaults.treeView == CTreeView::camera ? ", the default" : "") +
          ") or all" + (defaults.treeView == CTreeView::all ? " (the default)" : "") + ": the tree picture's view",
      [](CText o, CText v, CBatchSettings& s) { return parseTreeView(o, v, s.treeView); }},
     {"--report", nullptr, "DIR", "a report page DIR/index.html: settings, table, plot, each setting's pictures",
-     [](CText o, CText v, CBatchSettings& s) { return parsePath(o, v, s.reportDirectory); }},
+     [](CText o, CText v, CBatchSettings& s) {
+         if (v == standardOutputName)
+             return optionError(o, "writes several files, so it cannot write standard output ('-')");
+         return parsePath(o, v, s.reportDirectory);
+     }},
     {"--plot-time-limit", nullptr, "S", "seconds gnuplot may take before it is ended" + byDefault(defaults.plotTimeLimit),
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxPlotTimeLimit, s.plotTimeLimit); }},
     {"--reference", nullptr, nullptr, "trace with the reference pixel loop instead of the packet tracer",
@@ -462,6 +497,11 @@ const CBatchOption options[] = {
      }},
     {"--kernel", nullptr, "NAME", "packet kernel: auto (the widest the processor runs, the default), avx2, sse2 or scalar",
      [](CText o, CText v, CBatchSettings& s) { return parseKernel(o, v, s.kernel); }},
+    {"--quiet", "-q", nullptr, "print nothing but errors: no table, no progress, no list of the files written",
+     [](CText, CText, CBatchSettings& s) {
+         s.quiet = true;
+         return std::string();
+     }},
     {"--version", nullptr, nullptr, "print the version",
      [](CText, CText, CBatchSettings& s) {
          s.version = true;

@@ -107,6 +107,25 @@ std::string CCanvas::encodePng(std::vector<std::uint8_t>& bytes)
     return {};
 }
 
+CImage CCanvas::image()
+{
+    flushPixels();
+    cairo_surface_flush(surface);
+    CImage pixels(surfaceWidth, surfaceHeight);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const std::size_t stride = std::size_t(cairo_image_surface_get_stride(surface));
+    for (int y = 0; y < surfaceHeight; ++y) {
+        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        std::uint8_t* out = &pixels.rgb[std::size_t(y) * std::size_t(surfaceWidth) * 3];
+        for (int x = 0; x < surfaceWidth; ++x) {
+            out[3 * x] = std::uint8_t(row[x] >> 16);
+            out[3 * x + 1] = std::uint8_t(row[x] >> 8);
+            out[3 * x + 2] = std::uint8_t(row[x]);
+        }
+    }
+    return pixels;
+}
+
 std::string writeCanvasPng(const std::string& path, CCanvas& canvas)
 {
     std::vector<std::uint8_t> bytes;
@@ -114,4 +133,14 @@ std::string writeCanvasPng(const std::string& path, CCanvas& canvas)
     if (!error.empty())
         return cannotWrite(path, error);
     return writeFileAtomically(path, bytes.data(), bytes.size());
+}
+
+std::string writeCanvasFile(const std::string& path, CImageFormat format, CCanvas& canvas)
+{
+    if (format == CImageFormat::png)
+        return writeCanvasPng(path, canvas);
+    const std::string error = canvas.problem();
+    if (!error.empty())
+        return cannotWrite(path, error);
+    return writeImageFile(path, format, canvas.image());
 }

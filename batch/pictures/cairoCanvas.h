@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "batch/files/imageFile.h"
 #include "display/colourMap.h"
+#include "display/image.h"
 
 // An RGB drawing surface for the batch tool's pictures: Cairo for text and
 // shapes, direct pixel access for maps, and PNG bytes at the end.
@@ -36,6 +38,9 @@ public:
     // The picture as PNG bytes. Returns an error text or "".
     std::string encodePng(std::vector<std::uint8_t>& bytes);
 
+    // The picture's pixels, top row first; may throw std::bad_alloc.
+    CImage image();
+
 private:
     int surfaceWidth;
     int surfaceHeight;
@@ -48,3 +53,6 @@ private:
 
 // Writes the canvas as a PNG to path whole or not at all. Returns an error text or "".
 std::string writeCanvasPng(const std::string& path, CCanvas& canvas);
+
+// The same in the given format.
+std::string writeCanvasFile(const std::string& path, CImageFormat format, CCanvas& canvas);

@@ -8,7 +8,9 @@
 
 #include "app/atomicFile.h"
 #include "batch/files/helperProcess.h"
+#include "batch/files/imageFile.h"
 #include "batch/files/pngCheck.h"
+#include "batch/files/vectorImageCheck.h"
 #include "batch/options/sweep.h"
 #include "batch/options/sweptOptions.h"
 
@@ -97,6 +99,26 @@ double xOf(const CTreeSetting& setting, const CBatchSettings& settings, const CS
         return settingValue(setting, along);
     const std::string name = categoryName(settings, setting.scene, setting.split);
     return double(std::find(categories.begin(), categories.end(), name) - categories.begin());
+}
+
+// The plot's format, from its name; standard output and a name without an extension take a PNG.
+CPlotFormat plotFormat(const CBatchSettings& settings)
+{
+    return plotFormatOf(settings.plotPath).value_or(CPlotFormat::png);
+}
+
+// Why the file gnuplot wrote is not a whole image of its format, or "".
+std::string plotFileProblem(const std::string& path, CPlotFormat format)
+{
+    switch (format) {
+    case CPlotFormat::svg:
+        return svgFileProblem(path);
+    case CPlotFormat::pdf:
+        return pdfFileProblem(path);
+    case CPlotFormat::png:
+        break;
+    }
+    return pngFileProblem(path);
 }
 
 double perRay(long long count, const CFrameStatistics& statistics)
@@ -193,6 +215,26 @@ void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results
     }
 }
 
+// gnuplot's terminal for the format, 1800x1000 pixels or their size at 100 per inch.
+void writeTerminal(std::ostream& script, CPlotFormat format)
+{
+    switch (format) {
+    case CPlotFormat::png:
+        script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+                  "    set terminal pngcairo size 1800,1000 font 'sans,10'\n"
+                  "} else {\n"
+                  "    set terminal png size 1800,1000\n"
+                  "}\n";
+        break;
+    case CPlotFormat::svg:
+        script << "set terminal svg size 1800,1000 font 'sans,10'\n";
+        break;
+    case CPlotFormat::pdf:
+        script << "set terminal pdfcairo size 18in,10in font 'sans,10'\n";
+        break;
+    }
+}
+
 // The x axis of categories: a tick named for each, with room at both ends.
 void writeCategoryAxis(std::ostream& script, const std::vector<std::string>& categories, const CBatchSettings& settings)
 {
@@ -270,11 +312,7 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
 
     std::ostringstream script;
     script.precision(9);
-    script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-              "    set terminal pngcairo size 1800,1000 font 'sans,10'\n"
-              "} else {\n"
-              "    set terminal png size 1800,1000\n"
-              "}\n";
+    writeTerminal(script, plotFormat(settings));
     script << "set output '" << outputPath << "'\n";
     writeData(script, series, [&](const CTreeSetting& setting) { return xOf(setting, settings, along, categories); });
     script << "set multiplot layout 2,3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
@@ -319,7 +357,7 @@ CPlotResult plotSweep(const std::vector<CSettingResult>& results, const CBatchSe
         if (run.status != 0)
             return "gnuplot failed";
         // gnuplot may end well after a short write (a full disk).
-        const std::string problem = pngFileProblem(temporary);
+        const std::string problem = plotFileProblem(temporary, plotFormat(settings));
         return problem.empty() ? problem : "gnuplot's image is not whole: " + problem;
     });
     if (missing) {

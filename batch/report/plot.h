@@ -10,7 +10,8 @@
 // intersection tests per ray (camera and shadow rays together) and frame time
 // against the swept option with the most values, on a log axis when it spans
 // more than a decade; with several options swept, one labelled series per
-// combination of the others. Into outputPath, a PNG; the path must hold no
+// combination of the others. Into outputPath, in the format settings.plotPath's
+// extension names (PNG, SVG or PDF; PNG without one); the path must hold no
 // quotes or control characters.
 // When that option has one value but the run has several split rules or
 // scenes, each scene and rule is a category of the x axis, drawn as points,

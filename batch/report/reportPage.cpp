@@ -427,7 +427,7 @@ bool isReportFile(const std::string& name)
 
 std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
                        const std::vector<CSettingResult>& results, const std::vector<CReportPictures>& pictures,
-                       const std::string& plotFile, const std::string& plotNote, const std::string& differenceFiles)
+                       const std::string& plotFile, const std::string& plotNote, const CReportDifference& difference)
 {
     std::ostringstream page;
     page << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n" << generator << "\n"
@@ -488,11 +488,11 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
     else
         page << "<p class=\"note\">" << htmlEscape(plotNote) << "</p>\n";
 
-    if (!differenceFiles.empty()) {
+    if (!difference.leafs.empty() || !difference.tests.empty()) {
         page << "<h2>Difference</h2>\n<p class=\"note\">The second setting's counts less the first's, pixel by "
                 "pixel: red where it makes more, blue where fewer.</p>\n<table class=\"pictures\"><tr>";
-        writePicture(page, differenceFiles + "-leafs.png", "difference of leaf visits");
-        writePicture(page, differenceFiles + "-tests.png", "difference of tests");
+        writePicture(page, difference.leafs, "difference of leaf visits");
+        writePicture(page, difference.tests, "difference of tests");
         page << "</tr></table>\n";
     }
 

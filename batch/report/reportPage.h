@@ -18,6 +18,12 @@ struct CReportPictures {
     long long mostTests = 0;
 };
 
+// The difference pictures beside the page; empty where none was written.
+struct CReportDifference {
+    std::string leafs;
+    std::string tests;
+};
+
 // What the page says of the run that made it.
 struct CReportRun {
     std::string commandLine;  // as typed, one line
@@ -37,14 +43,13 @@ bool isReportFile(const std::string& name);
 // it), what run made it, every setting's tree (shape, leaf sizes, memory,
 // predicted and measured cost), the plot when plotFile names one (else
 // plotNote says why not), the split rules side by side when the run has both,
-// the difference pictures when differenceFiles names their prefix beside the
-// page, and one row per setting with its image, its two cost pictures and its
+// the difference pictures when difference names them, and one row per setting with its image, its two cost pictures and its
 // tree picture side by side, in the order of results (a failed setting's row
 // says why it has none).
 std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
                        const std::vector<CSettingResult>& results, const std::vector<CReportPictures>& pictures,
                        const std::string& plotFile, const std::string& plotNote,
-                       const std::string& differenceFiles = "");
+                       const CReportDifference& difference = {});
 
 // text with &, <, > and quotes written as HTML entities.
 std::string htmlEscape(const std::string& text);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/atomicFile.h"
+#include "app/outputTarget.h"
 #include "batch/options/commandLine.h"
 #include "batch/report/plot.h"
 #include "app/pngWriter.h"
@@ -20,12 +21,6 @@
 #include "app/quotedText.h"
 
 namespace {
-
-// The report's files beside its page.
-std::string reportPath(const CBatchSettings& settings, const std::string& name)
-{
-    return settings.reportDirectory + "/" + name;
-}
 
 // The date and time now, in UTC.
 std::string utcNow()
@@ -40,7 +35,7 @@ std::string utcNow()
 
 }  // namespace
 
-CPictureOutputs::CPictureOutputs(const CBatchSettings& runSettings) : settings(runSettings)
+CPictureOutputs::CPictureOutputs(const CBatchSettings& runSettings) : settings(runSettings), files(runSettings)
 {
     if (settings.reportDirectory.empty())
         return;
@@ -86,29 +81,30 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
                                    const CRendering& frame)
 {
     const std::string caption = settingCaption(setting, settings);
+    const CSettingFiles names = files.settingFiles(setting);
     if (!settings.treeImagePath.empty())
-        written("--tree-image", writeTreeFiles(settingFileName(settings.treeImagePath, setting, settings), tracer,
-                                               fence, settings, caption));
+        written("--tree-image", writeTreeFiles(names.tree, tracer, fence, settings, caption));
     if (!settings.differencePrefix.empty()) {
         if (firstCounts.empty() && firstCaption.empty()) {
             firstCounts = frame.counts;
             firstCaption = caption;
         } else {
-            written("--diff-image", writeDifferenceFiles(settings.differencePrefix, firstCounts, frame.counts,
-                                                         firstCaption, caption, settings.costScale));
+            written("--diff-image", writeDifferenceFiles(files.difference(), firstCounts, frame.counts, firstCaption,
+                                                         caption, settings.costScale));
             differenceDone = true;
             // The report shows the difference too, from its own copy beside the page.
             if (!settings.reportDirectory.empty()) {
-                const std::string error = writeDifferenceFiles(reportPath(settings, "difference"), firstCounts,
-                                                               frame.counts, firstCaption, caption, settings.costScale);
+                const CCountFiles copy = files.reportDifference();
+                const std::string error =
+                    writeDifferenceFiles(copy, firstCounts, frame.counts, firstCaption, caption, settings.costScale);
                 written("--report", error);
                 if (error.empty())
-                    reportDifference = "difference";
+                    reportDifference = {nameOf(copy.leafsPicture), nameOf(copy.testsPicture)};
             }
         }
     }
     if (!settings.reportDirectory.empty()) {
-        const std::string tag = settingTag(setting);
+        // The page links to each file by its name beside it.
         CReportPictures pictures;
         pictures.setting = setting;
         if (!frame.counts.empty()) {
@@ -119,16 +115,15 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
         }
         for (const char* end : {"-image.png", "-leafs.png", "-tests.png", "-leafs.csv", "-tests.csv", "-tree.png",
                                 "-tree-cells.csv"})
-            reportFiles.push_back(tag + end);
-        const std::string imageError = writePng(reportPath(settings, tag + "-image.png"), frame.image);
+            reportFiles.push_back(settingTag(setting) + end);
+        const std::string imageError = writePng(names.reportImage, frame.image);
         written("--report", imageError);
         if (imageError.empty())
-            pictures.image = tag + "-image.png";
-        const std::string treeError =
-            writeTreeFiles(reportPath(settings, tag + "-tree.png"), tracer, fence, settings, caption);
+            pictures.image = nameOf(names.reportImage);
+        const std::string treeError = writeTreeFiles(names.reportTree, tracer, fence, settings, caption);
         written("--report", treeError);
         if (treeError.empty())
-            pictures.tree = tag + "-tree.png";
+            pictures.tree = nameOf(names.reportTree.picture);
         reportPictures.push_back(pictures);
     }
     const std::size_t reportRow = settings.reportDirectory.empty() ? std::size_t(-1) : reportPictures.size() - 1;
@@ -150,17 +145,15 @@ bool CPictureOutputs::sharedCostRange() const { return settings.costRange == CCo
 void CPictureOutputs::writeCosts(const CTreeSetting& setting, const std::string& caption, const CPixelCounts& counts,
                                  std::size_t reportRow, const CCostRangeMaximum& range)
 {
+    const CSettingFiles names = files.settingFiles(setting);
     if (!settings.costImagePrefix.empty())
-        written("--cost-image", writeCostFiles(settingFileName(settings.costImagePrefix, setting, settings), counts,
-                                               caption, settings.costScale, range));
+        written("--cost-image", writeCostFiles(names.cost, counts, caption, settings.costScale, range));
     if (reportRow < reportPictures.size()) {
-        const std::string tag = settingTag(setting);
-        const std::string costError =
-            writeCostFiles(reportPath(settings, tag), counts, caption, settings.costScale, range);
+        const std::string costError = writeCostFiles(names.reportCost, counts, caption, settings.costScale, range);
         written("--report", costError);
         if (costError.empty()) {
-            reportPictures[reportRow].leafs = tag + "-leafs.png";
-            reportPictures[reportRow].tests = tag + "-tests.png";
+            reportPictures[reportRow].leafs = nameOf(names.reportCost.leafsPicture);
+            reportPictures[reportRow].tests = nameOf(names.reportCost.testsPicture);
         }
     }
 }
@@ -180,15 +173,17 @@ int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
     std::string plotNote = "A single setting has no plot.";
     if (settings.isSweep()) {
         CBatchSettings plotSettings = settings;
-        plotSettings.plotPath = reportPath(settings, "plot.png");
+        plotSettings.plotPath = files.reportPlot();
         const CPlotResult plot = plotSweep(results, plotSettings);
         if (plot.outcome == CPlotOutcome::written) {
-            plotFile = "plot.png";
+            plotFile = nameOf(plotSettings.plotPath);
         } else {
             plotNote = "No plot: " + plot.message + ".";
             // Without gnuplot the page stands on its own, as the table does.
-            if (plot.outcome == CPlotOutcome::gnuplotMissing)
-                std::cerr << batchPrefix << "--report: " << plot.message << std::endl;
+            if (plot.outcome == CPlotOutcome::gnuplotMissing) {
+                if (!settings.quiet)
+                    std::cerr << batchPrefix << "--report: " << plot.message << std::endl;
+            }
             else
                 written("--report", plot.message);
         }
@@ -205,6 +200,6 @@ int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
             std::filesystem::remove(entry.path(), ignored);
     }
     const std::string page = reportHtml(reportRun, settings, results, reportPictures, plotFile, plotNote, reportDifference);
-    written("--report", writeFileAtomically(reportPath(settings, "index.html"), page.data(), page.size()));
+    written("--report", writeFileAtomically(files.reportPage(), page.data(), page.size()));
     return status;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "batch/options/batchSettings.h"
+#include "batch/run/runOutputs.h"
 #include "batch/run/settingPictures.h"
 #include "batch/run/settingRun.h"
 #include "batch/report/reportPage.h"
@@ -32,6 +33,7 @@ public:
 
 private:
     const CBatchSettings& settings;
+    const CRunOutputs files;
     int status = 0;
     std::vector<CReportPictures> reportPictures;
     std::vector<std::string> reportFiles;  // the names this run wrote in the report's folder
@@ -39,7 +41,7 @@ private:
     CPixelCounts firstCounts;  // of the first setting, for the difference
     std::string firstCaption;
     bool differenceDone = false;
-    std::string reportDifference;  // the difference pictures' prefix beside the report page, once written
+    CReportDifference reportDifference;  // the difference pictures beside the report page, once written
 
     // With one colour range for the run, each setting's counts wait here
     // until the last setting has set the range.

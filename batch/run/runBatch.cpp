@@ -12,6 +12,7 @@
 
 #include "app/atomicFile.h"
 #include "batch/run/pictureOutputs.h"
+#include "batch/run/runOutputs.h"
 #include "batch/report/plot.h"
 #include "batch/report/reportPage.h"
 #include "batch/options/sweep.h"
@@ -22,6 +23,7 @@
 #include "app/progressLine.h"
 #include "batch/files/standardOutput.h"
 #include "app/displayMessage.h"
+#include "app/silentStandardOutput.h"
 #include "app/scene.h"
 #include "app/quotedText.h"
 
@@ -37,7 +39,7 @@ void reportError(const std::string& option, const std::string& message)
 // Once per run: the system started fewer workers than asked for.
 void noteThreads(const CBatchSettings& settings, const CSettingResult& result, bool& noted)
 {
-    if (noted || result.failed() || result.threads >= settings.threads)
+    if (noted || settings.quiet || result.failed() || result.threads >= settings.threads)
         return;
     noted = true;
     std::cerr << batchPrefix << "--threads: only " << result.threads << " of " << settings.threads
@@ -61,14 +63,11 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
         if (!error.empty()) {
             reportError(settings.imageOption, error);
             status = 1;
-        } else {
-            std::cerr << batchPrefix << "wrote " << escaped(settings.imagePath) << " (" << image.width << "x" << image.height << ")"
-                      << std::endl;
         }
     }
     if (!settings.plotPath.empty()) {
         const CPlotResult plot = plotSweep(results, settings);
-        if (plot.outcome != CPlotOutcome::written)
+        if (plot.outcome == CPlotOutcome::failed || (plot.outcome == CPlotOutcome::gnuplotMissing && !settings.quiet))
             reportError("--plot", plot.message);
         // Without gnuplot the table stands on its own.
         if (plot.outcome == CPlotOutcome::failed)
@@ -78,7 +77,43 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
 }
 
 // The progress line goes to the error stream, and only when that is a terminal.
-bool errorsOnTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool showsProgress(const CBatchSettings& settings) { return !settings.quiet && isatty(STDERR_FILENO) == 1; }
+
+// For as long as it lives, the run's text (tree lines, statistics, the table)
+// goes to the error stream when standard output takes a file, and nowhere
+// with --quiet; and each file written whole is named on the error stream.
+class CRunStreams {
+public:
+    explicit CRunStreams(const CBatchSettings& settings) : saved(std::cout.rdbuf())
+    {
+        if (settings.quiet) {
+            silence.emplace();
+            return;
+        }
+        if (settings.writesStandardOutput()) {
+            std::cout.flush();
+            std::cout.rdbuf(std::cerr.rdbuf());
+        }
+        const std::string image = settings.imagePath;
+        const std::string size = " (" + std::to_string(settings.width) + "x" + std::to_string(settings.height) + ")";
+        reportWrittenFiles([image, size](const std::string& path) {
+            std::cerr << batchPrefix << "wrote " << (path == standardOutputName ? "standard output" : escaped(path))
+                      << (path == image ? size : "") << std::endl;
+        });
+    }
+    ~CRunStreams()
+    {
+        reportWrittenFiles(nullptr);
+        silence.reset();
+        std::cout.rdbuf(saved);
+    }
+    CRunStreams(const CRunStreams&) = delete;
+    CRunStreams& operator=(const CRunStreams&) = delete;
+
+private:
+    std::streambuf* saved;
+    std::optional<CSilentStandardOutput> silence;
+};
 
 // Traces every setting in this process; one fence serves consecutive settings of its size.
 class CLocalRunner : public CSettingRunner {
@@ -110,7 +145,7 @@ int runSingle(const CBatchSettings& settings, CPictureOutputs& pictures, CSettin
 {
     const CTreeSetting setting = sweepSettings(settings).front();
     CImage image;
-    CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
+    CProgressLine progress(STDERR_FILENO, showsProgress(settings));
     const CSettingResult result = runner.trace(setting, CTreeMessages::toStandardOutput, &std::cout,
                                                settings.imagePath.empty() ? nullptr : &image, &progress, pictures);
     runner.finish();
@@ -131,7 +166,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
     std::vector<CSettingResult> results;
     results.reserve(all.size());
     CImage lastImage;
-    CProgressLine progress(STDERR_FILENO, errorsOnTerminal());
+    CProgressLine progress(STDERR_FILENO, showsProgress(settings));
     bool noted = false;
     bool anyFailed = false;
 
@@ -166,22 +201,9 @@ void useBatchMessages()
 
 std::string outputPathsProblem(const CBatchSettings& settings)
 {
-    std::vector<COutputRequest> outputs;
-    const std::pair<std::string, const std::string*> named[] = {
-        {settings.imageOption, &settings.imagePath}, {"--csv", &settings.csvPath}, {"--plot", &settings.plotPath}};
-    for (const auto& output : named)
-        if (!output.second->empty())
-            outputs.push_back({output.first, *output.second});
-    // Prefixes are checked through the first file made from them; the report
-    // directory through its page, or as a new name when it is yet to be made.
-    if (!settings.costImagePrefix.empty())
-        outputs.push_back({"--cost-image", settings.costImagePrefix + "-leafs.png"});
-    if (!settings.differencePrefix.empty())
-        outputs.push_back({"--diff-image", settings.differencePrefix + "-leafs.png"});
-    if (!settings.treeImagePath.empty())
-        outputs.push_back({"--tree-image", settings.treeImagePath});
     const std::string& report = settings.reportDirectory;
     std::error_code ignored;
+    bool reportMadeLater = false;
     if (!report.empty()) {
         struct stat status {};
         const bool exists = stat(report.c_str(), &status) == 0;
@@ -191,10 +213,16 @@ std::string outputPathsProblem(const CBatchSettings& settings)
         if (exists && !fs::is_empty(report, ignored) && !holdsEarlierReport(report))
             return batchPrefix + std::string("--report: ") + quoted(report) +
                    " holds other files and no earlier report; name a new or empty folder";
-        const std::string name = report.size() > 1 && report.back() == '/' ? report.substr(0, report.size() - 1) : report;
-        outputs.push_back({"--report", exists ? name + "/index.html" : name});
+        reportMadeLater = !exists;
     }
-    const std::string problem = outputsProblem(outputs);
+    const CRunOutputs outputs(settings);
+    COutputCheck check;
+    // A report folder yet to be made must be one that can be made.
+    std::string problem = reportMadeLater ? check.add("--report", outputs.reportFolder()) : "";
+    outputs.forEach([&](const std::string& option, const std::string& path, bool inReportFolder) {
+        if (problem.empty())
+            problem = check.add(option, path, inReportFolder && reportMadeLater);
+    });
     return problem.empty() ? problem : batchPrefix + problem;
 }
 
@@ -206,6 +234,7 @@ int runBatch(const CBatchSettings& settings)
 
 int runBatch(const CBatchSettings& settings, CSettingRunner& runner)
 {
+    const CRunStreams streams(settings);
     CPictureOutputs pictures(settings);
     const std::string error = pictures.prepare();
     if (!error.empty()) {

@@ -11,10 +11,6 @@
 
 namespace {
 
-// A ".png" ending in any case, as the image option reads it; its four
-// characters are where a setting's tag goes.
-bool endsWithPng(const std::string& path) { return imageFormatOf(path) == CImageFormat::png; }
-
 std::string writeText(const std::string& path, const std::string& text)
 {
     return writeFileAtomically(path, text.data(), text.size());
@@ -23,13 +19,10 @@ std::string writeText(const std::string& path, const std::string& text)
 // Draws with draw() and writes the picture; a picture that cannot be drawn is
 // reported against its file.
 template <typename Draw>
-std::string writePicture(const std::string& path, Draw draw)
+std::string writePicture(const std::string& path, CImageFormat format, Draw draw)
 {
     const std::unique_ptr<CCanvas> canvas = draw();
-    const std::string problem = canvas->problem();
-    if (!problem.empty())
-        return cannotWrite(path, problem);
-    return writeCanvasPng(path, *canvas);
+    return writeCanvasFile(path, format, *canvas);
 }
 
 // Keeps the first of several errors.
@@ -43,13 +36,6 @@ const CCostCounter counters[] = {CCostCounter::leafsVisited, CCostCounter::inter
 
 }  // namespace
 
-std::string settingTag(const CTreeSetting& setting)
-{
-    const std::string scene = setting.scene == CSceneKind::fence ? "" : std::string(sceneKindName(setting.scene)) + "-";
-    return scene + "f" + std::to_string(setting.fenceSize) + "-l" + std::to_string(setting.leafSize) + "-d" +
-           std::to_string(setting.depth) + (setting.split == CSplitRule::CKind::sah ? "-sah" : "");
-}
-
 std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& settings)
 {
     // The rule is named once a run names one other than the midpoint.
@@ -60,64 +46,49 @@ std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& se
            ", " + std::to_string(settings.width) + "x" + std::to_string(settings.height);
 }
 
-std::string settingFileName(const std::string& base, const CTreeSetting& setting, const CBatchSettings& settings)
-{
-    if (!settings.isSweep())
-        return base;
-    if (endsWithPng(base))
-        return base.substr(0, base.size() - 4) + "-" + settingTag(setting) + base.substr(base.size() - 4);
-    return base + "-" + settingTag(setting);
-}
-
-std::string treeCellsPath(const std::string& path)
-{
-    return (endsWithPng(path) ? path.substr(0, path.size() - 4) : path) + "-cells.csv";
-}
-
-std::string writeCostFiles(const std::string& prefix, const CPixelCounts& counts, const std::string& caption,
+std::string writeCostFiles(const CCountFiles& files, const CPixelCounts& counts, const std::string& caption,
                            CCountScale scale, const CCostRangeMaximum& range)
 {
     std::string error;
     for (const CCostCounter counter : counters) {
-        const std::string base = prefix + "-" + counterFileWord(counter);
-        const long long maximum =
-            counter == CCostCounter::leafsVisited ? range.leafsVisited : range.intersectionTests;
-        keepFirst(error,
-                  writePicture(base + ".png", [&] { return costPicture(counts, counter, caption, scale, maximum); }));
-        keepFirst(error, writeText(base + ".csv", countsCsv(counterValues(counts, counter), counts.width,
-                                                          counts.height)));
+        const bool leafs = counter == CCostCounter::leafsVisited;
+        const long long maximum = leafs ? range.leafsVisited : range.intersectionTests;
+        keepFirst(error, writePicture(leafs ? files.leafsPicture : files.testsPicture, files.format,
+                                      [&] { return costPicture(counts, counter, caption, scale, maximum); }));
+        keepFirst(error, writeText(leafs ? files.leafsCounts : files.testsCounts,
+                                   countsCsv(counterValues(counts, counter), counts.width, counts.height)));
     }
     return error;
 }
 
-std::string writeDifferenceFiles(const std::string& prefix, const CPixelCounts& first, const CPixelCounts& second,
+std::string writeDifferenceFiles(const CCountFiles& files, const CPixelCounts& first, const CPixelCounts& second,
                                  const std::string& firstCaption, const std::string& secondCaption,
                                  CCountScale scale)
 {
     if (first.width != second.width || first.height != second.height || first.empty() != second.empty())
-        return cannotWrite(prefix + "-leafs.png", "the two settings' images differ in size");
+        return cannotWrite(files.leafsPicture, "the two settings' images differ in size");
     std::string error;
     for (const CCostCounter counter : counters) {
-        const std::string base = prefix + "-" + counterFileWord(counter);
-        keepFirst(error, writePicture(base + ".png", [&] {
+        const bool leafs = counter == CCostCounter::leafsVisited;
+        keepFirst(error, writePicture(leafs ? files.leafsPicture : files.testsPicture, files.format, [&] {
                       return differencePicture(first, second, counter, firstCaption, secondCaption, scale);
                   }));
-        keepFirst(error, writeText(base + ".csv", differenceCsv(counterValues(first, counter),
-                                                              counterValues(second, counter), second.width,
-                                                              second.height)));
+        keepFirst(error, writeText(leafs ? files.leafsCounts : files.testsCounts,
+                                   differenceCsv(counterValues(first, counter), counterValues(second, counter),
+                                                 second.width, second.height)));
     }
     return error;
 }
 
-std::string writeTreeFiles(const std::string& path, CRayTracer& tracer, const CObject* objects,
+std::string writeTreeFiles(const CTreeFiles& files, CRayTracer& tracer, const CObject* objects,
                            const CBatchSettings& settings, const std::string& caption)
 {
     const std::vector<CTreePanel> trees{{"", treeCells(tracer.root)}};
     const std::vector<CTreeCell>& cells = trees[0].cells;
-    std::string error = writePicture(path, [&] {
+    std::string error = writePicture(files.picture, files.format, [&] {
         return treePicture(tracer, trees, objects, settings.camera, settings.width, settings.height, settings.treeView,
                            caption);
     });
-    keepFirst(error, writeText(treeCellsPath(path), treeCellsCsv(cells)));
+    keepFirst(error, writeText(files.cells, treeCellsCsv(cells)));
     return error;
 }

@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "app/quotedText.h"
 #include "batch/files/pngCheck.h"
 #include "app/pngWriter.h"
+#include "batch/files/vectorImageCheck.h"
 #include "support/childProcess.h"
 #include "support/memoryHeavyLock.h"
 #include "support/scratchDirectoryTest.h"
@@ -119,6 +121,8 @@ struct CHostileCase {
     std::vector<std::string> intact;
     // Anything else to look at afterwards.
     std::function<void(CHostileCaseTest&, const CChildProcess&)> check;
+    // The run's text shares the error stream with its messages (standard output takes a file).
+    bool textOnErrors = false;
 };
 
 void PrintTo(const CHostileCase& c, std::ostream* out)
@@ -574,6 +578,208 @@ std::vector<CHostileCase> hostileCases()
         c.entries = {"r", "r/thesis.tex"};
         c.intact = {"r/thesis.tex"};
         c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
+    }
+
+    // Names made from others (pictures' companions, each setting's own) against every other output:
+    // refused before any work exactly when two are the same file.
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        const char* message;
+    } derivedDuplicates[] = {
+        {"CostCountsAndTheTable", {"--cost-image", "p", "--csv", "p-leafs.csv"},
+         "RayTracerBatch: --cost-image: cannot write 'p-leafs.csv': --csv writes the same file\n"},
+        {"TreeCellsAndTheTable", {"--tree-image", "t.png", "--csv", "t-cells.csv"},
+         "RayTracerBatch: --tree-image: cannot write 't-cells.csv': --csv writes the same file\n"},
+        {"CostPictureAndTreePicture", {"--cost-image", "p", "--tree-image", "p-tests.png"},
+         "RayTracerBatch: --tree-image: cannot write 'p-tests.png': --cost-image writes the same file\n"},
+        {"SweptCostPictureAndTheImage", {"--leaf", "1,2", "--cost-image", "p", "-o", "p-f10-l2-d20-tests.png"},
+         "RayTracerBatch: --cost-image: cannot write 'p-f10-l2-d20-tests.png': -o writes the same file\n"},
+        {"ReportPageAndTheTable", {"--report", "r", "--csv", "r/index.html"},
+         "RayTracerBatch: --report: cannot write 'r/index.html': --csv writes the same file\n"},
+        {"TableInAReportFolderYetToBeMade", {"--report", "new", "--csv", "new/f10-l5-d20-tree-cells.csv"},
+         "RayTracerBatch: --csv: cannot write 'new/f10-l5-d20-tree-cells.csv': no directory 'new'\n"},
+        {"SweptNameTooLong", {"--leaf", "1,2", "--cost-image", std::string(240, 'n')},
+         "File name too long\n"},
+    };
+    for (const auto& d : derivedDuplicates) {
+        CHostileCase c{d.label, CProgram::batch, withSmall(d.arguments)};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) { fs::create_directory(t.directory / "r"); };
+        c.exitCode = 2;
+        c.errors = d.message;
+        c.entries = {"r"};
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
+    }
+    {
+        // Each setting's cost pictures carry its tag; the difference's do not.
+        CHostileCase c{"CostAndDifferenceOnOnePrefix", CProgram::batch,
+                       {"--size", "30x20", "--fence", "5,6", "--cost-image", "p", "--diff-image", "p"}};
+        for (const char* setting : {"", "-f5-l5-d20", "-f6-l5-d20"})
+            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png"})
+                c.entries.push_back(std::string("p") + setting + file);
+        std::sort(c.entries.begin(), c.entries.end());
+        cases.push_back(c);
+    }
+    {
+        // Every file written is named, the ones made from a prefix too.
+        CHostileCase c{"EveryFileIsNamed", CProgram::batch,
+                       withSmall({"--leaf", "1,2", "--cost-image", "c", "--tree-image", "t.png", "--csv", "t.csv",
+                                  "--png", "i.png"})};
+        for (const char* setting : {"-f10-l1-d20", "-f10-l2-d20"}) {
+            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png"})
+                c.entries.push_back(std::string("c") + setting + file);
+            c.entries.push_back(std::string("t") + setting + ".png");
+            c.entries.push_back(std::string("t") + setting + "-cells.csv");
+        }
+        c.entries.insert(c.entries.end(), {"i.png", "t.csv"});
+        std::sort(c.entries.begin(), c.entries.end());
+        const std::vector<std::string> written = c.entries;
+        c.check = [written](CHostileCaseTest&, const CChildProcess& p) {
+            std::vector<std::string> named;
+            for (const std::string& line : textLines(p.errors())) {
+                ASSERT_THAT(line, StartsWith("RayTracerBatch: wrote "));
+                const std::string name = line.substr(std::strlen("RayTracerBatch: wrote "));
+                named.push_back(name == "i.png (30x20)" ? "i.png" : name);
+            }
+            std::sort(named.begin(), named.end());
+            EXPECT_EQ(named, written);
+        };
+        cases.push_back(c);
+    }
+
+    // "-" is standard output for one output; the run's text then goes to the error stream.
+    {
+        CHostileCase c{"ImageToStandardOutput", CProgram::batch, withSmall({"-o", "-"})};
+        c.errors = "RayTracerBatch: wrote standard output (30x20)\n";
+        c.textOnErrors = true;
+        c.check = [](CHostileCaseTest& t, const CChildProcess& p) {
+            std::ofstream(t.tools / "out.png", std::ios::binary) << p.output();
+            EXPECT_EQ(pngFileProblem((t.tools / "out.png").string()), "");
+            EXPECT_THAT(p.errors(), StartsWith("Building BSP tree with 11 objects\n"));
+            EXPECT_THAT(p.errors(), HasSubstr("NumShadeRays = 600"));
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"TableToStandardOutput", CProgram::batch, withSmall({"--leaf", "1,2", "--csv", "-"})};
+        c.errors = "RayTracerBatch: wrote standard output\n";
+        c.textOnErrors = true;
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            expectCsvRows(p.output(), 2);
+            EXPECT_THAT(p.errors(), StartsWith(" panels  leaf"));
+        };
+        cases.push_back(c);
+    }
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        const char* message;
+    } standardOutputRefused[] = {
+        {"TwoOutputsOnStandardOutput", {"-o", "-", "--csv", "-"},
+         "RayTracerBatch: --csv: cannot write '-': -o writes standard output\n"},
+        {"StandardOutputByTwoNames", {"--png", "-", "--csv", "/dev/stdout"},
+         "RayTracerBatch: --csv: cannot write '/dev/stdout': --png writes standard output\n"},
+        {"StandardOutputForSeveralFiles", {"--cost-image", "-"},
+         "RayTracerBatch: --cost-image: writes several files, so it cannot write standard output ('-')\n"},
+        {"PlotOfUnknownFormat", {"--leaf", "1,2", "--plot", "p.jpg"},
+         "RayTracerBatch: --plot: cannot tell the plot format of 'p.jpg': use a name ending in .png, .svg or .pdf\n"},
+        {"TreePictureOfUnknownFormat", {"--tree-image", "t.jpg"},
+         "RayTracerBatch: --tree-image: cannot tell the image format of 't.jpg': use a name ending in .png or .ppm, "
+         "or with no extension\n"},
+        {"CostPicturesOfUnknownFormat", {"--cost-image", "c.gif"},
+         "RayTracerBatch: --cost-image: cannot tell the image format of 'c.gif': use a name ending in .png or .ppm, "
+         "or with no extension\n"},
+    };
+    for (const auto& r : standardOutputRefused) {
+        CHostileCase c{r.label, CProgram::batch, withSmall(r.arguments)};
+        c.exitCode = 2;
+        c.errors = r.message;
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
+    }
+
+    // --quiet: errors only.
+    {
+        CHostileCase c{"Quiet", CProgram::batch, withSmall({"--quiet", "--leaf", "1,2", "--csv", "t.csv"})};
+        c.entries = {"t.csv"};
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_EQ(p.output(), "");
+            EXPECT_EQ(p.errors(), "");
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"QuietStillSaysWhatFailed", CProgram::batch, withSmall({"-q", "--csv", "/dev/full"})};
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --csv: cannot write '/dev/full': No space left on device\n";
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_EQ(p.output(), "");
+            EXPECT_EQ(p.errors(), "RayTracerBatch: --csv: cannot write '/dev/full': No space left on device\n");
+        };
+        cases.push_back(c);
+    }
+
+    // Each picture's format follows its name's extension, in either case.
+    {
+        CHostileCase c{"PicturesAsPpm", CProgram::batch, withSmall({"--tree-image", "t.ppm", "--cost-image", "c.PPM"})};
+        c.entries = {"c-leafs.PPM", "c-leafs.csv", "c-tests.PPM", "c-tests.csv", "t-cells.csv", "t.ppm"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            for (const char* name : {"c-leafs.PPM", "c-tests.PPM", "t.ppm"})
+                EXPECT_EQ(t.contents(t.file(name)).compare(0, 3, "P6\n"), 0) << name;
+        };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"SweptPictureWithCapitalExtension", CProgram::batch,
+                       withSmall({"--leaf", "1,2", "--tree-image", "T.PNG"})};
+        c.entries = {"T-f10-l1-d20-cells.csv", "T-f10-l1-d20.PNG", "T-f10-l2-d20-cells.csv", "T-f10-l2-d20.PNG"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            EXPECT_EQ(pngFileProblem(t.file("T-f10-l1-d20.PNG")), "");
+        };
+        cases.push_back(c);
+    }
+    for (const char* plot : {"p.svg", "p.PDF"}) {
+        CHostileCase c{plot[2] == 's' ? "PlotAsSvg" : "PlotAsPdf", CProgram::batch,
+                       withSmall({"--leaf", "1,2", "--plot", plot})};
+        c.prepare = [](CHostileCaseTest&, CChildOptions&) {
+            if (!fs::exists("/usr/bin/gnuplot"))
+                GTEST_SKIP() << "needs gnuplot";
+        };
+        c.entries = {plot};
+        const std::string name = plot;
+        c.check = [name](CHostileCaseTest& t, const CChildProcess&) {
+            if (name == "p.svg") {
+                EXPECT_EQ(svgFileProblem(t.file(name)), "");
+                EXPECT_NE(t.contents(t.file(name)).find("leaf visits per ray"), std::string::npos);
+            } else {
+                EXPECT_EQ(pdfFileProblem(t.file(name)), "");
+            }
+        };
+        cases.push_back(c);
+    }
+    const struct {
+        const char* label;
+        const char* plot;
+        const char* written;
+    } shortPlots[] = {
+        {"GnuplotWritesHalfAnSvg", "p.svg", "<?xml version=\"1.0\"?>\\n<svg width=\"1500\""},
+        {"GnuplotWritesHalfAPdf", "p.pdf", "%%PDF-1.5\\n1 0 obj\\n"},
+    };
+    for (const auto& h : shortPlots) {
+        CHostileCase c{h.label, CProgram::batch, withSmall({"--leaf", "1,2", "--plot", h.plot})};
+        const std::string written = h.written;
+        const std::string plot = h.plot;
+        c.prepare = [written, plot](CHostileCaseTest& t, CChildOptions& o) {
+            t.write(plot, oldContents);
+            t.fakeGnuplot(o, "out=$(sed -n \"s/^set output '\\(.*\\)'$/\\1/p\")\nprintf '" + written + "' > \"$out\"\n");
+        };
+        c.exitCode = 1;
+        c.errors = std::string("RayTracerBatch: --plot: cannot write '") + h.plot +
+                   "': gnuplot's image is not whole: the image is cut short; no plot written\n";
+        c.entries = {h.plot};
+        c.intact = {h.plot};
         cases.push_back(c);
     }
 
@@ -1058,8 +1264,9 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
     } else {
         EXPECT_THAT(child.errors(), EndsWith(c.errors));
         // Every line is a message with the program's name (the progress line is only drawn on a terminal).
-        for (const std::string& line : textLines(child.errors()))
-            EXPECT_THAT(line, StartsWith("RayTracerBatch: "));
+        if (!c.textOnErrors)
+            for (const std::string& line : textLines(child.errors()))
+                EXPECT_THAT(line, StartsWith("RayTracerBatch: "));
     }
     EXPECT_EQ(entries(), c.entries);
     for (const std::string& name : c.intact)

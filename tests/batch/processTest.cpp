@@ -193,7 +193,8 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
 {
     const CRun sweep = run({"--leaf", "2,5", "--csv", file("sweep.csv")});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
-    EXPECT_EQ(sweep.err, "");  // no progress off a terminal
+    // No progress off a terminal: only the file written.
+    EXPECT_EQ(sweep.err, "RayTracerBatch: wrote " + file("sweep.csv") + "\n");
     const std::vector<std::string> table = textLines(sweep.out);
     ASSERT_EQ(table.size(), 3u) << sweep.out;
     EXPECT_EQ(fields(table[0]),
@@ -378,7 +379,7 @@ TEST_F(BatchProcessTest, PlotIsWrittenWithGnuplotAndSkippedWithoutIt)
         const char* plot;
         std::string err;
     } cases[] = {
-        {"/usr/bin:/bin", "with.png", ""},
+        {"/usr/bin:/bin", "with.png", "RayTracerBatch: wrote " + file("with.png") + "\n"},
         {emptyPath.c_str(), "without.png", "RayTracerBatch: --plot: gnuplot not found; no plot written\n"},
     };
     for (const auto& c : cases) {
@@ -399,7 +400,9 @@ TEST_F(BatchProcessTest, ASweepWritesTheReportWhenAnotherOutputFails)
     const CRun swept = run({"--size", "30x20", "--fence", "10", "--leaf", "2,5", "--csv", "/dev/full", "--report",
                             file("report")});
     EXPECT_EQ(swept.status, 1);
-    EXPECT_EQ(swept.err, "RayTracerBatch: --csv: cannot write '/dev/full': No space left on device\n");
+    EXPECT_THAT(swept.err, testing::HasSubstr("RayTracerBatch: --csv: cannot write '/dev/full': No space left on "
+                                              "device\n"));
+    EXPECT_THAT(swept.err, testing::EndsWith("RayTracerBatch: wrote " + file("report") + "/index.html\n"));
     EXPECT_TRUE(fs::is_regular_file(directory / "report" / "index.html")) << swept.err;
 }
 

@@ -262,7 +262,9 @@ TEST(ReportPageTest, TreesNameEverySettingsRuleAndTheDifferenceShowsWhenWritten)
 
     EXPECT_EQ(section(sweep.page(), "Difference"), "");
     const std::string difference = section(
-        reportHtml({}, sweep.settings, sweep.results, sweep.pictures, "", "no plot", "difference"), "Difference");
+        reportHtml({}, sweep.settings, sweep.results, sweep.pictures, "", "no plot",
+                   {"difference-leafs.png", "difference-tests.png"}),
+        "Difference");
     EXPECT_EQ(sources(difference), (std::vector<std::string>{"difference-leafs.png", "difference-tests.png"}));
 }
 

@@ -437,11 +437,12 @@ TEST_F(BatchPicturesTest, NoDifferenceWithoutBothFrames)
     EXPECT_EQ(files(), std::vector<std::string>{});
 }
 
-// Paths that cannot work are refused before anything is traced; a file that
-// cannot be written when its turn comes fails the run, and the others stand.
+// Paths that cannot work are refused before anything is traced, the names
+// made from a prefix as well as the names given.
 TEST_F(BatchPicturesTest, OutputProblems)
 {
     fs::create_directory(directory / "taken.png");
+    fs::create_directory(directory / "c-tests.png");
     std::ofstream(file("plain")) << "x";
     const std::string missing = file("missing");
     const struct {
@@ -456,6 +457,8 @@ TEST_F(BatchPicturesTest, OutputProblems)
          "RayTracerBatch: --report: cannot write '" + missing + "/r': no directory '" + missing + "'"},
         {{"--report", file("plain")},
          "RayTracerBatch: --report: '" + file("plain") + "' is not a directory"},
+        {{"--cost-image", file("c")},
+         "RayTracerBatch: --cost-image: cannot write '" + file("c") + "-tests.png': it is a directory"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.message);
@@ -467,13 +470,6 @@ TEST_F(BatchPicturesTest, OutputProblems)
         EXPECT_EQ(run_.out, "");
     }
     EXPECT_EQ(files(), std::vector<std::string>{"plain"});
-
-    fs::create_directory(directory / "c-tests.png");
-    const CRun failed = run({"--size", "20x10", "--fence", "5", "--cost-image", file("c")});
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_THAT(failed.err, testing::MatchesRegex("RayTracerBatch: --cost-image: cannot write '" + file("c") +
-                                                  "-tests.png': [^\n]+\n"));
-    EXPECT_EQ(files(), (std::vector<std::string>{"c-leafs.csv", "c-leafs.png", "c-tests.csv", "plain"}));
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "batch/files/imageFile.h"
+#include "batch/options/batchSettings.h"
+#include "batch/options/treeSetting.h"
+
+// Every file a run writes, named in one place: the check before the run walks
+// them all, and the writers take their names from here. A setting's names are
+// made when asked for, so that a long sweep holds no list of them.
+
+// A pair of count pictures (cost or difference) and their counts as CSV.
+struct CCountFiles {
+    std::string leafsPicture;
+    std::string leafsCounts;
+    std::string testsPicture;
+    std::string testsCounts;
+    CImageFormat format = CImageFormat::png;
+};
+
+// A tree picture and its cells as CSV.
+struct CTreeFiles {
+    std::string picture;
+    std::string cells;
+    CImageFormat format = CImageFormat::png;
+};
+
+// One setting's files; empty names where the run asks for none.
+struct CSettingFiles {
+    CCountFiles cost;         // --cost-image
+    CTreeFiles tree;          // --tree-image
+    std::string reportImage;  // the rest lie in the report's folder
+    CCountFiles reportCost;
+    CTreeFiles reportTree;
+};
+
+class CRunOutputs {
+public:
+    explicit CRunOutputs(const CBatchSettings& runSettings);
+
+    CSettingFiles settingFiles(const CTreeSetting& setting) const;
+    CCountFiles difference() const;                   // --diff-image
+    CCountFiles reportDifference() const;             // its copy beside the report page
+    std::string reportPlot() const;                   // a sweep's report
+    std::string reportPage() const;                   // --report
+    const std::string& reportFolder() const { return folder; }
+
+    // Calls take with every file of the run, its option, and whether its
+    // folder is the report's, made only when the run starts.
+    using CTaker = std::function<void(const std::string& option, const std::string& path, bool inReportFolder)>;
+    void forEach(const CTaker& take) const;
+
+private:
+    const CBatchSettings& settings;
+    std::string folder;  // the report's, without a trailing slash
+
+    std::string inReport(const std::string& name) const;
+};
+
+// "f500-l5-d20": a setting in file names, led by the scene's name for another
+// scene than the fence and followed by "-sah" for the heuristic's tree.
+std::string settingTag(const CTreeSetting& setting);
