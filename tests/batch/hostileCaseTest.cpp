@@ -1264,9 +1264,10 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
     } else {
         EXPECT_THAT(child.errors(), EndsWith(c.errors));
         // Every line is a message with the program's name (the progress line is only drawn on a terminal).
-        if (!c.textOnErrors)
+        if (!c.textOnErrors) {
             for (const std::string& line : textLines(child.errors()))
                 EXPECT_THAT(line, StartsWith("RayTracerBatch: "));
+        }
     }
     EXPECT_EQ(entries(), c.entries);
     for (const std::string& name : c.intact)
