@@ -1034,7 +1034,7 @@ std::vector<CHostileCase> hostileCases()
                        withSmall({"--leaf", "1,2", "--csv", "t.csv"})};
         c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.stdoutMode = CChildOutput::closed; };
         c.exitCode = 1;
-        c.errors = "RayTracerBatch: cannot write standard output: Bad file descriptor\n";
+        c.errors = "RayTracerBatch: wrote t.csv\nRayTracerBatch: cannot write standard output: Bad file descriptor\n";
         c.entries = {"t.csv"};
         c.check = [](CHostileCaseTest& t, const CChildProcess&) { expectCsvRows(t.contents(t.file("t.csv")), 2); };
         cases.push_back(c);
