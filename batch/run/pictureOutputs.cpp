@@ -180,12 +180,10 @@ int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
         } else {
             plotNote = "No plot: " + plot.message + ".";
             // Without gnuplot the page stands on its own, as the table does.
-            if (plot.outcome == CPlotOutcome::gnuplotMissing) {
-                if (!settings.quiet)
-                    std::cerr << batchPrefix << "--report: " << plot.message << std::endl;
-            }
-            else
+            if (plot.outcome != CPlotOutcome::gnuplotMissing)
                 written("--report", plot.message);
+            else if (!settings.quiet)
+                std::cerr << batchPrefix << "--report: " << plot.message << std::endl;
         }
     }
     // An earlier report's files that this one did not write go, so that the folder shows this run alone.
