@@ -1,7 +1,6 @@
 #include "batch/report/reportPage.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -409,18 +408,6 @@ bool holdsEarlierReport(const std::string& folder)
     std::string line;
     for (int lines = 0; lines < 8 && std::getline(page, line); ++lines)
         if (line == generator)
-            return true;
-    return false;
-}
-
-bool isReportFile(const std::string& name)
-{
-    if (name == "index.html" || name == "plot.png")
-        return true;
-    for (const char* end : {"-image.png", "-leafs.png", "-tests.png", "-leafs.csv", "-tests.csv", "-tree.png",
-                            "-tree-cells.csv"})
-        if (name.size() > std::strlen(end) && name[0] == 'f' &&
-            name.compare(name.size() - std::strlen(end), std::string::npos, end) == 0)
             return true;
     return false;
 }

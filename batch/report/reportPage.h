@@ -35,9 +35,6 @@ struct CReportRun {
 // Whether folder holds a page this program wrote, so that a new report may replace it.
 bool holdsEarlierReport(const std::string& folder);
 
-// Whether a file of this name is one a report writes beside its page.
-bool isReportFile(const std::string& name);
-
 // The report page, one self-contained HTML file that needs no script and
 // nothing from elsewhere: the run's settings, the table (as the CSV holds
 // it), what run made it, every setting's tree (shape, leaf sizes, memory,

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <unordered_set>
 
 #include "app/atomicFile.h"
 #include "app/outputTarget.h"
@@ -113,9 +114,6 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
             pictures.mostTests =
                 *std::max_element(frame.counts.intersectionTests.begin(), frame.counts.intersectionTests.end());
         }
-        for (const char* end : {"-image.png", "-leafs.png", "-tests.png", "-leafs.csv", "-tests.csv", "-tree.png",
-                                "-tree-cells.csv"})
-            reportFiles.push_back(settingTag(setting) + end);
         const std::string imageError = writePng(names.reportImage, frame.image);
         written("--report", imageError);
         if (imageError.empty())
@@ -158,6 +156,27 @@ void CPictureOutputs::writeCosts(const CTreeSetting& setting, const std::string&
     }
 }
 
+void CPictureOutputs::removeEarlierReportFiles(bool plotMissing) const
+{
+    std::unordered_set<std::string> kept;
+    files.forEach([&](const std::string&, const std::string& path, bool inReportFolder) {
+        if (inReportFolder)
+            kept.insert(nameOf(path));
+    });
+    // A plot or difference not written this time leaves no earlier one in its place.
+    if (plotMissing)
+        kept.erase(nameOf(files.reportPlot()));
+    if (reportDifference.leafs.empty())
+        for (const std::string& path : files.reportDifference().paths())
+            kept.erase(nameOf(path));
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(settings.reportDirectory, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ignored) && isReportFileName(name) && kept.count(name) == 0)
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
 int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
 {
     for (const CWaitingCosts& waiting : waitingCosts)
@@ -186,17 +205,7 @@ int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
                 std::cerr << batchPrefix << "--report: " << plot.message << std::endl;
         }
     }
-    // An earlier report's files that this one did not write go, so that the folder shows this run alone.
-    reportFiles.push_back("index.html");
-    if (!plotFile.empty())
-        reportFiles.push_back(plotFile);
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(settings.reportDirectory, ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ignored) && isReportFile(name) &&
-            std::find(reportFiles.begin(), reportFiles.end(), name) == reportFiles.end())
-            std::filesystem::remove(entry.path(), ignored);
-    }
+    removeEarlierReportFiles(plotFile.empty());
     const std::string page = reportHtml(reportRun, settings, results, reportPictures, plotFile, plotNote, reportDifference);
     written("--report", writeFileAtomically(files.reportPage(), page.data(), page.size()));
     return status;

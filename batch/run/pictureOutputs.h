@@ -36,7 +36,6 @@ private:
     const CRunOutputs files;
     int status = 0;
     std::vector<CReportPictures> reportPictures;
-    std::vector<std::string> reportFiles;  // the names this run wrote in the report's folder
     CReportRun reportRun;
     CPixelCounts firstCounts;  // of the first setting, for the difference
     std::string firstCaption;
@@ -59,6 +58,8 @@ private:
                     std::size_t reportRow, const CCostRangeMaximum& range);
 
     void written(const char* option, const std::string& error);
+    // An earlier report's files that this run did not write, so that the folder shows this run alone.
+    void removeEarlierReportFiles(bool plotMissing) const;
     void writeSetting(const CTreeSetting& setting, const CObject* fence, CRayTracer& tracer,
                       const CRendering& frame);
 };

@@ -1,5 +1,10 @@
 #include "batch/run/runOutputs.h"
 
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+#include "app/outputTarget.h"
 #include "batch/options/sweep.h"
 
 namespace {
@@ -32,7 +37,81 @@ CTreeFiles treeFiles(const std::string& base, const std::string& extension, CIma
     return {base + extension, base + "-cells.csv", format};
 }
 
+// Reads a number at text[at] and moves at past it.
+bool readNumber(const std::string& text, std::size_t& at, int& value)
+{
+    const char* first = text.data() + at;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error != std::errc() || end == first)
+        return false;
+    at += std::size_t(end - first);
+    return true;
+}
+
+bool readWord(const std::string& text, std::size_t& at, const char* word)
+{
+    const std::size_t size = std::strlen(word);
+    if (text.compare(at, size, word) != 0)
+        return false;
+    at += size;
+    return true;
+}
+
+// The setting whose tag is text, as settingTag spells it, or none.
+std::optional<CTreeSetting> settingOfTag(const std::string& text)
+{
+    CTreeSetting setting;
+    std::size_t at = 0;
+    const std::size_t dash = text.find('-');
+    if (dash != std::string::npos && sceneKindNamed(text.substr(0, dash), setting.scene))
+        at = dash + 1;
+    if (!(readWord(text, at, "f") && readNumber(text, at, setting.fenceSize) && readWord(text, at, "-l") &&
+          readNumber(text, at, setting.leafSize) && readWord(text, at, "-d") && readNumber(text, at, setting.depth)))
+        return std::nullopt;
+    for (const CSplitRule::CKind split : {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah}) {
+        setting.split = split;
+        if (settingTag(setting) == text)
+            return setting;
+    }
+    return std::nullopt;
+}
+
+bool isNameOf(const std::vector<std::string>& paths, const std::string& name)
+{
+    for (const std::string& path : paths)
+        if (!path.empty() && nameOf(path) == name)
+            return true;
+    return false;
+}
+
 }  // namespace
+
+std::vector<std::string> CSettingFiles::reportPaths() const
+{
+    std::vector<std::string> paths = reportCost.paths();
+    paths.insert(paths.begin(), reportImage);
+    paths.insert(paths.end(), {reportTree.picture, reportTree.cells});
+    return paths;
+}
+
+bool isReportFileName(const std::string& name)
+{
+    // The names of a sweep's report with the difference: every name a report gives.
+    CBatchSettings any;
+    any.reportDirectory = ".";
+    any.leafSizes = {1, 2};
+    any.differencePrefix = "difference";
+    const CRunOutputs outputs(any);
+    if (isNameOf(outputs.reportPaths(), name))
+        return true;
+    // A setting's files are its tag and an ending.
+    for (std::size_t tagEnd = 1; tagEnd < name.size(); ++tagEnd) {
+        const std::optional<CTreeSetting> setting = settingOfTag(name.substr(0, tagEnd));
+        if (setting && isNameOf(outputs.settingFiles(*setting).reportPaths(), name))
+            return true;
+    }
+    return false;
+}
 
 std::string settingTag(const CTreeSetting& setting)
 {
@@ -91,23 +170,29 @@ std::string CRunOutputs::reportPlot() const { return folder.empty() || !settings
 
 std::string CRunOutputs::reportPage() const { return folder.empty() ? "" : inReport("index.html"); }
 
+std::vector<std::string> CRunOutputs::reportPaths() const
+{
+    std::vector<std::string> paths = reportDifference().paths();
+    paths.insert(paths.end(), {reportPlot(), reportPage()});
+    return paths;
+}
+
 void CRunOutputs::forEach(const CTaker& take) const
 {
     const auto some = [&](const std::string& option, const std::string& path, bool inReportFolder = false) {
         if (!path.empty())
             take(option, path, inReportFolder);
     };
-    const auto counts = [&](const std::string& option, const CCountFiles& files, bool inReportFolder = false) {
-        for (const std::string* path : {&files.leafsPicture, &files.leafsCounts, &files.testsPicture, &files.testsCounts})
-            some(option, *path, inReportFolder);
+    const auto counts = [&](const std::string& option, const CCountFiles& files) {
+        for (const std::string& path : files.paths())
+            some(option, path);
     };
     some(settings.imageOption, settings.imagePath);
     some("--csv", settings.csvPath);
     some("--plot", settings.plotPath);
     counts("--diff-image", difference());
-    counts("--report", reportDifference(), true);
-    some("--report", reportPlot(), true);
-    some("--report", reportPage(), true);
+    for (const std::string& path : reportPaths())
+        some("--report", path, true);
 
     const bool perSetting = !settings.costImagePrefix.empty() || !settings.treeImagePath.empty() || !folder.empty();
     if (!perSetting)
@@ -117,9 +202,7 @@ void CRunOutputs::forEach(const CTaker& take) const
         counts("--cost-image", files.cost);
         some("--tree-image", files.tree.picture);
         some("--tree-image", files.tree.cells);
-        some("--report", files.reportImage, true);
-        counts("--report", files.reportCost, true);
-        some("--report", files.reportTree.picture, true);
-        some("--report", files.reportTree.cells, true);
+        for (const std::string& path : files.reportPaths())
+            some("--report", path, true);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "batch/files/imageFile.h"
 #include "batch/options/batchSettings.h"
@@ -18,6 +19,8 @@ struct CCountFiles {
     std::string testsPicture;
     std::string testsCounts;
     CImageFormat format = CImageFormat::png;
+
+    std::vector<std::string> paths() const { return {leafsPicture, leafsCounts, testsPicture, testsCounts}; }
 };
 
 // A tree picture and its cells as CSV.
@@ -34,6 +37,9 @@ struct CSettingFiles {
     std::string reportImage;  // the rest lie in the report's folder
     CCountFiles reportCost;
     CTreeFiles reportTree;
+
+    // The files in the report's folder.
+    std::vector<std::string> reportPaths() const;
 };
 
 class CRunOutputs {
@@ -46,6 +52,8 @@ public:
     std::string reportPlot() const;                   // a sweep's report
     std::string reportPage() const;                   // --report
     const std::string& reportFolder() const { return folder; }
+    // The report's files of no one setting: the difference's copy, the plot, the page.
+    std::vector<std::string> reportPaths() const;
 
     // Calls take with every file of the run, its option, and whether its
     // folder is the report's, made only when the run starts.
@@ -62,3 +70,7 @@ private:
 // "f500-l5-d20": a setting in file names, led by the scene's name for another
 // scene than the fence and followed by "-sah" for the heuristic's tree.
 std::string settingTag(const CTreeSetting& setting);
+
+// Whether a file of this name is one that a report of any run puts beside its
+// page (of whatever settings), so that a later report may remove it.
+bool isReportFileName(const std::string& name);

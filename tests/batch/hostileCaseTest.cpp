@@ -554,19 +554,38 @@ std::vector<CHostileCase> hostileCases()
 
     // A report folder is the run's alone: an earlier report's files that this run does not
     // write go, and a folder of other files is refused before work.
-    {
-        CHostileCase c{"ReportOverAnEarlierReport", CProgram::batch, withSmall({"--leaf", "5", "--report", "r"})};
-        c.prepare = [](CHostileCaseTest& t, CChildOptions&) {
+    const struct {
+        const char* label;
+        std::vector<std::string> stale;   // an earlier report's files that this run does not write
+        std::vector<std::string> others;  // no report's, though some look alike
+    } earlierReports[] = {
+        {"ReportOverAnEarlierReport", {"plot.png", "f10-l1-d20-image.png", "f10-l1-d20-tree-cells.csv"}, {"notes.txt"}},
+        {"ReportOverAnEarlierReportOfOtherScenesAndRules",
+         {"clusters-f10-l5-d20-image.png", "scatter-f2000-l5-d20-sah-tree.png", "f10-l5-d20-sah-leafs.csv",
+          "difference-leafs.png", "difference-tests.csv"},
+         {"clusters-notes.png", "difference.png", "fence-f10-l5-d20-image.png", "f10-l5-d20-image.jpg",
+          "f10-l5-d20-sah-notes.csv"}},
+    };
+    for (const auto& e : earlierReports) {
+        CHostileCase c{e.label, CProgram::batch, withSmall({"--leaf", "5", "--report", "r"})};
+        const std::vector<std::string> stale = e.stale;
+        const std::vector<std::string> others = e.others;
+        c.prepare = [stale, others](CHostileCaseTest& t, CChildOptions&) {
             t.write("r/index.html", "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                                     "<meta name=\"generator\" content=\"RayTracerBatch report\">\n");
-            for (const char* stale : {"plot.png", "f10-l1-d20-image.png", "f10-l1-d20-tree-cells.csv"})
-                t.write(std::string("r/") + stale, oldContents);
-            t.write("r/notes.txt", oldContents);
+            for (const std::string& name : stale)
+                t.write("r/" + name, oldContents);
+            for (const std::string& name : others)
+                t.write("r/" + name, oldContents);
         };
         c.entries = {"r", "r/f10-l5-d20-image.png", "r/f10-l5-d20-leafs.csv", "r/f10-l5-d20-leafs.png",
                      "r/f10-l5-d20-tests.csv", "r/f10-l5-d20-tests.png", "r/f10-l5-d20-tree-cells.csv",
-                     "r/f10-l5-d20-tree.png", "r/index.html", "r/notes.txt"};
-        c.intact = {"r/notes.txt"};
+                     "r/f10-l5-d20-tree.png", "r/index.html"};
+        for (const std::string& name : others) {
+            c.entries.push_back("r/" + name);
+            c.intact.push_back("r/" + name);
+        }
+        std::sort(c.entries.begin(), c.entries.end());
         cases.push_back(c);
     }
     {

@@ -40,4 +40,59 @@ TEST(RunOutputsTest, ASweepTagsEachSettingsFileBeforeItsImageEndingInAnyCase)
     }
 }
 
+// A report in a reused folder removes the earlier one's files by their
+// names, whatever its settings were; names of no report stay.
+TEST(RunOutputsTest, AReportsFilesAreKnownByTheirNamesWhateverTheSettings)
+{
+    const struct {
+        const char* name;
+        bool isReports;
+    } cases[] = {
+        {"index.html", true},
+        {"plot.png", true},
+        {"difference-leafs.png", true},
+        {"difference-tests.csv", true},
+        {"f500-l5-d20-image.png", true},
+        {"f1-l1-d0-tree-cells.csv", true},
+        {"f500-l5-d20-sah-leafs.png", true},
+        {"clusters-f2000-l5-d20-tests.csv", true},
+        {"scatter-f10-l10-d30-sah-tree.png", true},
+        {"notes.txt", false},
+        {"difference.png", false},
+        {"difference-leafs.ppm", false},
+        {"clusters-notes.png", false},
+        {"fence-f500-l5-d20-image.png", false},  // the fence's tag has no scene
+        {"f500-l5-image.png", false},
+        {"f500-l5-d20-image.jpg", false},
+        {"f500-l5-d20-sah-notes.csv", false},
+        {"f500-l5-d20-midpoint-leafs.png", false},
+        {"f0500-l5-d20-image.png", false},
+        {"F500-l5-d20-image.png", false},
+        {"f500-l5-d20-image.png.tmp", false},
+        {"f99999999999-l5-d20-image.png", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isReportFileName(c.name), c.isReports) << c.name;
+}
+
+// Every file a report writes, of any scene and rule, is known as a report's.
+TEST(RunOutputsTest, EverySettingsReportFilesAreAReportsFiles)
+{
+    CBatchSettings settings;
+    settings.reportDirectory = "r";
+    settings.scenes = {CSceneKind::fence, CSceneKind::scatter, CSceneKind::clusters};
+    settings.splits = {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah};
+    settings.fenceSizes = {1, 4194304};
+    settings.differencePrefix = "d";
+    int files = 0;
+    CRunOutputs(settings).forEach([&](const std::string&, const std::string& path, bool inReportFolder) {
+        if (!inReportFolder)
+            return;
+        ASSERT_EQ(path.compare(0, 2, "r/"), 0) << path;
+        EXPECT_TRUE(isReportFileName(path.substr(2))) << path;
+        ++files;
+    });
+    EXPECT_EQ(files, 3 * 2 * 2 * 7 + 4 + 1 + 1);
+}
+
 }  // namespace
