@@ -39,6 +39,7 @@
 #include "batch/files/vectorImageCheck.h"
 #include "support/childProcess.h"
 #include "support/memoryHeavyLock.h"
+#include "support/mpirunChild.h"
 #include "support/scratchDirectoryTest.h"
 #include "support/toolRun.h"
 
@@ -1257,14 +1258,9 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
 #ifndef MPIRUN_PATH
         GTEST_SKIP() << "RayTracerBatch is built without MPI: nothing to run under mpirun";
 #else
-        arguments.insert(arguments.begin(), {"--oversubscribe", "-np", "2", program});
+        arguments = mpirunArguments(2, program, arguments);
         program = MPIRUN_PATH;
-        options.environment["OMPI_ALLOW_RUN_AS_ROOT"] = "1";
-        options.environment["OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"] = "1";
-        options.environment["HWLOC_COMPONENTS"] = "-gl";
-#ifdef CORVEL_SANITIZE
-        options.environment["ASAN_OPTIONS"] = "abort_on_error=0:halt_on_error=1:detect_leaks=0";
-#endif
+        prepareMpirunChild(options);
 #endif
     }
     if (c.needs & olderProcessor) {

@@ -16,6 +16,7 @@
 
 #include "support/childProcess.h"
 #include "support/memoryHeavyLock.h"
+#include "support/mpirunChild.h"
 #include "support/scratchDirectoryTest.h"
 #include "support/toolRun.h"
 
@@ -117,28 +118,8 @@ protected:
     {
         CChildOptions options;
         options.unset = {"DISPLAY"};
-        // The CI machine builds and tests as root.
-        options.environment["OMPI_ALLOW_RUN_AS_ROOT"] = "1";
-        options.environment["OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"] = "1";
-        // Open MPI's topology discovery otherwise probes X servers :0, :1 and
-        // so on for GPUs, among them the virtual displays of the window tests,
-        // and ends the job when one of them goes away under it.
-        options.environment["HWLOC_COMPONENTS"] = "-gl";
-#ifdef CORVEL_SANITIZE
-        // Open MPI leaves its own allocations unfreed at exit, in libraries built
-        // without frame pointers, so that the leak checker can neither skip nor
-        // name them. Addresses and undefined behaviour are still checked; leaks
-        // of the code the ranks share with one process are checked in its tests.
-        options.environment["ASAN_OPTIONS"] = "abort_on_error=0:halt_on_error=1:detect_leaks=0";
-#endif
+        prepareMpirunChild(options);
         return options;
-    }
-
-    static std::vector<std::string> mpirunArguments(int ranks, const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> all = {"--oversubscribe", "-np", std::to_string(ranks), RAYTRACERBATCH_PATH};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return all;
     }
 
     static CToolRun single(const std::vector<std::string>& arguments)
@@ -149,7 +130,8 @@ protected:
 #ifdef MPIRUN_PATH
     static CToolRun underMpirun(int ranks, const std::vector<std::string>& arguments)
     {
-        return runToEnd(MPIRUN_PATH, mpirunArguments(ranks, arguments), options(), CTimeout(240000));
+        return runToEnd(MPIRUN_PATH, mpirunArguments(ranks, RAYTRACERBATCH_PATH, arguments), options(),
+                        CTimeout(240000));
     }
 #endif
 };
@@ -283,7 +265,7 @@ TEST_P(CKilledRank, EndsTheRunWithNothingWritten)
     const std::vector<std::string> arguments = {"--size", "640x360", "--depth", "2,3", "--frames", "5000",
                                                 "--threads", "1", "--csv", file("table.csv"),
                                                 "--png", file("last.png")};
-    CChildProcess mpirun(MPIRUN_PATH, mpirunArguments(2, arguments), options());
+    CChildProcess mpirun(MPIRUN_PATH, mpirunArguments(2, RAYTRACERBATCH_PATH, arguments), options());
     ASSERT_TRUE(mpirun.waitForText("leafVisits", CTimeout(60000))) << mpirun.errors();  // the table header
 
     pid_t victim = 0;
