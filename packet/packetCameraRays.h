@@ -14,7 +14,6 @@ template <class L>
 bool cameraRays(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays)
 {
     using F = typename L::F;
-    constexpr int W = L::width;
     const F xs = L::mul(L::sub(L::mul(L::evenColumns(firstColumn), L::set1(row.invW)), L::set1(1.0f)), L::set1(row.A));
     const F ys = L::set1(row.ys);
     F d[3];
@@ -23,19 +22,15 @@ bool cameraRays(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays)
     bool zero = false;
     F n[3];
     L::normalise(d[0], d[1], d[2], n[0], n[1], n[2], zero);
-    alignas(64) float lanes[3][W];
-    for (int a = 0; a < 3; ++a)
-        L::store(lanes[a], n[a]);
-    for (int k = 0; k < rays.count; ++k) {
-        rays.ox[k] = row.eye[0];
-        rays.oy[k] = row.eye[1];
-        rays.oz[k] = row.eye[2];
-        rays.dx[k] = lanes[0][k];
-        rays.dy[k] = lanes[1][k];
-        rays.dz[k] = lanes[2][k];
-    }
-    // Lanes past count continue the row beyond its end; -w is a unit vector
-    // at right angles to u and v, so no lane's length is near 0 there either.
+    // All W lanes are written: those past count continue the row beyond its
+    // end; -w is a unit vector at right angles to u and v, so no lane's length
+    // is near 0 there either.
+    L::store(rays.ox, L::set1(row.eye[0]));
+    L::store(rays.oy, L::set1(row.eye[1]));
+    L::store(rays.oz, L::set1(row.eye[2]));
+    L::store(rays.dx, n[0]);
+    L::store(rays.dy, n[1]);
+    L::store(rays.dz, n[2]);
     return !zero;
 }
 

@@ -13,7 +13,8 @@ struct CPacketKernel {
     // stack: see packetStackBytes.
     void (*trace)(const CPacketSceneView& scene, const CRayPacket& rays, CPacketHits& hits, void* stack);
     // The camera rays of rays.count pixels from firstColumn on, as the
-    // reference pixel loop makes them; false if a direction had length 0.
+    // reference pixel loop makes them (the lanes up to width continue the
+    // row); false if a direction had length 0.
     bool (*cameraRays)(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays);
     // CVec3df::normalise of the vectors in lanes [0, count) (at most width);
     // false if one had length 0. Lanes of out past count are left undefined.

@@ -199,18 +199,22 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     constexpr int W = L::width;
 
     // Lanes past count repeat lane 0, so that they compute harmless values.
-    alignas(64) float lanes[6][W];
     const float* sources[6] = {packet.ox, packet.oy, packet.oz, packet.dx, packet.dy, packet.dz};
-    for (int c = 0; c < 6; ++c)
-        for (int i = 0; i < W; ++i)
-            lanes[c][i] = sources[c][i < packet.count ? i : 0];
+    alignas(64) float lanes[6][W];
+    if (packet.count < W) {
+        for (int c = 0; c < 6; ++c) {
+            for (int i = 0; i < W; ++i)
+                lanes[c][i] = sources[c][i < packet.count ? i : 0];
+            sources[c] = lanes[c];
+        }
+    }
     CRays<L> r;
-    r.ox = L::load(lanes[0]);
-    r.oy = L::load(lanes[1]);
-    r.oz = L::load(lanes[2]);
-    r.dx = L::load(lanes[3]);
-    r.dy = L::load(lanes[4]);
-    r.dz = L::load(lanes[5]);
+    r.ox = L::load(sources[0]);
+    r.oy = L::load(sources[1]);
+    r.oz = L::load(sources[2]);
+    r.dx = L::load(sources[3]);
+    r.dy = L::load(sources[4]);
+    r.dz = L::load(sources[5]);
     for (int i = 0; i < packet.count; ++i) {
         out.object[i] = -1;
         out.t[i] = 0.0f;
