@@ -7,12 +7,14 @@ CImage::CImage(int imageWidth, int imageHeight)
 {
 }
 
-void CImage::setPixel(int column, int row, const CColour& colour)
+void CImage::setPixels(int column, int row, int count, const CColour* colours)
 {
     std::uint8_t* p = &rgb[(std::size_t(height - 1 - row) * width + column) * 3];
-    p[0] = framebufferChannel(colour.r);
-    p[1] = framebufferChannel(colour.g);
-    p[2] = framebufferChannel(colour.b);
+    for (int k = 0; k < count; ++k, p += 3) {
+        p[0] = framebufferChannel(colours[k].r);
+        p[1] = framebufferChannel(colours[k].g);
+        p[2] = framebufferChannel(colours[k].b);
+    }
 }
 
 std::uint8_t framebufferChannel(float value)

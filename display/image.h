@@ -15,7 +15,9 @@ struct CImage {
     CImage(int imageWidth, int imageHeight);
 
     // Stores the colour of pixel (column, row), row 0 being the bottom row.
-    void setPixel(int column, int row, const CColour& colour);
+    void setPixel(int column, int row, const CColour& colour) { setPixels(column, row, 1, &colour); }
+    // The same for count pixels of a row from column on.
+    void setPixels(int column, int row, int count, const CColour* colours);
 
     const std::uint8_t* pixel(int x, int y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
 };

@@ -22,6 +22,10 @@ public:
     {
         rendering.image.setPixel(column, row - firstRow, colour);
     }
+    void pixels(int firstColumn, int row, int count, const CColour* colours) override
+    {
+        rendering.image.setPixels(firstColumn, row - firstRow, count, colours);
+    }
     bool wantsPixelCounts() const override { return !rendering.counts.empty(); }
     void pixelCounts(int column, int row, long long leafsVisited, long long intersectionTests) override
     {

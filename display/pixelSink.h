@@ -9,6 +9,12 @@ public:
     virtual ~CPixelSink() = default;
     virtual void beginRow(int /*row*/) {}
     virtual void pixel(int column, int row, const CColour& colour) = 0;
+    // count pixels of a row from firstColumn on, as that many calls of pixel.
+    virtual void pixels(int firstColumn, int row, int count, const CColour* colours)
+    {
+        for (int k = 0; k < count; ++k)
+            pixel(firstColumn + k, row, colours[k]);
+    }
     virtual void endRow(int /*row*/) {}
 
     // A sink that wants each pixel's cost says so once per call of the pixel

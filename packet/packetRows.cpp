@@ -248,10 +248,13 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
             CColour colours[maxPacketWidth];
             CLaneCounts counts{};
             shader.shade(rays, 0, colours, counts);
+            if (!counting) {
+                sink.pixels(first, i, rays.count, colours);
+                continue;
+            }
             for (int k = 0; k < rays.count; ++k) {
                 sink.pixel(first + k, i, colours[k]);
-                if (counting)
-                    sink.pixelCounts(first + k, i, counts.leafsVisited[k], counts.intersectionTests[k]);
+                sink.pixelCounts(first + k, i, counts.leafsVisited[k], counts.intersectionTests[k]);
             }
         }
         sink.endRow(i);

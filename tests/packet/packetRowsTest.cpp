@@ -254,6 +254,9 @@ TEST(PacketRendererTest, BandsAndThreadsGiveTheReferenceRendering)
                 EXPECT_EQ(packetRendering.statistics.shadowTestRays, reference.statistics.shadowTestRays);
                 EXPECT_EQ(packetRendering.statistics.intersectionTests, reference.statistics.intersectionTests);
                 EXPECT_EQ(packetRendering.statistics.leafsVisited, reference.statistics.leafsVisited);
+                // Without counts the pixels reach the sink a packet at a time.
+                EXPECT_EQ(renderBandInPackets(camera, *packets, *kernel, band, threads).image.rgb,
+                          reference.image.rgb);
             }
         }
     }
