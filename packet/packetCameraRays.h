@@ -41,14 +41,18 @@ bool normaliseLanes(const CLaneVectors& in, int count, CLaneVectors& out)
     if (count <= 0)
         return true;
     // Lanes past count repeat lane 0, so that they add no length of 0.
-    alignas(64) float lanes[3][W];
     const float* sources[3] = {in.x, in.y, in.z};
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < W; ++i)
-            lanes[c][i] = sources[c][i < count ? i : 0];
+    alignas(64) float lanes[3][W];
+    if (count < W) {
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < W; ++i)
+                lanes[c][i] = sources[c][i < count ? i : 0];
+            sources[c] = lanes[c];
+        }
+    }
     bool zero = false;
     typename L::F n[3];
-    L::normalise(L::load(lanes[0]), L::load(lanes[1]), L::load(lanes[2]), n[0], n[1], n[2], zero);
+    L::normalise(L::load(sources[0]), L::load(sources[1]), L::load(sources[2]), n[0], n[1], n[2], zero);
     L::store(out.x, n[0]);
     L::store(out.y, n[1]);
     L::store(out.z, n[2]);
