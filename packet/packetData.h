@@ -17,10 +17,11 @@ struct CPacketNode {
     std::int32_t objectCount;  // negative for an internal node
 };
 
-// One square: its inverse transform row by row, and the eye carried into its
-// object space the way the square's own test carries a ray's origin.
-struct CPacketSquare {
-    float inverse[16];
+// One square in one cache line: the first three rows of its inverse
+// transform, and the eye carried into its object space the way the square's
+// own test carries a ray's origin.
+struct alignas(64) CPacketSquare {
+    float inverse[12];
     float localEye[3];
     std::int32_t affine;  // bottom row exactly (0, 0, 0, 1): the divide by 1 is skipped
 };
@@ -29,6 +30,7 @@ struct CPacketSceneView {
     const CPacketNode* nodes;         // the root first
     const std::int32_t* leafObjects;  // indices into squares
     const CPacketSquare* squares;
+    const float* bottomRows;          // per square: its inverse transform's fourth row
     float box[6];                     // the root's box: xmin, xmax, ymin, ymax, zmin, zmax
     int depth;                        // of the deepest leaf, the root being 0
 };

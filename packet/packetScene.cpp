@@ -81,6 +81,7 @@ std::unique_ptr<CSquareIndex> compileSquares(const CRayTracer& tracer, const CVe
     for (CObject* object = tracer.head; object != nullptr; object = object->next)
         chain.push_back(object);
     scene.squares.resize(chain.size());
+    scene.bottomRows.resize(4 * chain.size());
     scene.objects = chain;
     scene.normals.resize(3 * chain.size());
     auto index = std::make_unique<CSquareIndex>(chain.size());
@@ -95,8 +96,10 @@ std::unique_ptr<CSquareIndex> compileSquares(const CRayTracer& tracer, const CVe
             }
             index->add(object, std::int32_t(i));
             CPacketSquare& square = scene.squares[i];
-            for (int k = 0; k < 16; ++k)
+            for (int k = 0; k < 12; ++k)
                 square.inverse[k] = object->inverseTransform.m[k];
+            for (int k = 0; k < 4; ++k)
+                scene.bottomRows[4 * i + std::size_t(k)] = object->inverseTransform.m[12 + k];
             // The same operations as the square's own test of a ray from the eye.
             transformPoint(object->inverseTransform, eye, square.localEye);
             square.affine = isAffine(object->inverseTransform) ? 1 : 0;
@@ -316,6 +319,7 @@ CPacketSceneView CPacketScene::view() const
     v.nodes = nodes.data();
     v.leafObjects = leafObjects.data();
     v.squares = squares.data();
+    v.bottomRows = bottomRows.data();
     std::copy(box, box + 6, v.box);
     v.depth = depth;
     return v;
@@ -324,6 +328,6 @@ CPacketSceneView CPacketScene::view() const
 std::size_t CPacketScene::memoryBytes() const
 {
     return sizeof(*this) + nodes.capacity() * sizeof(CPacketNode) + leafObjects.capacity() * sizeof(std::int32_t) +
-           squares.capacity() * sizeof(CPacketSquare) + objects.capacity() * sizeof(CObject*) +
-           normals.capacity() * sizeof(float);
+           squares.capacity() * sizeof(CPacketSquare) + bottomRows.capacity() * sizeof(float) +
+           objects.capacity() * sizeof(CObject*) + normals.capacity() * sizeof(float);
 }

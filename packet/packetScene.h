@@ -31,6 +31,7 @@ public:
     std::vector<CPacketNode> nodes;
     std::vector<std::int32_t> leafObjects;
     std::vector<CPacketSquare> squares;
+    std::vector<float> bottomRows;  // per square: the fourth row of its inverse transform
     std::vector<CObject*> objects;  // per square: the object, for its material
     std::vector<float> normals;     // per square: its unit world normal, x y z
     float box[6];

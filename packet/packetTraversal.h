@@ -11,6 +11,7 @@
 // same nearest hit. Lanes are independent; the packet only shares the node
 // records and the object data it loads.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "packet/packetData.h"
@@ -45,12 +46,13 @@ struct CRays {
     typename L::F ox, oy, oz, dx, dy, dz;
 };
 
-// The square's test of CSquare::intersect, for every lane: hit mask and t.
+// The test of CSquare::intersect of square `index`, for every lane: hit mask and t.
 template <class L>
-typename L::M squareHits(const CPacketSquare& square, const CRays<L>& r, bool fromEye, typename L::F parallel,
-                         typename L::F& t)
+typename L::M squareHits(const CPacketSceneView& scene, std::int32_t index, const CRays<L>& r, bool fromEye,
+                         typename L::F parallel, typename L::F& t)
 {
     using F = typename L::F;
+    const CPacketSquare& square = scene.squares[index];
     const float* m = square.inverse;
     F lx, ly, lz;
     if (fromEye) {
@@ -73,9 +75,10 @@ typename L::M squareHits(const CPacketSquare& square, const CRays<L>& r, bool fr
             ly = w1;
             lz = w2;
         } else {
-            const F w3 = L::add(L::add(L::add(L::mul(L::set1(m[12]), r.ox), L::mul(L::set1(m[13]), r.oy)),
-                                       L::mul(L::set1(m[14]), r.oz)),
-                                L::set1(m[15]));
+            const float* b = scene.bottomRows + 4 * std::size_t(index);
+            const F w3 = L::add(L::add(L::add(L::mul(L::set1(b[0]), r.ox), L::mul(L::set1(b[1]), r.oy)),
+                                       L::mul(L::set1(b[2]), r.oz)),
+                                L::set1(b[3]));
             const F q = L::div(L::set1(1.0f), w3);
             lx = L::mul(w0, q);
             ly = L::mul(w1, q);
@@ -137,7 +140,7 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
     M found = L::lt(zero, zero);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F t;
-        const M hit = squareHits<L>(scene.squares[objects[k]], r, false, parallel, t);
+        const M hit = squareHits<L>(scene, objects[k], r, false, parallel, t);
         found = L::either(found, L::andNot(L::gt(t, tmax), hit));
         if ((L::bits(found) & lanesLeft) == lanesLeft)
             break;
@@ -167,7 +170,7 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
     I bestObject = L::set1I(-1);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F t;
-        const M hit = squareHits<L>(scene.squares[objects[k]], r, fromEye, parallel, t);
+        const M hit = squareHits<L>(scene, objects[k], r, fromEye, parallel, t);
         const M nearer = L::both(hit, L::either(L::notM(has), L::lt(t, best)));
         best = L::select(nearer, t, best);
         bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);

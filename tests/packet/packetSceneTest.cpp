@@ -65,6 +65,7 @@ TEST(PacketSceneTest, EveryThreadCountCompilesTheSameFlatTree)
                                   serial->squares.size() * sizeof(CPacketSquare)),
                       0);
             EXPECT_EQ(parallel->objects, serial->objects);
+            EXPECT_EQ(parallel->bottomRows, serial->bottomRows);
             EXPECT_EQ(parallel->normals, serial->normals);
             EXPECT_EQ(parallel->depth, serial->depth);
         }

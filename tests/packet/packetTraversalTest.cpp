@@ -152,15 +152,14 @@ std::ostream& operator<<(std::ostream& out, const CTreeCase& c)
 
 class PacketTraversalTest : public testing::TestWithParam<CTreeCase> {};
 
-TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
+// Packets of the maker's rays through the scene compiled from tracer, nearest
+// and any hit, against the reference query ray by ray.
+void expectReferenceQueries(CRayTracer& tracer, unsigned seed)
 {
-    const CTreeCase& c = GetParam();
-    const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
-    CRayTracer& tracer = *fence->tracer;
     const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(tracer, CVec3df(4.0f, 8.0f, 12.0f));
     ASSERT_TRUE(scene);
 
-    CRayMaker maker(*scene, 1234u + unsigned(c.fence) * 7u + unsigned(c.depth));
+    CRayMaker maker(*scene, seed);
     std::vector<CTestRay> rays(6000);
     std::vector<CExpected> expected;
     int hitsSeen = 0;
@@ -212,6 +211,28 @@ TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
             EXPECT_EQ(wrong, 0);
         }
     }
+}
+
+TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
+{
+    const CTreeCase& c = GetParam();
+    const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
+    expectReferenceQueries(*fence->tracer, 1234u + unsigned(c.fence) * 7u + unsigned(c.depth));
+}
+
+// Squares whose inverse transform has another bottom row than (0, 0, 0, 1)
+// divide a ray's origin by its w, as their own test does.
+TEST(PacketSquareTest, ProjectiveInverseTransformsGetTheReferenceHits)
+{
+    const std::unique_ptr<CTracedScene> fence = quietScene({}, 60, 3, 12);
+    int k = 0;
+    for (CObject* object = fence->head; object != nullptr; object = object->next, ++k)
+        if (k % 2 == 0) {
+            object->inverseTransform.m[12] = 0.01f * float(k % 5);
+            object->inverseTransform.m[14] = -0.003f;
+            object->inverseTransform.m[15] = 1.5f;
+        }
+    expectReferenceQueries(*fence->tracer, 77u);
 }
 
 // Rays from the eye the scene was compiled for take the eye's precomputed
