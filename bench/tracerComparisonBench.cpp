@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <thread>
@@ -85,6 +86,9 @@ void BM_Packet(benchmark::State& state)
     });
 }
 
+// The packet tracer's speed-up with threads (the machine's hardware threads at most).
+void BM_PacketScaling(benchmark::State& state) { BM_Packet(state); }
+
 // The packet tracer with its baseline kernel (four rays in SSE2).
 void BM_PacketSse2(benchmark::State& state)
 {
@@ -135,9 +139,20 @@ void frameArguments(benchmark::internal::Benchmark* b)
         }
 }
 
+void scalingArguments(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"width", "height", "panels", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    for (const int panels : {500, 100000})
+        for (const int threads : {1, 2, 4, 8, 12, 15})
+            if (threads <= cores)
+                b->Args({1920, 1080, panels, threads});
+}
+
 BENCHMARK(BM_Reference)->Apply(frameArguments);
 BENCHMARK(BM_Packet)->Apply(frameArguments);
 BENCHMARK(BM_PacketSse2)->Apply(frameArguments);
+BENCHMARK(BM_PacketScaling)->Apply(scalingArguments);
 #if defined(CORVEL_HAVE_EMBREE)
 BENCHMARK(BM_Embree)->Apply(frameArguments);
 BENCHMARK(BM_EmbreePackets)->Apply(frameArguments);
