@@ -1,7 +1,8 @@
+#include "batch/run/settingRun.h"
+
 #include <gtest/gtest.h>
 
 #include "app/scene.h"
-#include "batch/run/settingRun.h"
 
 namespace {
 
