@@ -47,6 +47,8 @@ struct CArea {
     }
 };
 
+CArea areaOf(const CTreeScene& scene) { return {scene.zmin, scene.zmax, scene.xmin, scene.xmax, scene.ymin, scene.ymax}; }
+
 // The direction of the camera ray through the image point (xs, ys), as the pixel loop makes it.
 CVec3df cameraDirection(const CCamera& camera, float xs, float ys)
 {
@@ -138,18 +140,13 @@ struct CPlot {
     }
 };
 
-// What to show: the scene box and the camera, or what the camera sees, with
-// a little room around it; one scale for all axes unless a view would be too
-// thin, too tall or too wide.
-CPlot plotOf(CRayTracer& tracer, const CCamera& camera, const CFrame& frame, CTreeView view)
+// What to show: the scene's box in view with a little room around it; one
+// scale for all axes unless a view would be too thin, too tall or too wide.
+CPlot plotOf(const CTreeScene& scene)
 {
-    const CBoundingBox& scene = tracer.root->box;
     CPlot plot;
     CArea& area = plot.area;
-    area = {scene.zmin, scene.zmax, scene.xmin, scene.xmax, scene.ymin, scene.ymax};
-    if (view == CTreeView::camera)
-        area = cameraArea(tracer, camera, frame);
-    area.include(camera.eye[2], camera.eye[0], camera.eye[1]);
+    area = areaOf(scene);
     // Never thinner than a few units.
     const double zPad = std::max(2.0, 0.04 * (area.zmax - area.zmin));
     const double xPad = std::max(2.0, 0.08 * (area.xmax - area.xmin));
@@ -236,12 +233,11 @@ void drawCells(CCanvas& canvas, const CView& view, const std::vector<const CTree
 }
 
 // The objects' outlines: panels seen edge-on are thin bars.
-void drawObjects(CCanvas& canvas, const CView& view, const CArea& area, const CObject* objects)
+void drawObjects(CCanvas& canvas, const CView& view, const CArea& area, const std::vector<CBoundingBox>& objects)
 {
     cairo_t* cr = canvas.context();
     canvas.setColour({200, 30, 30});
-    for (const CObject* object = objects; object != nullptr; object = object->next) {
-        const CBoundingBox& b = object->box;
+    for (const CBoundingBox& b : objects) {
         if (!area.overlaps(b))
             continue;
         double x0 = view.across.low(b), x1 = view.across.high(b);
@@ -455,7 +451,7 @@ std::string cellNote(std::size_t cellCount, std::size_t shownCount)
 
 // One tree's row: its views from above and from the side, with their axes.
 void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<const CTreeCell*>& shown,
-             int maxObjects, const CObject* objects, const CCamera& camera, const CSight& sight)
+             int maxObjects, const std::vector<CBoundingBox>& objects, const CCamera& camera, const CSight& sight)
 {
     cairo_t* cr = canvas.context();
     const CView above = plot.topView(top), side = plot.sideView(top);
@@ -485,12 +481,30 @@ void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<c
 
 }  // namespace
 
-std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTreePanel>& trees, const CObject* objects,
+CTreeScene treeScene(CRayTracer& tracer, const CObject* objects, const CCamera& camera, int imageWidth,
+                     int imageHeight, CTreeView view)
+{
+    const CFrame frame = makeFrame(camera.fov, std::max(imageWidth, 1), std::max(imageHeight, 1));
+    const CBoundingBox& box = tracer.root->box;
+    CArea area{box.zmin, box.zmax, box.xmin, box.xmax, box.ymin, box.ymax};
+    if (view == CTreeView::camera)
+        area = cameraArea(tracer, camera, frame);
+    area.include(camera.eye[2], camera.eye[0], camera.eye[1]);
+    CTreeScene scene{area.zmin, area.zmax, area.xmin, area.xmax, area.ymin, area.ymax, {}};
+    // Only what the picture can show: the objects over the ground in view, with its room around it.
+    const CArea shown = plotOf(scene).area;
+    for (const CObject* object = objects; object != nullptr; object = object->next)
+        if (shown.overlaps(object->box))
+            scene.objects.push_back(object->box);
+    return scene;
+}
+
+std::unique_ptr<CCanvas> treePicture(const CTreeScene& scene, const std::vector<CRuleTree>& trees,
                                      const CCamera& camera, int imageWidth, int imageHeight, CTreeView view,
                                      const std::string& settingText)
 {
     const CFrame frame = makeFrame(camera.fov, std::max(imageWidth, 1), std::max(imageHeight, 1));
-    const CPlot plot = plotOf(tracer, camera, frame, view);
+    const CPlot plot = plotOf(scene);
     // Several trees are rows under headings, one below the other.
     const double heading = trees.size() > 1 ? rowHeading : 0.0;
     const double rowStep = heading + std::ceil(plot.height) + rowFoot;
@@ -504,7 +518,7 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
 
     // One fill scale for every tree.
     int maxObjects = 0;
-    for (const CTreePanel& tree : trees)
+    for (const CRuleTree& tree : trees)
         for (const CTreeCell& cell : tree.cells)
             maxObjects = std::max(maxObjects, cell.objects);
     const CSight sight = sightOf(camera, frame, plot.area);
@@ -517,7 +531,7 @@ std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTree
         std::stable_sort(shown.begin(), shown.end(),
                          [](const CTreeCell* a, const CTreeCell* b) { return a->objects < b->objects; });
         const double top = rowTop(row);
-        drawRow(*canvas, plot, top, shown, maxObjects, objects, camera, sight);
+        drawRow(*canvas, plot, top, shown, maxObjects, scene.objects, camera, sight);
         const std::string note = cellNote(trees[row].cells.size(), shown.size());
         if (trees.size() == 1) {
             singleNote = note;

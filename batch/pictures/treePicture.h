@@ -14,20 +14,33 @@ class CRayTracer;
 
 // One tree of a tree picture: the name of the rule that built it and its
 // cells, as treeCells gives them.
-struct CTreePanel {
+struct CRuleTree {
     std::string rule;
     std::vector<CTreeCell> cells;
 };
+
+// What a tree picture shows of a scene, taken while its tracer stands: the
+// box of the world in view (the scene box, or what the camera sees) with the
+// camera, and the boxes of the objects in it. Every tree of one scene shares it.
+struct CTreeScene {
+    double zmin = 0.0, zmax = 0.0, xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+    std::vector<CBoundingBox> objects;
+};
+
+// The scene of tracer's objects for a picture from camera, for an image of
+// imageWidth x imageHeight, in the view asked for.
+CTreeScene treeScene(CRayTracer& tracer, const CObject* objects, const CCamera& camera, int imageWidth,
+                     int imageHeight, CTreeView view);
 
 // Trees of one scene seen from above, the x-z plane with distance along the
 // fence to the right, and beside that from the side, the x-y plane on the
 // same rows with y to the right: every leaf's cell as a rectangle filled by
 // how many objects it lists (where cells lie over one another in a view, the
 // fullest shows), the objects' outlines over them, the camera, and from above
-// its horizontal field of view for an image of imageWidth x imageHeight; axes
-// in world units, a scale bar and a legend. Several trees are rows under their
-// rules' names, on one fill scale. Check problem() on the result.
-std::unique_ptr<CCanvas> treePicture(CRayTracer& tracer, const std::vector<CTreePanel>& trees, const CObject* objects,
+// its horizontal field of view; axes in world units, a scale bar and a
+// legend. Several trees are rows under their rules' names, on one fill scale.
+// Check problem() on the result.
+std::unique_ptr<CCanvas> treePicture(const CTreeScene& scene, const std::vector<CRuleTree>& trees,
                                      const CCamera& camera, int imageWidth, int imageHeight, CTreeView view,
                                      const std::string& settingText);
 

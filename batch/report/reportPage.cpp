@@ -231,7 +231,7 @@ const CReportPictures* picturesOf(const std::vector<CReportPictures>& pictures, 
 }
 
 void writePicture(std::ostream& page, const std::string& file, const std::string& what,
-                  const std::string& caption = "");
+                  const std::string& caption = "", std::size_t columns = 1);
 std::string countCaption(long long total, long long most, long long pixels);
 
 // A figure of the rules' comparison: its name, its text for a result, its
@@ -296,8 +296,8 @@ void writeRulePictures(std::ostream& page, const char* what, const std::vector<c
 }
 
 // The same scene and numbers under each split rule, in a column each: the
-// figures (the least of each cost in bold), then the cost pictures and the
-// trees, each under the other rule's of its kind.
+// figures (the least of each cost in bold), the cost pictures each beside the
+// other rule's of its kind, and under them all the trees in one picture.
 void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& results,
                          const std::vector<CReportPictures>& pictures, const CBatchSettings& settings)
 {
@@ -368,18 +368,32 @@ void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& 
                               return std::pair{p.leafs,
                                                "leaf visits: " + count(r, r.statistics.leafsVisited, p.mostLeafVisits)};
                           });
-        writeRulePictures(page, "tree", group, pictures, [&](const CSettingResult& r, const CReportPictures& p) {
-            return std::pair{p.tree, std::to_string(r.leaves) + " leaves, from above and from the side"};
-        });
+        // Each rule's tree picture holds every rule's tree, its own first: the first rule's shows them all.
+        const CReportPictures* trees = nullptr;
+        std::string leaves;
+        for (const CSettingResult* r : group) {
+            if (r->failed())
+                continue;
+            const CReportPictures* p = picturesOf(pictures, r->setting);
+            if (trees == nullptr && p != nullptr && !p->tree.empty())
+                trees = p;
+            leaves += (leaves.empty() ? "" : ", ") + std::string(splitRuleName(r->setting.split)) + " " +
+                      std::to_string(r->leaves) + " leaves";
+        }
+        page << "<tr><th>trees</th>";
+        writePicture(page, trees != nullptr ? trees->tree : std::string(), "tree picture",
+                     "a row per rule from above and from the side, on one fill scale: " + leaves, group.size());
+        page << "</tr>\n";
         page << "</table>\n";
     }
 }
 
 // A thumbnail linking to its full size, with what its own caption says as
 // text, which the thumbnail is too small to show.
-void writePicture(std::ostream& page, const std::string& file, const std::string& what, const std::string& caption)
+void writePicture(std::ostream& page, const std::string& file, const std::string& what, const std::string& caption,
+                  std::size_t columns)
 {
-    page << "<td>";
+    page << (columns > 1 ? "<td colspan=\"" + std::to_string(columns) + "\">" : std::string("<td>"));
     if (file.empty())
         page << "<span class=\"missing\">" << htmlEscape(what) << " not written</span>";
     else
@@ -496,7 +510,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
     page << "</p>\n";
     page << "<div class=\"pictures\"><table class=\"pictures\">\n<colgroup><col class=\"setting\"><col><col><col><col></colgroup>\n"
          << "<tr><th>setting</th><th>image</th><th>leaf visits per pixel</th><th>tests per pixel</th>"
-         << "<th>tree from above</th></tr>\n";
+         << "<th>tree from above and from the side</th></tr>\n";
     for (const CSettingResult& r : results) {
         CReportPictures p;
         if (const CReportPictures* found = picturesOf(pictures, r.setting))

@@ -36,7 +36,11 @@ std::string utcNow()
 
 }  // namespace
 
-CPictureOutputs::CPictureOutputs(const CBatchSettings& runSettings) : settings(runSettings), files(runSettings)
+CPictureOutputs::CPictureOutputs(const CBatchSettings& runSettings)
+    : settings(runSettings),
+      files(runSettings),
+      ruleTrees(runSettings, [this](const CTreeSetting& setting, const CTreeScene& scene,
+                                    const std::vector<CRuleTree>& trees) { writeTrees(setting, scene, trees); })
 {
     if (settings.reportDirectory.empty())
         return;
@@ -83,8 +87,6 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
 {
     const std::string caption = settingCaption(setting, settings);
     const CSettingFiles names = files.settingFiles(setting);
-    if (!settings.treeImagePath.empty())
-        written("--tree-image", writeTreeFiles(names.tree, tracer, fence, settings, caption));
     if (!settings.differencePrefix.empty()) {
         if (firstCounts.empty() && firstCaption.empty()) {
             firstCounts = frame.counts;
@@ -118,12 +120,10 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
         written("--report", imageError);
         if (imageError.empty())
             pictures.image = nameOf(names.reportImage);
-        const std::string treeError = writeTreeFiles(names.reportTree, tracer, fence, settings, caption);
-        written("--report", treeError);
-        if (treeError.empty())
-            pictures.tree = nameOf(names.reportTree.picture);
         reportPictures.push_back(pictures);
     }
+    if (!settings.treeImagePath.empty() || !settings.reportDirectory.empty())
+        ruleTrees.add(setting, tracer, fence);
     const std::size_t reportRow = settings.reportDirectory.empty() ? std::size_t(-1) : reportPictures.size() - 1;
     if (settings.costImagePrefix.empty() && settings.reportDirectory.empty())
         return;
@@ -136,6 +136,23 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
     for (const long long count : frame.counts.intersectionTests)
         runMaximum.intersectionTests = std::max(runMaximum.intersectionTests, count);
     waitingCosts.push_back({setting, caption, frame.counts, reportRow});
+}
+
+void CPictureOutputs::writeTrees(const CTreeSetting& setting, const CTreeScene& scene,
+                                 const std::vector<CRuleTree>& trees)
+{
+    const std::string caption = settingCaption(setting, settings);
+    const CSettingFiles names = files.settingFiles(setting);
+    if (!settings.treeImagePath.empty())
+        written("--tree-image", writeTreeFiles(names.tree, scene, trees, settings, caption));
+    if (settings.reportDirectory.empty())
+        return;
+    const std::string error = writeTreeFiles(names.reportTree, scene, trees, settings, caption);
+    written("--report", error);
+    if (error.empty())
+        for (CReportPictures& pictures : reportPictures)
+            if (pictures.setting == setting)
+                pictures.tree = nameOf(names.reportTree.picture);
 }
 
 bool CPictureOutputs::sharedCostRange() const { return settings.costRange == CCostRange::sweep && settings.isSweep(); }
@@ -179,6 +196,7 @@ void CPictureOutputs::removeEarlierReportFiles(bool plotMissing) const
 
 int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
 {
+    ruleTrees.finish();
     for (const CWaitingCosts& waiting : waitingCosts)
         writeCosts(waiting.setting, waiting.caption, waiting.counts, waiting.reportRow, runMaximum);
     waitingCosts.clear();

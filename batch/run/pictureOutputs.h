@@ -5,6 +5,7 @@
 
 #include "batch/options/batchSettings.h"
 #include "batch/run/runOutputs.h"
+#include "batch/run/ruleTrees.h"
 #include "batch/run/settingPictures.h"
 #include "batch/run/settingRun.h"
 #include "batch/report/reportPage.h"
@@ -41,6 +42,7 @@ private:
     std::string firstCaption;
     bool differenceDone = false;
     CReportDifference reportDifference;  // the difference pictures beside the report page, once written
+    CRuleTrees ruleTrees;                // for the tree pictures, each setting's with the other rules' trees
 
     // With one colour range for the run, each setting's counts wait here
     // until the last setting has set the range.
@@ -57,6 +59,7 @@ private:
     void writeCosts(const CTreeSetting& setting, const std::string& caption, const CPixelCounts& counts,
                     std::size_t reportRow, const CCostRangeMaximum& range);
 
+    void writeTrees(const CTreeSetting& setting, const CTreeScene& scene, const std::vector<CRuleTree>& trees);
     void written(const char* option, const std::string& error);
     // An earlier report's files that this run did not write, so that the folder shows this run alone.
     void removeEarlierReportFiles(bool plotMissing) const;

@@ -6,8 +6,6 @@
 #include "batch/pictures/costPicture.h"
 #include "batch/pictures/countsCsv.h"
 #include "batch/pictures/treePicture.h"
-#include "bsp/treeCells.h"
-#include "tracer/rayTracer.h"
 
 namespace {
 
@@ -80,15 +78,13 @@ std::string writeDifferenceFiles(const CCountFiles& files, const CPixelCounts& f
     return error;
 }
 
-std::string writeTreeFiles(const CTreeFiles& files, CRayTracer& tracer, const CObject* objects,
+std::string writeTreeFiles(const CTreeFiles& files, const CTreeScene& scene, const std::vector<CRuleTree>& trees,
                            const CBatchSettings& settings, const std::string& caption)
 {
-    const std::vector<CTreePanel> trees{{"", treeCells(tracer.root)}};
-    const std::vector<CTreeCell>& cells = trees[0].cells;
     std::string error = writePicture(files.picture, files.format, [&] {
-        return treePicture(tracer, trees, objects, settings.camera, settings.width, settings.height, settings.treeView,
+        return treePicture(scene, trees, settings.camera, settings.width, settings.height, settings.treeView,
                            caption);
     });
-    keepFirst(error, writeText(files.cells, treeCellsCsv(cells)));
+    keepFirst(error, writeText(files.cells, treeCellsCsv(trees[0].cells)));
     return error;
 }

@@ -3,14 +3,13 @@
 #include <string>
 
 #include "batch/options/batchSettings.h"
+#include "batch/pictures/treePicture.h"
 #include "batch/run/settingRun.h"
 #include "display/countScale.h"
 #include "batch/options/treeView.h"
 #include "batch/run/runOutputs.h"
 #include "display/pixelCounts.h"
 
-class CObject;
-class CRayTracer;
 
 // The files of one setting's pictures: names, captions, and the writers that
 // put them on disk whole or not at all. Each writer returns the first error
@@ -37,6 +36,6 @@ std::string writeDifferenceFiles(const CCountFiles& files, const CPixelCounts& f
                                  const std::string& firstCaption, const std::string& secondCaption,
                                  CCountScale scale);
 
-// The tree picture from the settings' camera, and its cells.
-std::string writeTreeFiles(const CTreeFiles& files, CRayTracer& tracer, const CObject* objects,
+// The tree picture of trees from the settings' camera, and the first tree's cells.
+std::string writeTreeFiles(const CTreeFiles& files, const CTreeScene& scene, const std::vector<CRuleTree>& trees,
                            const CBatchSettings& settings, const std::string& caption);

@@ -210,14 +210,20 @@ TEST(ReportPageTest, RuleAgainstRuleShowsEachRulesPicturesUnderItsName)
         EXPECT_EQ(rowOf(block, "tests, all rays"), std::string("<tr><th>tests, all rays</th><td class=\"figure\">") +
                                                        g.midpointTests + "</td><td class=\"figure\">" + g.sahTests +
                                                        "</td>");
-        for (const char* kind : {"tests", "leafs", "tree"}) {
-            const std::string row = rowOf(block, kind == std::string("tree")    ? "tree"
-                                                 : kind == std::string("tests") ? "tests per pixel"
-                                                                                : "leaf visits per pixel");
+        for (const char* kind : {"tests", "leafs"}) {
+            const std::string row =
+                rowOf(block, kind == std::string("tests") ? "tests per pixel" : "leaf visits per pixel");
             EXPECT_EQ(sources(row), (std::vector<std::string>{"mid" + leaf + "-" + kind + ".png",
                                                               "sah" + leaf + "-" + kind + ".png"}))
                 << kind;
         }
+        // Every rule's tree is in each rule's tree picture: one, across both columns.
+        const std::string trees = rowOf(block, "trees");
+        EXPECT_EQ(sources(trees), std::vector<std::string>{"mid" + leaf + "-tree.png"});
+        EXPECT_NE(trees.find("<td colspan=\"2\">"), std::string::npos);
+        EXPECT_NE(trees.find("midpoint " + std::to_string(100 * g.leaf) + " leaves, sah " +
+                             std::to_string(100 * g.leaf + 7) + " leaves"),
+                  std::string::npos);
         EXPECT_NE(rowOf(block, "tests per pixel").find(g.sahCaption), std::string::npos)
             << "the cost picture's caption as text";
     }
@@ -238,7 +244,8 @@ TEST(ReportPageTest, RuleAgainstRuleSaysWhyARuleFailed)
                                                    "the tree is too large &lt;8&gt;</td>"),
               std::string::npos)
         << "the one rule left is not marked as the least";
-    EXPECT_EQ(sources(rowOf(block, "tree")), std::vector<std::string>{"mid5-tree.png"});
+    EXPECT_EQ(sources(rowOf(block, "trees")), std::vector<std::string>{"mid5-tree.png"});
+    EXPECT_EQ(sources(rowOf(block, "tests per pixel")), std::vector<std::string>{"mid5-tests.png"});
     EXPECT_NE(block.find("Fewest tests: midpoint."), std::string::npos);
 }
 

@@ -234,6 +234,11 @@ public:
     }
     int px(double z) const { return int(70.0 + (zmax - z) * zScale); }
     int py(double x) const { return int(56.0 + (x - xmin) * xScale); }
+    // The same for the row of a picture of several trees: each under a heading of 26 pixels.
+    int py(double x, int row) const
+    {
+        return int(56.0 + 26.0 + row * (26.0 + std::ceil((xmax - xmin) * xScale) + 50.0) + (x - xmin) * xScale);
+    }
     // Across the side view.
     int sidePx(double y) const { return int(1126.0 + (y - ymin) * yScale); }
     double xPixels(double length) const { return length * xScale; }
@@ -359,6 +364,58 @@ TEST_F(BatchPicturesTest, TreePictureSideViewShowsTheCutsInY)
     for (const auto& [row, shown] : shownOnRow)
         cutShows = cutShows || shown.size() > 1;
     EXPECT_TRUE(cutShows) << "the fixture should cut some row of x in y into cells of different fullness";
+}
+
+// With both split rules, each setting's tree picture shows its own rule's
+// tree in the first row and the other's below, on one fill scale; its cells
+// file lists its own tree's cells.
+TEST_F(BatchPicturesTest, TreePictureOfEachRuleShowsItsOwnTreeFirstAndTheOthersBelow)
+{
+    const CRun made = run({"--size", "60x40", "--fence", "10", "--leaf", "3", "--depth", "8", "--split",
+                           "midpoint,sah", "--frames", "1", "--tree-view", "all", "--tree-image", file("t.png")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<CTreeCellRow> midpoint = treeCellRows(contents(file("t-f10-l3-d8-cells.csv")));
+    const std::vector<CTreeCellRow> sah = treeCellRows(contents(file("t-f10-l3-d8-sah-cells.csv")));
+    ASSERT_NE(midpoint.size(), sah.size()) << "the fixture's rules should build different trees";
+    int maxObjects = 0;
+    for (const auto* cells : {&midpoint, &sah})
+        for (const CTreeCellRow& c : *cells)
+            maxObjects = std::max(maxObjects, c.objects);
+    const CWholeSceneMap map(midpoint, camera.eye);
+    // Where a rule's cells differ from the other's, its row shows its own.
+    auto fullestAt = [](const std::vector<CTreeCellRow>& cells, double z, double x) {
+        int fullest = 0;
+        for (const CTreeCellRow& c : cells)
+            if (c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax)
+                fullest = std::max(fullest, c.objects);
+        return fullest;
+    };
+    const struct {
+        const char* picture;
+        const std::vector<CTreeCellRow>* rows[2];
+    } pictures[] = {{"t-f10-l3-d8.png", {&midpoint, &sah}}, {"t-f10-l3-d8-sah.png", {&sah, &midpoint}}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.picture);
+        CImage image;
+        ASSERT_TRUE(readPng(file(p.picture), image));
+        int told = 0;
+        for (int row = 0; row < 2; ++row) {
+            const std::vector<CTreeCellRow>& own = *p.rows[row];
+            const std::vector<CTreeCellRow>& other = *p.rows[1 - row];
+            for (const CTreeCellRow& c : own) {
+                if (map.xPixels(c.xmax - c.xmin) < 10.0 || (c.zmax - c.zmin) < 1.5)
+                    continue;
+                const double z = 0.5 * (c.zmin + c.zmax), x = 0.5 * (c.xmin + c.xmax);
+                const int shown = fullestAt(own, z, x);
+                if (shown == fullestAt(other, z, x))
+                    continue;
+                ++told;
+                EXPECT_EQ(pixelOf(image, map.px(z) + 2, map.py(x, row) + 2), sequentialColour(double(shown) / maxObjects))
+                    << "row " << row << " at z " << z << ", x " << x;
+            }
+        }
+        EXPECT_GT(told, 2) << "too few places where the rules' trees differ";
+    }
 }
 
 // The companion of the tree picture lists one cell per leaf the tree message counts.

@@ -1,0 +1,40 @@
+#include "batch/run/ruleTrees.h"
+
+#include "batch/options/sweep.h"
+#include "bsp/treeCells.h"
+#include "tracer/rayTracer.h"
+
+CRuleTrees::CRuleTrees(const CBatchSettings& runSettings, CWriter writer)
+    : settings(runSettings), write(std::move(writer))
+{
+}
+
+void CRuleTrees::add(const CTreeSetting& setting, CRayTracer& tracer, const CObject* objects)
+{
+    if (!waiting.empty()) {
+        CTreeSetting same = setting;
+        same.split = waiting[0].setting.split;
+        if (!(same == waiting[0].setting))
+            finish();
+    }
+    if (waiting.empty())
+        scene = treeScene(tracer, objects, settings.camera, settings.width, settings.height, settings.treeView);
+    // The rules are named once the run has several.
+    const std::string rule = settings.splits.size() > 1 ? splitRuleName(setting.split) : "";
+    waiting.push_back({setting, {rule, treeCells(tracer.root)}});
+    if (setting.split == settings.splits.back())
+        finish();
+}
+
+void CRuleTrees::finish()
+{
+    for (std::size_t own = 0; own < waiting.size(); ++own) {
+        std::vector<CRuleTree> trees{waiting[own].tree};
+        for (std::size_t other = 0; other < waiting.size(); ++other)
+            if (other != own)
+                trees.push_back(waiting[other].tree);
+        write(waiting[own].setting, scene, trees);
+    }
+    waiting.clear();
+    scene = {};
+}
