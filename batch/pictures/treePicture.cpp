@@ -232,11 +232,16 @@ void drawCells(CCanvas& canvas, const CView& view, const std::vector<const CTree
     cairo_stroke(cr);
 }
 
-// The objects' outlines: panels seen edge-on are thin bars.
-void drawObjects(CCanvas& canvas, const CView& view, const CArea& area, const std::vector<CBoundingBox>& objects)
+// The objects' outlines: panels seen edge-on are thin bars. Seen through
+// (opacity below 1), many objects over one another leave the cells visible.
+void drawObjects(CCanvas& canvas, const CView& view, const CArea& area, const std::vector<CBoundingBox>& objects,
+                 double opacity)
 {
     cairo_t* cr = canvas.context();
-    canvas.setColour({200, 30, 30});
+    if (opacity < 1.0)
+        cairo_set_source_rgba(cr, 200 / 255.0, 30 / 255.0, 30 / 255.0, opacity);
+    else
+        canvas.setColour({200, 30, 30});
     for (const CBoundingBox& b : objects) {
         if (!area.overlaps(b))
             continue;
@@ -460,14 +465,15 @@ void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<c
         cairo_paint(cr);
         fillFieldOfView(cr, above, sight);
         drawCells(canvas, above, shown, maxObjects);
-        drawObjects(canvas, above, plot.area, objects);
+        drawObjects(canvas, above, plot.area, objects, 1.0);
         drawCamera(cr, above, sight);
     });
     clipped(cr, side, [&] {
         canvas.setColour({236, 236, 236});
         cairo_paint(cr);
         drawCells(canvas, side, shown, maxObjects);
-        drawObjects(canvas, side, plot.area, objects);
+        // From the side the objects of a whole scene lie over one another.
+        drawObjects(canvas, side, plot.area, objects, 0.3);
         drawSideCamera(cr, side, camera, plot.area);
     });
     drawAxes(canvas, above, plot.area);
