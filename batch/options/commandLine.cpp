@@ -476,7 +476,7 @@ const CBatchOption options[] = {
      [](CText o, CText v, CBatchSettings& s) { return parseCostRange(o, v, s.costRange); }},
     {"--diff-image", nullptr, "PREFIX", "the change per pixel from the first of two settings to the second",
      [](CText o, CText v, CBatchSettings& s) { return parsePicturePath(o, v, s.differencePrefix); }},
-    {"--tree-image", nullptr, "FILE", "the tree seen from above, .png or .ppm; its cells in FILE-cells.csv",
+    {"--tree-image", nullptr, "FILE", "the tree from above and the side, .png or .ppm; cells in FILE-cells.csv",
      [](CText o, CText v, CBatchSettings& s) { return parsePicturePath(o, v, s.treeImagePath); }},
     {"--tree-view", nullptr, "VIEW",
      std::string("camera (what the camera sees") + (defaults.treeView == CTreeView::camera ? ", the default" : "") +

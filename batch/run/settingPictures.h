@@ -10,7 +10,6 @@
 #include "batch/run/runOutputs.h"
 #include "display/pixelCounts.h"
 
-
 // The files of one setting's pictures: names, captions, and the writers that
 // put them on disk whole or not at all. Each writer returns the first error
 // text, or "".
