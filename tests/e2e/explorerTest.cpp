@@ -89,6 +89,19 @@ protected:
         ASSERT_TRUE(waitForReports(1)) << program->status() << "; errors: " << program->errors();
         window = x->waitForWindow(windowTitle, longWait);
         ASSERT_NE(window, 0u);
+        settle();
+    }
+
+    // The server may send the new window a second Expose or ConfigureNotify
+    // after its first image (under load it often does), and each one traces
+    // a frame: the counts of a test start once the frames have stopped.
+    void settle()
+    {
+        std::size_t seen = reports();
+        while (program->waitForOutput([&](const std::string& out) { return frameReports(out).size() > seen; },
+                                      CTimeout(500)))
+            seen = reports();
+        startReports = seen;
     }
 
     bool waitForReports(std::size_t count)
@@ -104,6 +117,9 @@ protected:
     }
 
     std::size_t reports() const { return frameReports(program->output()).size(); }
+
+    // Frame reports since the window had settled after its start.
+    std::size_t newReports() const { return reports() - startReports; }
 
     // Types the key and waits for the image it makes.
     void typeForImage(unsigned long keysym)
@@ -132,6 +148,7 @@ protected:
     fs::path folder;
     std::unique_ptr<CChildProcess> program;
     CXWindow window = 0;
+    std::size_t startReports = 0;
 };
 
 // Each tree key builds its setting, prints the tree lines a start-up with it
@@ -258,7 +275,7 @@ TEST_F(CExplorerTest, QuitKeysEndTheProgramWithStatusZero)
         ASSERT_TRUE(program->waitForExit(longWait));
         EXPECT_TRUE(program->status().exited && program->status().code == 0) << program->status();
         EXPECT_EQ(program->errors(), "");
-        EXPECT_EQ(reports(), 1u);
+        EXPECT_EQ(newReports(), 0u);
         program.reset();
     }
 }
@@ -275,7 +292,7 @@ TEST_F(CExplorerTest, HelpPrintsTheKeysAndDrawsNothing)
     EXPECT_NE(program->output().find(keyHelp()), std::string::npos);
     // Keys are handled in order: one image for v, none for h and x.
     ASSERT_NO_FATAL_FAILURE(typeForImage('v'));
-    EXPECT_EQ(reports(), 2u);
+    EXPECT_EQ(newReports(), 1u);
     ASSERT_NO_FATAL_FAILURE(typeForImage('v'));
     ASSERT_NO_FATAL_FAILURE(typeForImage('v'));
     EXPECT_EQ(imageDifference(before, screenshot("help-after")), "");
