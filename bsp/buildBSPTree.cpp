@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "bsp/boxAxes.h"
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/deepStackThread.h"
+#include "bsp/parallelTasks.h"
 #include "bsp/treeTooLarge.h"
 #include "geometry/object.h"
 
@@ -19,6 +22,9 @@ namespace {
 // A part with fewer objects than this is built by the thread that reaches it:
 // below it, starting a thread costs more than the part.
 constexpr std::size_t objectsWorthAThread = 4096;
+// A node with at least twice as many objects as this is classified and split
+// by several threads, in chunks of this many.
+constexpr std::size_t objectsPerChunk = 16384;
 // Leaves a thread builds between reports to the build's running totals.
 constexpr int leavesPerReport = 256;
 
@@ -49,7 +55,10 @@ struct CShare {
 // What the threads of one build share.
 class CBuildJob {
 public:
-    explicit CBuildJob(const CTreeBuild& settings) : build(settings), helpersLeft(settings.threads - 1) {}
+    CBuildJob(const CTreeBuild& settings, std::size_t objects)
+        : build(settings), rootObjects(objects), helpersLeft(settings.threads - 1)
+    {
+    }
 
     // The running totals, with the calling thread's unreported part, against
     // the budgets: exactly the counts of a serial build so far while only one
@@ -113,7 +122,22 @@ public:
     }
     void giveBackHelper() { helpersLeft.fetch_add(1); }
 
+    // Up to most helpers for one node's partition (none taken is 0), given
+    // back when it is done; they build no part of the tree.
+    int takeHelpers(int most)
+    {
+        int left = helpersLeft.load(std::memory_order_relaxed);
+        while (left > 0 && most > 0) {
+            const int taken = std::min(left, most);
+            if (helpersLeft.compare_exchange_weak(left, left - taken))
+                return taken;
+        }
+        return 0;
+    }
+    void giveBackHelpers(int count) { helpersLeft.fetch_add(count); }
+
     const CTreeBuild& build;
+    const std::size_t rootObjects;
     std::atomic<CBudget> firstPassed{CBudget::none};  // the first budget a thread found passed
     std::atomic<bool> forked{false};                  // whether a second thread ever built
 
@@ -147,6 +171,73 @@ void partition(const CObjectList& objects, const CPlane& plane, CObjectList& bac
         if (sides[i] >= 0)
             front.push_back(objects[i]);
     }
+}
+
+// The same split by several threads: each classifies chunks of the objects
+// and counts their sides, then copies each chunk to where the counts of the
+// chunks before it place it, so that the lists are the serial ones.
+void partitionInChunks(const CObjectList& objects, const CPlane& plane, int threads, CObjectList& back,
+                       CObjectList& front)
+{
+    const std::size_t n = objects.size();
+    const int chunks = int((n + objectsPerChunk - 1) / objectsPerChunk);
+    std::unique_ptr<signed char[]> sides(new signed char[n]);
+    // Per chunk: its sides' counts, then where its objects start in each list.
+    std::vector<std::size_t> backStarts(std::size_t(chunks) + 1, 0), frontStarts(std::size_t(chunks) + 1, 0);
+    runTasks(chunks, threads, [&](int chunk) {
+        const std::size_t end = std::min(n, std::size_t(chunk + 1) * objectsPerChunk);
+        std::size_t backCount = 0, frontCount = 0;
+        for (std::size_t i = std::size_t(chunk) * objectsPerChunk; i < end; ++i) {
+            const int side = objects[i]->classify(plane);
+            sides[i] = side > 0 ? 1 : side < 0 ? -1 : 0;
+            backCount += side <= 0 ? 1 : 0;
+            frontCount += side >= 0 ? 1 : 0;
+        }
+        backStarts[std::size_t(chunk) + 1] = backCount;
+        frontStarts[std::size_t(chunk) + 1] = frontCount;
+    });
+    for (std::size_t chunk = 1; chunk <= std::size_t(chunks); ++chunk) {
+        backStarts[chunk] += backStarts[chunk - 1];
+        frontStarts[chunk] += frontStarts[chunk - 1];
+    }
+    back.resize(backStarts.back());
+    front.resize(frontStarts.back());
+    runTasks(chunks, threads, [&](int chunk) {
+        const std::size_t end = std::min(n, std::size_t(chunk + 1) * objectsPerChunk);
+        std::size_t toBack = backStarts[std::size_t(chunk)], toFront = frontStarts[std::size_t(chunk)];
+        for (std::size_t i = std::size_t(chunk) * objectsPerChunk; i < end; ++i) {
+            if (sides[i] <= 0)
+                back[toBack++] = objects[i];
+            if (sides[i] >= 0)
+                front[toFront++] = objects[i];
+        }
+    });
+}
+
+// Splits a node's objects on its own thread and the helpers free for it, up to
+// its share of the build's threads by its share of the objects (so that the
+// nodes of one level, split at about the same time, share the threads).
+void partition(CBuildJob& job, const CObjectList& objects, const CPlane& plane, CObjectList& back,
+               CObjectList& front)
+{
+    const std::size_t n = objects.size();
+    int helpers = 0;
+    if (n >= 2 * objectsPerChunk) {
+        const double share = double(n) / double(std::max(n, job.rootObjects));
+        const int fairShare = int(std::ceil(share * double(job.build.threads))) - 1;
+        helpers = job.takeHelpers(std::min(fairShare, int(n / objectsPerChunk) - 1));
+    }
+    if (helpers == 0) {
+        partition(objects, plane, back, front);
+        return;
+    }
+    try {
+        partitionInChunks(objects, plane, helpers + 1, back, front);
+    } catch (...) {
+        job.giveBackHelpers(helpers);
+        throw;
+    }
+    job.giveBackHelpers(helpers);
 }
 
 bool isLeaf(int objectCount, int depth, const CTreeBuild& build)
@@ -212,7 +303,7 @@ CBSPNode* buildNode(CBuildJob& job, CShare& share, std::unique_ptr<CObjectList> 
     const CCut split = cutAt(choice, box);
     std::unique_ptr<CObjectList> back(new CObjectList);
     std::unique_ptr<CObjectList> front(new CObjectList);
-    partition(*objects, split.plane, *back, *front);
+    partition(job, *objects, split.plane, *back, *front);
     objects.reset();
 
     std::unique_ptr<CBSPNode> backNode, frontNode;
@@ -298,7 +389,7 @@ CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const C
     if (build.threads > 1 && objects->size() >= objectsWorthAThread)
         forReplay.reset(new CObjectList(*objects));
 
-    CBuildJob job(build);
+    CBuildJob job(build, objects->size());
     CShare share;
     CBSPNode* root = nullptr;
     runOnDeepStack([&] {

@@ -147,6 +147,17 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
          "raise maxNumObjInLeaf"},
         {"out of memory early", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 3, "out of memory"},
         {"out of memory late", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 4000, "out of memory"},
+        // Nodes this large are classified and split in chunks on several threads.
+        {"large nodes", 70000, 5, 20},
+        {"large nodes, large leaves", 70000, 200, 8},
+        {"large nodes past the leaf budget", 70000, 5, 20, 3000, maxTreeObjectRefs, -1,
+         "BSP tree too large: more than 3000 leaves; lower maxTreeDepth or raise maxNumObjInLeaf"},
+        {"large nodes past the reference budget", 70000, 5, 20, maxTreeLeaves, 90000, -1,
+         "BSP tree too large: more than 90000 objects in its leaves; lower maxTreeDepth or numFenceElements, or "
+         "raise maxNumObjInLeaf"},
+        {"out of memory in the root's chunks", 70000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 0, "out of memory"},
+        {"out of memory in a large child's chunks", 70000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 2,
+         "out of memory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
