@@ -13,6 +13,7 @@
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/deepStackThread.h"
+#include "bsp/flatTree.h"
 #include "bsp/parallelTasks.h"
 #include "bsp/treeTooLarge.h"
 #include "geometry/object.h"
@@ -55,8 +56,8 @@ struct CShare {
 // What the threads of one build share.
 class CBuildJob {
 public:
-    CBuildJob(const CTreeBuild& settings, std::size_t objects)
-        : build(settings), rootObjects(objects), helpersLeft(settings.threads - 1)
+    CBuildJob(const CTreeBuild& settings, std::size_t objects, int depth)
+        : build(settings), rootObjects(objects), rootDepth(depth), helpersLeft(settings.threads - 1)
     {
     }
 
@@ -138,6 +139,7 @@ public:
 
     const CTreeBuild& build;
     const std::size_t rootObjects;
+    const int rootDepth;  // the depth budget at the root
     std::atomic<CBudget> firstPassed{CBudget::none};  // the first budget a thread found passed
     std::atomic<bool> forked{false};                  // whether a second thread ever built
 
@@ -268,11 +270,83 @@ CCut cutAt(const CSplitChoice& choice, const CBoundingBox& box)
     return cut;
 }
 
-CBSPNode* makeLeaf(CBuildJob& job, CShare& share, std::unique_ptr<CObjectList> objects, const CBoundingBox& box)
+// The pointer tree: each node owned by the frame that built it until it has
+// a parent, so that a failure anywhere below frees what was built.
+struct CPointerForm {
+    struct CPart {};
+    using CNode = std::unique_ptr<CBSPNode>;
+
+    static CNode leaf(CPart&, std::unique_ptr<CObjectList> objects, const CBoundingBox& box, int)
+    {
+        CNode leaf(new CBSPLeaf(objects.get(), box));
+        objects.release();  // the leaf's now
+        return leaf;
+    }
+    static std::size_t open(CPart&, const CCut&) { return 0; }
+    static CNode close(CPart&, std::size_t, const CCut& cut, const CBoundingBox& box, CNode back, CNode front)
+    {
+        CNode node(new CBSPInternalNode(cut.plane, back.get(), front.get(), box));
+        back.release();
+        front.release();
+        return node;
+    }
+    static std::size_t fork(CPart&) { return 0; }
+    static CNode splice(CPart&, std::size_t, std::unique_ptr<CPart>, CNode root) { return root; }
+};
+
+// The flat tree, written in its order as the nodes are made: a node is its
+// place in its part, which owns everything written.
+struct CFlatForm {
+    using CPart = CFlatTreePart;
+    using CNode = std::int32_t;
+
+    static CNode leaf(CPart& part, std::unique_ptr<CObjectList> objects, const CBoundingBox&, int level)
+    {
+        CFlatTreeNode node{};
+        node.firstObject = std::int32_t(part.references.size());
+        node.objectCount = std::int32_t(objects->size());
+        part.references.insert(part.references.end(), objects->begin(), objects->end());
+        part.nodes.push_back(node);
+        part.deepest = std::max(part.deepest, level);
+        return CNode(part.nodes.size() - 1);
+    }
+    static std::size_t open(CPart& part, const CCut& cut)
+    {
+        CFlatTreeNode node{};
+        node.nx = cut.plane.nx;
+        node.ny = cut.plane.ny;
+        node.nz = cut.plane.nz;
+        node.d = cut.plane.d;
+        node.objectCount = -1;
+        part.nodes.push_back(node);
+        return part.nodes.size() - 1;
+    }
+    static CNode close(CPart& part, std::size_t opened, const CCut&, const CBoundingBox&, CNode back, CNode front)
+    {
+        part.nodes[opened].back = back;
+        part.nodes[opened].front = front;
+        return CNode(opened);
+    }
+    // The splice of a back subtree another thread builds, in its place
+    // before the front subtree that this one writes next.
+    static std::size_t fork(CPart& part)
+    {
+        part.splices.push_back({part.nodes.size(), part.references.size(), nullptr});
+        return part.splices.size() - 1;
+    }
+    static CNode splice(CPart& part, std::size_t forked, std::unique_ptr<CPart> spliced, CNode)
+    {
+        part.splices[forked].part = std::move(spliced);
+        return CNode(-1 - std::int64_t(forked));
+    }
+};
+
+template <class CForm>
+typename CForm::CNode makeLeaf(CBuildJob& job, CShare& share, typename CForm::CPart& part,
+                               std::unique_ptr<CObjectList> objects, const CBoundingBox& box, int depth)
 {
     const int size = int(objects->size());
-    std::unique_ptr<CBSPNode> leaf(new CBSPLeaf(objects.get(), box));
-    objects.release();  // the leaf's now
+    typename CForm::CNode leaf = CForm::leaf(part, std::move(objects), box, job.rootDepth - depth);
     ++share.totals.leaves;
     share.totals.objectRefs += size;
     ++share.unreportedLeaves;
@@ -284,21 +358,25 @@ CBSPNode* makeLeaf(CBuildJob& job, CShare& share, std::unique_ptr<CObjectList> o
     }
     if (share.unreportedLeaves >= leavesPerReport)
         job.report(share);
-    return leaf.release();
+    return leaf;
 }
 
-// Every list and node is owned by a unique_ptr until it has a parent, so that
-// a budget or allocation failure anywhere below frees what was built.
-CBSPNode* buildNode(CBuildJob& job, CShare& share, std::unique_ptr<CObjectList> objects, const CBoundingBox& box,
-                    int depth)
+// Builds the subtree over objects in box into part; a helper thread builds
+// the back subtree into a part of its own while one is free and the subtree
+// is worth it, spliced in when it is done.
+template <class CForm>
+typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::CPart& part,
+                                std::unique_ptr<CObjectList> objects, const CBoundingBox& box, int depth)
 {
+    using CNode = typename CForm::CNode;
+    using CPart = typename CForm::CPart;
     if (job.isStopped())
         throw CBuildStopped();
     if (isLeaf(int(objects->size()), depth, job.build))
-        return makeLeaf(job, share, std::move(objects), box);
+        return makeLeaf<CForm>(job, share, part, std::move(objects), box, depth);
     const CSplitChoice choice = chooseSplit(job.build.split, *objects, box);
     if (!choice.split)
-        return makeLeaf(job, share, std::move(objects), box);
+        return makeLeaf<CForm>(job, share, part, std::move(objects), box, depth);
 
     const CCut split = cutAt(choice, box);
     std::unique_ptr<CObjectList> back(new CObjectList);
@@ -306,49 +384,53 @@ CBSPNode* buildNode(CBuildJob& job, CShare& share, std::unique_ptr<CObjectList> 
     partition(job, *objects, split.plane, *back, *front);
     objects.reset();
 
-    std::unique_ptr<CBSPNode> backNode, frontNode;
+    const std::size_t opened = CForm::open(part, split);
+    CNode backNode{}, frontNode{};
+    bool built = false;
     if (back->size() >= objectsWorthAThread && job.takeHelper()) {
         // The back part on a thread of its own, the front one here.
         CShare helperShare;
-        CBSPNode* helperRoot = nullptr;
+        std::unique_ptr<CPart> helperPart(new CPart);
+        CNode helperRoot{};
+        CPart& helperWrites = *helperPart;
         CObjectList* backList = back.get();
         CDeepStackThread helper;
-        const bool started = helper.start([&job, &helperShare, &helperRoot, backList, &split, depth] {
-            try {
-                helperRoot = buildNode(job, helperShare, std::unique_ptr<CObjectList>(backList), split.backBox,
-                                       depth - 1);
-                job.report(helperShare);
-            } catch (...) {
-                job.fail(std::current_exception());
-            }
-            // Free for another part at once, before this thread is joined.
-            job.giveBackHelper();
-        });
+        const bool started =
+            helper.start([&job, &helperShare, &helperWrites, &helperRoot, backList, &split, depth] {
+                try {
+                    helperRoot = buildNode<CForm>(job, helperShare, helperWrites,
+                                                  std::unique_ptr<CObjectList>(backList), split.backBox, depth - 1);
+                    job.report(helperShare);
+                } catch (...) {
+                    job.fail(std::current_exception());
+                }
+                // Free for another part at once, before this thread is joined.
+                job.giveBackHelper();
+            });
         if (started) {
             back.release();  // the helper's now
+            const std::size_t forked = CForm::fork(part);
             try {
-                frontNode.reset(buildNode(job, share, std::move(front), split.frontBox, depth - 1));
+                frontNode = buildNode<CForm>(job, share, part, std::move(front), split.frontBox, depth - 1);
             } catch (...) {
                 job.fail(std::current_exception());
             }
             helper.join();
-            backNode.reset(helperRoot);
+            backNode = CForm::splice(part, forked, std::move(helperPart), std::move(helperRoot));
             share.totals.leaves += helperShare.totals.leaves;
             share.totals.objectRefs += helperShare.totals.objectRefs;
             if (job.isStopped())
                 throw CBuildStopped();
+            built = true;
         } else {
             job.giveBackHelper();
         }
     }
-    if (!frontNode) {
-        backNode.reset(buildNode(job, share, std::move(back), split.backBox, depth - 1));
-        frontNode.reset(buildNode(job, share, std::move(front), split.frontBox, depth - 1));
+    if (!built) {
+        backNode = buildNode<CForm>(job, share, part, std::move(back), split.backBox, depth - 1);
+        frontNode = buildNode<CForm>(job, share, part, std::move(front), split.frontBox, depth - 1);
     }
-    CBSPNode* node = new CBSPInternalNode(split.plane, backNode.get(), frontNode.get(), box);
-    backNode.release();
-    frontNode.release();
-    return node;
+    return CForm::close(part, opened, split, box, std::move(backNode), std::move(frontNode));
 }
 
 // The budget a serial build passes first, found by walking the same splits
@@ -377,11 +459,12 @@ CBudget firstBudgetPassed(std::unique_ptr<CObjectList> objects, const CBoundingB
     return firstBudgetPassed(std::move(front), split.frontBox, depth - 1, build, leaves, references);
 }
 
-}  // namespace
-
-CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals)
+// Builds the tree over objects in box in the given form into root's part,
+// or throws as buildBSPTree does.
+template <class CForm>
+typename CForm::CNode buildTree(std::unique_ptr<CObjectList> objects, const CBoundingBox& box,
+                                const CTreeBuild& build, typename CForm::CPart& part, CTreeTotals& totals)
 {
-    std::unique_ptr<CObjectList> objects(objectList);
     const int depth = std::min(build.maxTreeDepth, maxBuildDepth);
     // With several threads the budget passed first is found again in build
     // order, from the objects as they came.
@@ -389,12 +472,12 @@ CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const C
     if (build.threads > 1 && objects->size() >= objectsWorthAThread)
         forReplay.reset(new CObjectList(*objects));
 
-    CBuildJob job(build, objects->size());
+    CBuildJob job(build, objects->size(), depth);
     CShare share;
-    CBSPNode* root = nullptr;
+    typename CForm::CNode root{};
     runOnDeepStack([&] {
         try {
-            root = buildNode(job, share, std::move(objects), box, depth);
+            root = buildNode<CForm>(job, share, part, std::move(objects), box, depth);
         } catch (...) {
             job.fail(std::current_exception());
         }
@@ -412,4 +495,20 @@ CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const C
             [&] { passed = firstBudgetPassed(std::move(forReplay), box, depth, build, leaves, references); });
     }
     throw CTreeTooLarge(budgetMessage(passed, build));
+}
+
+}  // namespace
+
+CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals)
+{
+    CPointerForm::CPart none;
+    return buildTree<CPointerForm>(std::unique_ptr<CObjectList>(objectList), box, build, none, totals).release();
+}
+
+CFlatTree buildFlatTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build,
+                        const CObjectNumbering& number, CTreeTotals& totals)
+{
+    std::unique_ptr<CFlatTreePart> root(new CFlatTreePart);
+    buildTree<CFlatForm>(std::unique_ptr<CObjectList>(objects), box, build, *root, totals);
+    return assembleFlatTree(std::move(root), number, build.threads);
 }

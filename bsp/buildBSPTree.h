@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bsp/bspNode.h"
+#include "bsp/flatTree.h"
 #include "bsp/objectList.h"
 #include "bsp/treeBuild.h"
 #include "geometry/boundingBox.h"
@@ -14,3 +15,9 @@
 // that a build in back-before-front order passes first, and std::bad_alloc,
 // having freed whatever it built.
 CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals);
+
+// The same tree laid out flat, built without the pointer tree: the nodes in
+// the order a walk meets them, back before front, each leaf's objects
+// numbered by number. Fails as buildBSPTree does.
+CFlatTree buildFlatTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build,
+                        const CObjectNumbering& number, CTreeTotals& totals);

@@ -32,7 +32,7 @@ struct CHitLanes {
 class CPacketShader {
 public:
     CPacketShader(const CPacketScene& packetScene, const CPacketKernel& packetKernel)
-        : scene(packetScene), view(packetScene.view()), kernel(packetKernel), tracer(packetScene.tracer),
+        : scene(packetScene), view(packetScene.view()), kernel(packetKernel),
           stack(threadPacketStack(view))
     {
     }
@@ -47,8 +47,8 @@ public:
         const CHitLanes hit = hitLanes(rays, hits, colours);
         if (hit.count == 0)
             return;
-        for (int l = 0; l < tracer.numLights; ++l)
-            addLight(tracer.lights[l], rays, hit, colours, counts);
+        for (int l = 0; l < scene.numLights; ++l)
+            addLight(scene.lights[l], rays, hit, colours, counts);
         if (depth < maxReflectionDepth)
             addReflections(rays, hit, depth, colours, counts);
     }
@@ -213,7 +213,6 @@ private:
     const CPacketScene& scene;
     const CPacketSceneView view;
     const CPacketKernel& kernel;
-    const CRayTracer& tracer;
     void* const stack;  // the thread's
 };
 

@@ -6,6 +6,7 @@
 
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
+#include "bsp/buildBSPTree.h"
 #include "bsp/parallelTasks.h"
 #include "bsp/treeLimits.h"
 #include "bsp/treeWalk.h"
@@ -72,13 +73,12 @@ private:
 constexpr int objectsPerTask = 16384;
 int tasksFor(std::size_t count) { return int((count + objectsPerTask - 1) / objectsPerTask); }
 
-// The squares in the order of the tracer's chain, and the index that finds
-// them; null when an object is not a square.
-std::unique_ptr<CSquareIndex> compileSquares(const CRayTracer& tracer, const CVec3df& eye, int threads,
-                                             CPacketScene& scene)
+// The squares in the order of the chain that starts at head, and the index
+// that finds them; null when an object is not a square.
+std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene& scene)
 {
     std::vector<CObject*> chain;
-    for (CObject* object = tracer.head; object != nullptr; object = object->next)
+    for (CObject* object = head; object != nullptr; object = object->next)
         chain.push_back(object);
     scene.squares.resize(chain.size());
     scene.bottomRows.resize(4 * chain.size());
@@ -118,12 +118,12 @@ std::unique_ptr<CSquareIndex> compileSquares(const CRayTracer& tracer, const CVe
 
 // An internal node's record: its plane, and the plane's distance from the eye
 // as the walk of a ray from the eye computes it.
-void setInternalNode(CPacketNode& node, const CBSPInternalNode& internal, const CVec3df& eye)
+void setInternalNode(CPacketNode& node, const CPlane& plane, const CVec3df& eye)
 {
-    node.nx = internal.plane.nx;
-    node.ny = internal.plane.ny;
-    node.nz = internal.plane.nz;
-    node.d = internal.plane.d;
+    node.nx = plane.nx;
+    node.ny = plane.ny;
+    node.nz = plane.nz;
+    node.d = plane.d;
     node.eyeSide = node.d - ((eye[0] * node.nx + eye[1] * node.ny) + eye[2] * node.nz);
     node.objectCount = -1;
 }
@@ -193,7 +193,7 @@ public:
     bool internalNode(const CBSPInternalNode& internal, int depth) override
     {
         CPacketNode& node = place(depth);
-        setInternalNode(node, internal, eye);
+        setInternalNode(node, internal.plane, eye);
         openParents.resize(std::size_t(depth) + 1);
         openParents[std::size_t(depth)] = {&node, false};
         return true;
@@ -249,12 +249,10 @@ int subtreeDepthFor(int threads)
 
 std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, const CVec3df& eye, int threads)
 {
-    std::unique_ptr<CPacketScene> scene(new CPacketScene(tracer));
-    const CBoundingBox& b = tracer.root->box;
-    const float box[6] = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
-    std::copy(box, box + 6, scene->box);
+    std::unique_ptr<CPacketScene> scene(new CPacketScene(tracer.numLights, tracer.lights));
+    scene->setBox(tracer.root->box);
 
-    const std::unique_ptr<CSquareIndex> index = compileSquares(tracer, eye, threads, *scene);
+    const std::unique_ptr<CSquareIndex> index = compileSquares(tracer.head, eye, threads, *scene);
     if (!index)
         return nullptr;
 
@@ -299,7 +297,7 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
         const auto& internal = static_cast<const CBSPInternalNode&>(*item.node);
         CPacketNode& node = scene->nodes[std::size_t(at)];
         node = CPacketNode{};
-        setInternalNode(node, internal, eye);
+        setInternalNode(node, internal.plane, eye);
         openParents.resize(std::size_t(item.depth) + 1);
         openParents[std::size_t(item.depth)] = {&node, false};
     }
@@ -311,6 +309,54 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
         walkTree(item.node, writer);
     });
     return scene;
+}
+
+std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount, CLight* lightArray,
+                                                 const CVec3df& eye, const CTreeBuild& build, CTreeTotals& totals)
+{
+    std::unique_ptr<CPacketScene> scene(new CPacketScene(lightCount, lightArray));
+    const std::unique_ptr<CSquareIndex> index = compileSquares(head, eye, build.threads, *scene);
+    if (!index)
+        return nullptr;
+    // The tracer's root: its objects in the chain's order, in the box of them all.
+    std::unique_ptr<CObjectList> objects(new CObjectList(scene->objects));
+    CBoundingBox box;
+    for (const CObject* object : *objects)
+        box.merge(object->box);
+    scene->setBox(box);
+    CFlatTree tree = buildFlatTree(objects.release(), box, build,
+                                   [&index](const CObject* object) { return index->find(object); }, totals);
+    scene->leafObjects = std::move(tree.leafObjects);
+    scene->depth = tree.depth;
+    // The kernels' records of the nodes, whose back child is the next one.
+    scene->nodes.resize(tree.nodes.size());
+    runTasks(tasksFor(tree.nodes.size()), build.threads, [&](int task) {
+        const std::size_t end = std::min(tree.nodes.size(), std::size_t(task + 1) * objectsPerTask);
+        for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i) {
+            const CFlatTreeNode& flat = tree.nodes[i];
+            CPacketNode& node = scene->nodes[i];
+            node = CPacketNode{};
+            if (flat.objectCount < 0) {
+                CPlane plane;
+                plane.nx = flat.nx;
+                plane.ny = flat.ny;
+                plane.nz = flat.nz;
+                plane.d = flat.d;
+                setInternalNode(node, plane, eye);
+                node.front = flat.front;
+            } else {
+                node.firstObject = flat.firstObject;
+                node.objectCount = flat.objectCount;
+            }
+        }
+    });
+    return scene;
+}
+
+void CPacketScene::setBox(const CBoundingBox& b)
+{
+    const float corners[6] = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
+    std::copy(corners, corners + 6, box);
 }
 
 CPacketSceneView CPacketScene::view() const

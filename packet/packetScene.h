@@ -5,15 +5,19 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/boundingBox.h"
 #include "maths/vec3df.h"
 #include "packet/packetData.h"
 
+#include "bsp/treeBuild.h"
+
+class CLight;
 class CObject;
 class CRayTracer;
 
-// A tracer's tree and squares compiled into the flat arrays of the packet
-// kernels, for one eye point (the camera's). The tracer, its objects and its
-// lights must outlive it; it changes none of them.
+// A tree and its squares in the flat arrays of the packet kernels, for one
+// eye point (the camera's), with the lights that shade them. The objects and
+// the lights must outlive it; it changes none of them.
 class CPacketScene {
 public:
     // Null when the tree holds an object that is not a square, or is deeper
@@ -22,12 +26,20 @@ public:
     // Throws std::bad_alloc when memory runs out.
     static std::unique_ptr<CPacketScene> compile(const CRayTracer& tracer, const CVec3df& eye, int threads = 1);
 
+    // The same arrays built straight from the chain of objects that starts at
+    // head, without the tracer's tree: the tree that CRayTracer(head, ...,
+    // build) builds, on build.threads threads, with its totals in totals.
+    // Null when an object is not a square; throws what buildBSPTree throws.
+    static std::unique_ptr<CPacketScene> build(CObject* head, int lightCount, CLight* lightArray, const CVec3df& eye,
+                                               const CTreeBuild& build, CTreeTotals& totals);
+
     CPacketSceneView view() const;
 
     // The bytes its arrays hold, as allocated.
     std::size_t memoryBytes() const;
 
-    const CRayTracer& tracer;
+    int numLights;
+    const CLight* lights;
     std::vector<CPacketNode> nodes;
     std::vector<std::int32_t> leafObjects;
     std::vector<CPacketSquare> squares;
@@ -38,5 +50,6 @@ public:
     int depth = 0;  // of the deepest leaf
 
 private:
-    explicit CPacketScene(const CRayTracer& owner) : tracer(owner) {}
+    void setBox(const CBoundingBox& box);
+    CPacketScene(int lightCount, const CLight* lightArray) : numLights(lightCount), lights(lightArray) {}
 };

@@ -2,11 +2,13 @@
 // nodes in the same places, the same planes and boxes, the same lists in the
 // same order, the same totals; and a build that fails fails the same way.
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,12 +74,51 @@ std::vector<CNodeRecord> records(const CBSPNode* root)
     return std::move(recorder.out);
 }
 
-// What one build came to: the tree's records and totals, or the failure.
+// A pointer tree laid out flat by hand: each node followed by its back
+// subtree, then its front one; each leaf's objects by their place in objects.
+using CNumbers = std::unordered_map<const CObject*, std::int32_t>;
+
+void layOut(const CBSPNode* node, const CNumbers& numbers, int depth, CFlatTree& flat)
+{
+    CFlatTreeNode out{};
+    const std::size_t at = flat.nodes.size();
+    flat.nodes.push_back(out);
+    if (const auto* leaf = dynamic_cast<const CBSPLeaf*>(node)) {
+        out.firstObject = std::int32_t(flat.leafObjects.size());
+        out.objectCount = std::int32_t(leaf->objects->size());
+        for (const CObject* object : *leaf->objects)
+            flat.leafObjects.push_back(numbers.at(object));
+        flat.depth = std::max(flat.depth, depth);
+    } else {
+        const auto& internal = static_cast<const CBSPInternalNode&>(*node);
+        out.nx = internal.plane.nx;
+        out.ny = internal.plane.ny;
+        out.nz = internal.plane.nz;
+        out.d = internal.plane.d;
+        out.objectCount = -1;
+        out.back = std::int32_t(flat.nodes.size());
+        layOut(internal.back, numbers, depth + 1, flat);
+        out.front = std::int32_t(flat.nodes.size());
+        layOut(internal.front, numbers, depth + 1, flat);
+    }
+    flat.nodes[at] = out;
+}
+
+bool sameNodes(const std::vector<CFlatTreeNode>& a, const std::vector<CFlatTreeNode>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(CFlatTreeNode)) == 0;
+}
+
+// What one build came to: the tree's records and totals, or the failure; for
+// the pointer tree, the tree laid out flat by hand too.
 struct COutcome {
     std::vector<CNodeRecord> nodes;
+    CFlatTree flat;
     CTreeTotals totals;
     std::string failure;
 };
+
+enum class CForm { pointers, flat };
 
 // An object over the whole scene, so that every split classifies it, that
 // runs out of memory at the classification numbered splitsLeft (counting down
@@ -99,7 +140,7 @@ struct CFence {
     ~CFence() { freeFence(head); }
 
     // With failing, the failing object joins the fence.
-    COutcome build(CTreeBuild settings, int threads, bool failing = false) const
+    COutcome build(CTreeBuild settings, int threads, bool failing = false, CForm form = CForm::pointers) const
     {
         settings.threads = threads;
         auto* objects = new CObjectList;
@@ -111,10 +152,19 @@ struct CFence {
         CFailingObject failingObject(box);
         if (failing)
             objects->push_back(&failingObject);
+        CNumbers numbers;
+        for (std::size_t i = 0; i < objects->size(); ++i)
+            numbers[(*objects)[i]] = std::int32_t(i);
         COutcome outcome;
         try {
-            std::unique_ptr<CBSPNode> root(buildBSPTree(objects, box, settings, outcome.totals));
-            outcome.nodes = records(root.get());
+            if (form == CForm::flat) {
+                const auto number = [&numbers](const CObject* object) { return numbers.at(object); };
+                outcome.flat = buildFlatTree(objects, box, settings, number, outcome.totals);
+            } else {
+                std::unique_ptr<CBSPNode> root(buildBSPTree(objects, box, settings, outcome.totals));
+                outcome.nodes = records(root.get());
+                layOut(root.get(), numbers, 0, outcome.flat);
+            }
         } catch (const CTreeTooLarge& tooLarge) {
             outcome.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {
@@ -178,6 +228,19 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
             EXPECT_EQ(parallel.totals, serial.totals);
             EXPECT_TRUE(parallel.nodes == serial.nodes) << parallel.nodes.size() << " nodes against "
                                                         << serial.nodes.size();
+        }
+        // The flat tree built without the pointer tree is the pointer tree
+        // laid out flat, and fails the same way.
+        for (int threads : {1, 2, 3, 8, 15}) {
+            SCOPED_TRACE(testing::Message() << "flat, " << threads << " threads");
+            splitsLeft = c.failAtSplit;
+            const COutcome flat = fence.build(settings, threads, c.failAtSplit >= 0, CForm::flat);
+            EXPECT_EQ(flat.failure, serial.failure);
+            EXPECT_EQ(flat.totals, serial.totals);
+            EXPECT_TRUE(sameNodes(flat.flat.nodes, serial.flat.nodes))
+                << flat.flat.nodes.size() << " nodes against " << serial.flat.nodes.size();
+            EXPECT_EQ(flat.flat.leafObjects, serial.flat.leafObjects);
+            EXPECT_EQ(flat.flat.depth, serial.flat.depth);
         }
     }
 }

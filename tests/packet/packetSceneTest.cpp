@@ -9,6 +9,9 @@
 
 #include "batch/run/settingRenderer.h"
 #include "app/fenceScene.h"
+#include "app/scene.h"
+#include "app/sceneChoice.h"
+#include "bsp/treeTooLarge.h"
 #include "display/camera.h"
 #include "support/stubObject.h"
 #include "support/quietBuild.h"
@@ -70,6 +73,107 @@ TEST(PacketSceneTest, EveryThreadCountCompilesTheSameFlatTree)
             EXPECT_EQ(parallel->depth, serial->depth);
         }
     }
+}
+
+// What a tree's flat arrays come to, compared bit for bit.
+void expectSameArrays(const CPacketScene& built, const CPacketScene& copied)
+{
+    ASSERT_EQ(built.nodes.size(), copied.nodes.size());
+    EXPECT_EQ(std::memcmp(built.nodes.data(), copied.nodes.data(), copied.nodes.size() * sizeof(CPacketNode)), 0);
+    EXPECT_EQ(built.leafObjects, copied.leafObjects);
+    ASSERT_EQ(built.squares.size(), copied.squares.size());
+    EXPECT_EQ(std::memcmp(built.squares.data(), copied.squares.data(), copied.squares.size() * sizeof(CPacketSquare)),
+              0);
+    EXPECT_EQ(built.objects, copied.objects);
+    EXPECT_EQ(built.normals, copied.normals);
+    EXPECT_EQ(built.depth, copied.depth);
+    EXPECT_EQ(std::memcmp(built.box, copied.box, sizeof built.box), 0);
+    EXPECT_EQ(built.numLights, copied.numLights);
+    EXPECT_EQ(built.lights, copied.lights);
+}
+
+// Built straight from the chain without the tracer's tree, the flat arrays
+// are those copied from the tree, for either rule, on any scene and any
+// number of threads, with the tree's totals.
+TEST(PacketSceneTest, FlatBuildFromTheChainGivesTheCopiedArrays)
+{
+    const struct {
+        CSceneKind scene;
+        int count, leaf, depth;
+        CSplitRule::CKind rule;
+    } cases[] = {
+        {CSceneKind::fence, 20000, 5, 20, CSplitRule::CKind::midpoint},
+        {CSceneKind::fence, 3000, 1, 30, CSplitRule::CKind::sah},
+        {CSceneKind::fence, 500, 5, 0, CSplitRule::CKind::midpoint},
+        {CSceneKind::scatter, 6000, 5, 20, CSplitRule::CKind::midpoint},
+        {CSceneKind::scatter, 6000, 5, 20, CSplitRule::CKind::sah},
+        {CSceneKind::clusters, 6000, 3, 24, CSplitRule::CKind::sah},
+        // Large enough for nodes split in chunks and parts built on several threads.
+        {CSceneKind::clusters, 70000, 5, 20, CSplitRule::CKind::midpoint},
+    };
+    CLight* lights = buildLights();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.scene) << " " << c.count << " " << c.leaf << " " << c.depth << " "
+                                        << (c.rule == CSplitRule::CKind::sah ? "sah" : "midpoint"));
+        CSceneChoice choice;
+        choice.kind = c.scene;
+        choice.count = c.count;
+        CObject* head = buildSceneChain(choice);
+        CTreeBuild build;
+        build.maxNumObjInLeaf = c.leaf;
+        build.maxTreeDepth = c.depth;
+        build.split.kind = c.rule;
+        for (int threads : {1, 3, 15}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            build.threads = threads;
+            const auto tracer = quietly([&] { return std::make_unique<CRayTracer>(head, 1, lights, build); });
+            const std::unique_ptr<CPacketScene> copied = CPacketScene::compile(*tracer, camera.eye, threads);
+            CTreeTotals totals;
+            const std::unique_ptr<CPacketScene> built =
+                CPacketScene::build(head, 1, lights, camera.eye, build, totals);
+            ASSERT_TRUE(copied && built);
+            expectSameArrays(*built, *copied);
+            EXPECT_EQ(totals, tracer->totals);
+        }
+        freeFence(head);
+    }
+    delete[] lights;
+}
+
+// A flat build past a budget fails with the tracer's message; one over other
+// objects gives nothing.
+TEST(PacketSceneTest, FlatBuildFailsAsTheTracerDoes)
+{
+    CSceneChoice choice;
+    choice.count = 20000;
+    CObject* head = buildSceneChain(choice);
+    CTreeBuild build;
+    build.maxNumObjInLeaf = 1;
+    build.maxTreeDepth = 30;
+    build.leafBudget = 4000;
+    std::string tracerFailure;
+    try {
+        quietly([&] { return std::make_unique<CRayTracer>(head, 0, nullptr, build); });
+    } catch (const CTreeTooLarge& tooLarge) {
+        tracerFailure = tooLarge.what();
+    }
+    EXPECT_NE(tracerFailure, "");
+    for (int threads : {1, 4, 15}) {
+        build.threads = threads;
+        CTreeTotals totals;
+        try {
+            CPacketScene::build(head, 0, nullptr, camera.eye, build, totals);
+            ADD_FAILURE() << threads << " threads: built";
+        } catch (const CTreeTooLarge& tooLarge) {
+            EXPECT_EQ(tooLarge.what(), tracerFailure) << threads << " threads";
+        }
+    }
+    freeFence(head);
+
+    CStubScene stubs;
+    stubs.add(makeBox(0, 1, 0, 1, 0, 1));
+    CTreeTotals totals;
+    EXPECT_EQ(CPacketScene::build(stubs.head(), 0, nullptr, camera.eye, CTreeBuild(), totals), nullptr);
 }
 
 // Objects the kernels cannot test keep the batch tool on the reference loop.
