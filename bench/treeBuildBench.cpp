@@ -1,6 +1,8 @@
-// The tree build and the packet tracer's flat copy of it, over fences of 10^3
-// to 2^22 panels and 1 to 15 threads (the default tree, 5 20), with the peak
-// memory the two take beyond the fence itself.
+// The tree build over fences of 10^3 to 2^22 panels on 1 to 15 threads (the
+// default tree, 5 20), with the peak memory beyond the fence itself, in three
+// forms: the pointer tree alone (form 0), with the packet tracer's flat copy
+// of it (1), and the flat tree built straight from the chain (2); and the
+// pointer tree by each split rule (midpoint 0, sah 1).
 //
 //   RayTracerBuildBench --benchmark_filter='BM_TreeBuild/panels:4194304/'
 //
@@ -8,6 +10,8 @@
 // rows one program at a time. Wall-clock times.
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <string>
@@ -32,8 +36,13 @@ long long statusKilobytes(const std::string& field)
     return 0;
 }
 
-// Sets the peak back to what is resident now.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Gives freed memory back to the system, so that what a build takes shows as
+// resident again, and sets the peak back to what is resident now.
+void resetPeak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void BM_TreeBuild(benchmark::State& state)
 {
@@ -42,7 +51,8 @@ void BM_TreeBuild(benchmark::State& state)
     build.maxNumObjInLeaf = benchLeafSize;
     build.maxTreeDepth = benchTreeDepth;
     build.threads = int(state.range(1));
-    const bool flat = state.range(2) != 0;
+    const int form = int(state.range(2));
+    build.split.kind = state.range(3) == 0 ? CSplitRule::CKind::midpoint : CSplitRule::CKind::sah;
     CObject* head = buildFence(panels);
     CLight* lights = buildLights();
     long long peak = 0;
@@ -50,14 +60,21 @@ void BM_TreeBuild(benchmark::State& state)
         CSilentStandardOutput silence;
         for (auto _ : state) {
             state.PauseTiming();
-            const long long before = statusKilobytes("VmRSS");
             resetPeak();
+            const long long before = statusKilobytes("VmRSS");
             state.ResumeTiming();
-            auto tracer = std::make_unique<CRayTracer>(head, 1, lights, build);
+            std::unique_ptr<CRayTracer> tracer;
             std::unique_ptr<CPacketScene> packets;
-            if (flat)
-                packets = CPacketScene::compile(*tracer, camera.eye, build.threads);
-            benchmark::DoNotOptimize(tracer->root);
+            if (form == 2) {
+                CTreeTotals totals;
+                packets = CPacketScene::build(head, 1, lights, camera.eye, build, totals);
+            } else {
+                tracer = std::make_unique<CRayTracer>(head, 1, lights, build);
+                if (form == 1)
+                    packets = CPacketScene::compile(*tracer, camera.eye, build.threads);
+            }
+            benchmark::DoNotOptimize(packets.get());
+            benchmark::DoNotOptimize(tracer.get());
             state.PauseTiming();
             peak = std::max(peak, statusKilobytes("VmHWM") - before);
             packets.reset();
@@ -72,11 +89,14 @@ void BM_TreeBuild(benchmark::State& state)
 
 void buildArguments(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"panels", "threads", "flat"})->UseRealTime()->Unit(benchmark::kMillisecond);
-    for (const int panels : {1000, 10000, 100000, 1000000, 1 << 22})
+    b->ArgNames({"panels", "threads", "form", "sah"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (const int panels : {1000, 10000, 100000, 1000000, 1 << 22}) {
         for (const int threads : {1, 2, 4, 8, 15})
-            for (const int flat : {0, 1})
-                b->Args({panels, threads, flat});
+            for (const int form : {0, 1, 2})
+                b->Args({panels, threads, form, 0});
+        for (const int threads : {1, 15})
+            b->Args({panels, threads, 0, 1});
+    }
 }
 BENCHMARK(BM_TreeBuild)->Apply(buildArguments);
 
