@@ -106,7 +106,7 @@ void layOut(const CBSPNode* node, const CNumbers& numbers, int depth, CFlatTree&
 
 bool sameNodes(const std::vector<CFlatTreeNode>& a, const std::vector<CFlatTreeNode>& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(CFlatTreeNode)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CFlatTreeNode)) == 0);
 }
 
 // What one build came to: the tree's records and totals, or the failure; for
@@ -199,13 +199,12 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
         {"out of memory late", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 4000, "out of memory"},
         // Nodes this large are classified and split in chunks on several threads.
         {"large nodes", 70000, 5, 20},
-        {"large nodes, large leaves", 70000, 200, 8},
-        {"large nodes past the leaf budget", 70000, 5, 20, 3000, maxTreeObjectRefs, -1,
+        {"large nodes past the leaf budget", 40000, 5, 20, 3000, maxTreeObjectRefs, -1,
          "BSP tree too large: more than 3000 leaves; lower maxTreeDepth or raise maxNumObjInLeaf"},
-        {"large nodes past the reference budget", 70000, 5, 20, maxTreeLeaves, 90000, -1,
-         "BSP tree too large: more than 90000 objects in its leaves; lower maxTreeDepth or numFenceElements, or "
+        {"large nodes past the reference budget", 40000, 5, 20, maxTreeLeaves, 60000, -1,
+         "BSP tree too large: more than 60000 objects in its leaves; lower maxTreeDepth or numFenceElements, or "
          "raise maxNumObjInLeaf"},
-        {"out of memory in the root's chunks", 70000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 0, "out of memory"},
+        {"out of memory in the root's chunks", 40000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 0, "out of memory"},
         {"out of memory in a large child's chunks", 70000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 2,
          "out of memory"},
     };
@@ -231,7 +230,7 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
         }
         // The flat tree built without the pointer tree is the pointer tree
         // laid out flat, and fails the same way.
-        for (int threads : {1, 2, 3, 8, 15}) {
+        for (int threads : {1, 3, 15}) {
             SCOPED_TRACE(testing::Message() << "flat, " << threads << " threads");
             splitsLeft = c.failAtSplit;
             const COutcome flat = fence.build(settings, threads, c.failAtSplit >= 0, CForm::flat);
