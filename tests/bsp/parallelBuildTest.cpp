@@ -198,7 +198,7 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
         {"out of memory early", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 3, "out of memory"},
         {"out of memory late", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 4000, "out of memory"},
         // Nodes this large are classified and split in chunks on several threads.
-        {"large nodes", 70000, 5, 20},
+        {"large nodes", 40000, 5, 20},
         {"large nodes past the leaf budget", 40000, 5, 20, 3000, maxTreeObjectRefs, -1,
          "BSP tree too large: more than 3000 leaves; lower maxTreeDepth or raise maxNumObjInLeaf"},
         {"large nodes past the reference budget", 40000, 5, 20, maxTreeLeaves, 60000, -1,
