@@ -275,6 +275,16 @@ TEST_F(ReportBrowserTest, FitsA1400PixelWindowAndSaysWhatRunMadeIt)
     const std::size_t start = dom.find("<pre id=\"widthCheck\">");
     ASSERT_NE(start, std::string::npos) << dom.substr(0, 2000);
     EXPECT_EQ(dom.substr(start, dom.find("</pre>", start) - start), "<pre id=\"widthCheck\">scrolling sideways []");
+
+    // A run over both rules has its sections in this order, and every picture of them loads: the plot; for
+    // each of the eight settings its image, two cost pictures and tree picture; for each of the four scenes
+    // and numbers both rules' two cost pictures and the picture of both trees.
+    std::size_t at = 0;
+    for (const char* section : {"Table", "Plot", "Pictures", "Rule against rule", "Trees"}) {
+        at = page.find("<h2>" + std::string(section) + "</h2>", at);
+        ASSERT_NE(at, std::string::npos) << section << " missing or out of its place";
+    }
+    EXPECT_EQ(checkPage(withCheck(report, page)), "images 53 broken 0 []");
     fs::remove(report / "check.html");
 }
 
