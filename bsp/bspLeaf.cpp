@@ -7,15 +7,17 @@ int numLeafs = 0;
 int numObjInLeafs = 0;
 thread_local long long numLeafsVisited = 0;
 thread_local long long numIntersectionTests = 0;
+thread_local long long numHitTests = 0;
 
 // Read here, beside their definition, the counters need no thread-local
 // wrapper call (and give the sanitizer's null checks nothing to trip on).
-CTraversalCounts traversalCounts() { return {numLeafsVisited, numIntersectionTests}; }
+CTraversalCounts traversalCounts() { return {numLeafsVisited, numIntersectionTests, numHitTests}; }
 
-void addTraversalCounts(long long leafsVisited, long long intersectionTests)
+void addTraversalCounts(const CTraversalCounts& counts)
 {
-    numLeafsVisited += leafsVisited;
-    numIntersectionTests += intersectionTests;
+    numLeafsVisited += counts.leafsVisited;
+    numIntersectionTests += counts.intersectionTests;
+    numHitTests += counts.hitTests;
 }
 
 CBSPLeaf::CBSPLeaf(CObjectList* objectList, CBoundingBox nodeBox) : CBSPNode(nodeBox), objects(objectList) {}
@@ -32,8 +34,11 @@ void CBSPLeaf::traverse(CRay& ray, CHitList& hits, float /*tmin*/, float tmax)
     CHitList scratch;
     for (CObject* object : *objects) {
         ++numIntersectionTests;
+        if (!object->intersect(ray, scratch))
+            continue;
+        ++numHitTests;
         // Strictly nearer only: among equal t the earlier object wins.
-        if (object->intersect(ray, scratch) && (hits.count == 0 || scratch.hits[0].t < hits.hits[0].t))
+        if (hits.count == 0 || scratch.hits[0].t < hits.hits[0].t)
             hits.copyFrom(scratch);
     }
 

@@ -9,20 +9,23 @@
 extern int numLeafs;
 extern int numObjInLeafs;
 
-// Per image, per thread: leaf visits and ray-object tests.
+// Per image, per thread: leaf visits, ray-object tests, and the tests that
+// found a hit (the object's test returned one, nearest or not).
 extern thread_local long long numLeafsVisited;
 extern thread_local long long numIntersectionTests;
+extern thread_local long long numHitTests;
 
-// The calling thread's two counters read together, for the cost of one pixel.
+// The calling thread's three counters read together, for the cost of one pixel or ray.
 struct CTraversalCounts {
     long long leafsVisited;
     long long intersectionTests;
+    long long hitTests;
 };
 CTraversalCounts traversalCounts();
 
-// Adds to the calling thread's two counters, for a packet of rays counted at once.
+// Adds to the calling thread's three counters, for a packet of rays counted at once.
 // (Other units reach the thread-local counters through these two functions.)
-void addTraversalCounts(long long leafsVisited, long long intersectionTests);
+void addTraversalCounts(const CTraversalCounts& counts);
 
 // A node that lists the objects reaching into its part of space.
 class CBSPLeaf : public CBSPNode {

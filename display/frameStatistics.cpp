@@ -11,13 +11,25 @@ CFrameStatistics& CFrameStatistics::operator+=(const CFrameStatistics& other)
     shadowTestRays += other.shadowTestRays;
     intersectionTests += other.intersectionTests;
     leafsVisited += other.leafsVisited;
+    for (int k = 0; k < rayKindCount; ++k)
+        kinds[k] += other.kinds[k];
     return *this;
+}
+
+long long CFrameStatistics::hitTests() const
+{
+    long long hits = 0;
+    for (const CRayKindCounts& counts : kinds)
+        hits += counts.hitTests;
+    return hits;
 }
 
 void resetFrameStatistics()
 {
     numLeafsVisited = 0;
     numIntersectionTests = 0;
+    numHitTests = 0;
+    resetRayKindCounts();
     NumShadeRays = 0;
     numShadowTestRays = 0;
 }
@@ -29,6 +41,7 @@ CFrameStatistics frameStatistics()
     statistics.shadowTestRays = numShadowTestRays;
     statistics.intersectionTests = numIntersectionTests;
     statistics.leafsVisited = numLeafsVisited;
+    statistics.kinds = threadRayKindCounts();
     return statistics;
 }
 

@@ -66,9 +66,13 @@ struct CCameraRowSetup {
 
 // Per ray: the hit square (-1 for none) and its t, and what finding it cost.
 // With anyHit only whether there was a hit is kept (object 0 stands for one).
+// For the whole packet: the rays that met the scene box (each visits a leaf)
+// and the tests that found a hit, nearest or not.
 struct CPacketHits {
     std::int32_t object[maxPacketWidth];
     float t[maxPacketWidth];
     long long leafsVisited[maxPacketWidth];
     long long intersectionTests[maxPacketWidth];
+    int raysThroughBox;
+    long long hitTests;
 };

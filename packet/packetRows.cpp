@@ -43,7 +43,7 @@ public:
     {
         NumShadeRays += rays.count;
         CPacketHits hits;
-        trace(rays, hits, nullptr, counts);
+        trace(rays, depth == 0 ? CRayKind::camera : CRayKind::reflected, hits, nullptr, counts);
         const CHitLanes hit = hitLanes(rays, hits, colours);
         if (hit.count == 0)
             return;
@@ -51,6 +51,20 @@ public:
             addLight(scene.lights[l], rays, hit, colours, counts);
         if (depth < maxReflectionDepth)
             addReflections(rays, hit, depth, colours, counts);
+    }
+
+    // Adds what the shader's packets cost, by kind of ray, to the thread's
+    // counters (once for all of them: nothing reads those in between).
+    void addCounts() const
+    {
+        CTraversalCounts total{0, 0, 0};
+        for (int k = 0; k < rayKindCount; ++k) {
+            addRayKindCounts(CRayKind(k), kinds[k]);
+            total.leafsVisited += kinds[k].leafsVisited;
+            total.intersectionTests += kinds[k].intersectionTests;
+            total.hitTests += kinds[k].hitTests;
+        }
+        addTraversalCounts(total);
     }
 
 private:
@@ -109,7 +123,7 @@ private:
         }
         numShadowTestRays += hit.count;
         CPacketHits shadowHits;
-        trace(shadowRays, shadowHits, hit.lane, counts);
+        trace(shadowRays, CRayKind::shadow, shadowHits, hit.lane, counts);
 
         // The half vectors of the lit hits, by lit hit j.
         int lit[maxPacketWidth];
@@ -193,10 +207,9 @@ private:
             displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
     }
 
-    // Traces the packet and adds its counts to the lanes of counts (lane k to
-    // lanes[k], or to lane k itself) and, once for the packet, to the thread's
-    // counters.
-    void trace(const CRayPacket& rays, CPacketHits& hits, const int* lanes, CLaneCounts& counts) const
+    // Traces the packet, rays of one kind, and adds its counts to the lanes of
+    // counts (lane k to lanes[k], or to lane k itself) and to its kind's.
+    void trace(const CRayPacket& rays, CRayKind kind, CPacketHits& hits, const int* lanes, CLaneCounts& counts) const
     {
         kernel.trace(view, rays, hits, stack);
         long long leafs = 0, tests = 0;
@@ -207,13 +220,19 @@ private:
             counts.leafsVisited[lane] += hits.leafsVisited[k];
             counts.intersectionTests[lane] += hits.intersectionTests[k];
         }
-        addTraversalCounts(leafs, tests);
+        CRayKindCounts& packets = kinds[int(kind)];
+        packets.rays += rays.count;
+        packets.raysThroughBox += hits.raysThroughBox;
+        packets.leafsVisited += leafs;
+        packets.intersectionTests += tests;
+        packets.hitTests += hits.hitTests;
     }
 
     const CPacketScene& scene;
     const CPacketSceneView view;
     const CPacketKernel& kernel;
     void* const stack;  // the thread's
+    mutable CRayKindTable kinds;  // of the packets traced so far
 };
 
 }  // namespace
@@ -258,4 +277,5 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
         }
         sink.endRow(i);
     }
+    shader.addCounts();
 }

@@ -128,22 +128,25 @@ void clipToPlane(const CRays<L>& r, float nx, float ny, float nz, float d, typen
 
 // A leaf for shadow rays, for lanesLeft: whether some listed square is hit
 // within tmax, which is so exactly when the nearest hit lies within it. Marks
-// and gives the lanes that found one.
+// and gives the lanes that found one. Every square is tested, as the
+// reference tests them, for the count of tests that found a hit (added, one
+// per hit, to the lanes of hitTests).
 template <class L>
 int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, typename L::F parallel,
-               typename L::F tmax, int lanesLeft, CPacketHits& out)
+               typename L::F tmax, int lanesLeft, typename L::I& hitTests, CPacketHits& out)
 {
     using F = typename L::F;
     using M = typename L::M;
+    using I = typename L::I;
     const F zero = L::set1(0.0f);
+    const I one = L::andI(L::maskI(L::fromBits(lanesLeft)), L::set1I(1));
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
     M found = L::lt(zero, zero);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F t;
         const M hit = squareHits<L>(scene, objects[k], r, false, parallel, t);
+        hitTests = L::addI(hitTests, L::andI(L::maskI(hit), one));
         found = L::either(found, L::andNot(L::gt(t, tmax), hit));
-        if ((L::bits(found) & lanesLeft) == lanesLeft)
-            break;
     }
     const int accepted = L::bits(found) & lanesLeft;
     for (int b = accepted; b != 0; b &= b - 1)
@@ -154,16 +157,17 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
 // A leaf for camera and reflected rays, for lanesLeft: the strictly nearest
 // hit among the listed squares wins (among equal t the earlier one), and it
 // counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
-// ends.
+// ends; adds each test that found a hit to its lane of hitTests.
 template <class L>
 int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
-                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out)
+                typename L::F parallel, typename L::F tmax, int lanesLeft, typename L::I& hitTests, CPacketHits& out)
 {
     using F = typename L::F;
     using M = typename L::M;
     using I = typename L::I;
     constexpr int W = L::width;
     const F zero = L::set1(0.0f);
+    const I one = L::andI(L::maskI(L::fromBits(lanesLeft)), L::set1I(1));
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
     M has = L::lt(zero, zero);
     F best = zero;
@@ -171,6 +175,7 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F t;
         const M hit = squareHits<L>(scene, objects[k], r, fromEye, parallel, t);
+        hitTests = L::addI(hitTests, L::andI(L::maskI(hit), one));
         const M nearer = L::both(hit, L::either(L::notM(has), L::lt(t, best)));
         best = L::select(nearer, t, best);
         bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
@@ -245,9 +250,12 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     // holds at most 2^24 leaves and 2^28 object references.
     I leafVisits = L::set1I(0);
     I tests = L::set1I(0);
+    I hitTests = L::set1I(0);
 
     const int valid = (1 << packet.count) - 1;
     int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
+    // Each of them reaches at least one leaf: every branch of a node leads on.
+    out.raysThroughBox = __builtin_popcount(unsigned(lanesLeft));
     int done = 0;  // lanes whose search has ended with a hit
 
     // A node pushes at most two entries, both for its children, and every entry
@@ -279,8 +287,9 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
             const I visiting = L::maskI(L::fromBits(lanesLeft));
             leafVisits = L::addI(leafVisits, L::andI(visiting, L::set1I(1)));
             tests = L::addI(tests, L::andI(visiting, L::set1I(n.objectCount)));
-            done |= packet.anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
-                                  : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
+            done |= packet.anyHit
+                        ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, hitTests, out)
+                        : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, hitTests, out);
             lanesLeft = 0;
             continue;
         }
@@ -365,13 +374,18 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
         tmax = firstTmax;
     }
 
-    alignas(64) std::int32_t visitsOut[W], testsOut[W];
+    alignas(64) std::int32_t visitsOut[W], testsOut[W], hitsOut[W];
     L::storeI(visitsOut, leafVisits);
     L::storeI(testsOut, tests);
+    L::storeI(hitsOut, hitTests);
     for (int i = 0; i < packet.count; ++i) {
         out.leafsVisited[i] = visitsOut[i];
         out.intersectionTests[i] = testsOut[i];
     }
+    // Lanes that never reached a leaf hold no hits.
+    out.hitTests = 0;
+    for (int i = 0; i < W; ++i)
+        out.hitTests += hitsOut[i];
 }
 
 template <class L>

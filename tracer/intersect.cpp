@@ -1,5 +1,7 @@
 #include "tracer/rayTracer.h"
 
+#include "bsp/bspLeaf.h"
+
 void CRayTracer::intersect(CRay& ray, CHitList& hits)
 {
     hits.count = 0;
@@ -9,4 +11,11 @@ void CRayTracer::intersect(CRay& ray, CHitList& hits)
     ray.tmax = ray.tmax + 1e-5f;
     if (ray.tmin < ray.tmax)
         root->traverse(ray, hits, ray.tmin, ray.tmax);
+}
+
+void CRayTracer::intersectCounted(CRay& ray, CHitList& hits, CRayKind kind)
+{
+    const CTraversalCounts before = traversalCounts();
+    intersect(ray, hits);
+    countRay(kind, before, traversalCounts());
 }

@@ -7,6 +7,7 @@
 #include "geometry/object.h"
 #include "geometry/ray.h"
 #include "maths/colour.h"
+#include "tracer/rayKinds.h"
 
 // Per image, per thread: shading calls and shadow rays.
 extern thread_local long long NumShadeRays;
@@ -38,6 +39,10 @@ public:
     // interval is left clipped and widened.
     void intersect(CRay& ray, CHitList& hits);
 
-    // The colour seen along the ray.
+    // The colour seen along the ray, a ray of depth 0 being a camera ray.
     CColour shade(CRay& ray);
+
+private:
+    // intersect, its cost counted for its kind of ray.
+    void intersectCounted(CRay& ray, CHitList& hits, CRayKind kind);
 };

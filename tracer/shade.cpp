@@ -12,7 +12,7 @@ CColour CRayTracer::shade(CRay& ray)
     CColour colour(0.0f, 0.0f, 0.0f);
 
     CHitList hits;
-    intersect(ray, hits);
+    intersectCounted(ray, hits, ray.depth == 0 ? CRayKind::camera : CRayKind::reflected);
     if (hits.count == 0)
         return shadeBackground;
 
@@ -32,7 +32,7 @@ CColour CRayTracer::shade(CRay& ray)
         CRay shadowRay(O, L);
         ++numShadowTestRays;
         CHitList shadowHits;
-        intersect(shadowRay, shadowHits);
+        intersectCounted(shadowRay, shadowHits, CRayKind::shadow);
         if (shadowHits.count > 0)
             continue;
 

@@ -29,17 +29,19 @@ TEST(BSPLeafTraverseTest, KeepsTheNearestHitUpToTmax)
         const char* name;
         std::vector<float> ts;
         float tmin, tmax;
-        int winner;  // index into ts, or -1
+        int winner;    // index into ts, or -1
+        int hitTests;  // tests that found a hit: the nearest or not, within tmax or not
     } cases[] = {
-        {"nearest of several", {5.0f, 3.0f, 4.0f}, 0.0f, 10.0f, 1},
-        {"equal t: first listed", {3.0f, 3.0f}, 0.0f, 10.0f, 0},
-        {"equal t after a farther one", {4.0f, 3.0f, 3.0f}, 0.0f, 10.0f, 1},
-        {"misses skipped", {M, 2.0f, M}, 0.0f, 10.0f, 1},
-        {"exactly at tmax kept", {10.0f}, 0.0f, 10.0f, 0},
-        {"nearest beyond tmax dropped", {10.5f, 11.0f}, 0.0f, 10.0f, -1},
-        {"before tmin accepted", {1.0f}, 5.0f, 10.0f, 0},
-        {"all miss", {M, M}, 0.0f, 10.0f, -1},
-        {"empty list", {}, 0.0f, 10.0f, -1},
+        {"nearest of several", {5.0f, 3.0f, 4.0f}, 0.0f, 10.0f, 1, 3},
+        {"equal t: first listed", {3.0f, 3.0f}, 0.0f, 10.0f, 0, 2},
+        {"equal t after a farther one", {4.0f, 3.0f, 3.0f}, 0.0f, 10.0f, 1, 3},
+        {"misses skipped", {M, 2.0f, M}, 0.0f, 10.0f, 1, 1},
+        {"exactly at tmax kept", {10.0f}, 0.0f, 10.0f, 0, 1},
+        {"nearest beyond tmax dropped", {10.5f, 11.0f}, 0.0f, 10.0f, -1, 2},
+        {"one within tmax, one beyond", {11.0f, 9.0f}, 0.0f, 10.0f, 1, 2},
+        {"before tmin accepted", {1.0f}, 5.0f, 10.0f, 0, 1},
+        {"all miss", {M, M}, 0.0f, 10.0f, -1, 0},
+        {"empty list", {}, 0.0f, 10.0f, -1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,6 +50,7 @@ TEST(BSPLeafTraverseTest, KeepsTheNearestHitUpToTmax)
             scene.add(anyBox, t);
         CBSPLeaf leaf(scene.list(), anyBox);
         const CFrameStatistics before = frameStatistics();
+        const CTraversalCounts countsBefore = traversalCounts();
 
         CStubObject stale(anyBox);
         CHitList hits = staleHits(&stale);
@@ -57,6 +60,7 @@ TEST(BSPLeafTraverseTest, KeepsTheNearestHitUpToTmax)
         const CFrameStatistics after = frameStatistics();
         EXPECT_EQ(after.leafsVisited - before.leafsVisited, 1);
         EXPECT_EQ(after.intersectionTests - before.intersectionTests, (long long)c.ts.size());
+        EXPECT_EQ(traversalCounts().hitTests - countsBefore.hitTests, c.hitTests);
         for (const CStubObject& object : scene.objects)
             EXPECT_EQ(object.calls, 1);
         if (c.winner < 0) {

@@ -171,6 +171,9 @@ TEST(OffscreenRendererTest, DefaultSceneStatistics)
     expected.shadowTestRays = 27422;
     expected.intersectionTests = 1243525;
     expected.leafsVisited = 257361;
+    // The fence has no mirrors: camera and shadow rays alone.
+    expected.kinds[int(CRayKind::camera)] = {60000, 58158, 223951, 1081741, 96916};
+    expected.kinds[int(CRayKind::shadow)] = {27422, 27422, 33410, 161784, 4640};
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         EXPECT_EQ(renderOffscreen(camera, scene.tracer, 300, 200, threads).statistics, expected);

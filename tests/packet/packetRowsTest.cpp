@@ -9,6 +9,7 @@
 
 #include "display/frameStatistics.h"
 #include "geometry/object.h"
+#include "support/frameStatisticsEqual.h"
 #include "support/quietBuild.h"
 #include "tests/packet/quietScene.h"
 #include "tracer/rayTracer.h"
@@ -79,7 +80,8 @@ CTraced tracePackets(const CPacketScene& scene, const CPacketKernel& kernel, con
 }
 
 // Every pixel's three channels bit for bit, in the same order, the four
-// counts, and each pixel's counts when they were asked for.
+// counts and those of each kind of ray, and each pixel's counts when they
+// were asked for.
 void expectIdentical(const CTraced& packets, const CTraced& reference)
 {
     ASSERT_EQ(packets.sink.counts.size(), reference.sink.counts.size());
@@ -96,6 +98,9 @@ void expectIdentical(const CTraced& packets, const CTraced& reference)
     EXPECT_EQ(packets.statistics.shadowTestRays, reference.statistics.shadowTestRays);
     EXPECT_EQ(packets.statistics.intersectionTests, reference.statistics.intersectionTests);
     EXPECT_EQ(packets.statistics.leafsVisited, reference.statistics.leafsVisited);
+    for (int k = 0; k < rayKindCount; ++k)
+        EXPECT_EQ(packets.statistics.kinds[std::size_t(k)], reference.statistics.kinds[std::size_t(k)])
+            << rayKindName(CRayKind(k)) << " rays";
     EXPECT_EQ(packets.sink.rowsBegun, reference.sink.rowsBegun);
     EXPECT_EQ(packets.sink.rowsEnded, reference.sink.rowsEnded);
     ASSERT_EQ(packets.sink.pixels.size(), reference.sink.pixels.size());
@@ -110,6 +115,26 @@ void expectIdentical(const CTraced& packets, const CTraced& reference)
                           << a.colour.b << " instead of " << b.colour.r << " " << b.colour.g << " " << b.colour.b;
     }
     EXPECT_EQ(different, 0);
+}
+
+// The counts of the three kinds of ray make the frame's totals: a camera ray
+// per pixel, the shading calls' other rays reflected, and no test counted twice.
+void expectKindsMakeTheTotals(const CFrameStatistics& s, long long pixels)
+{
+    const CRayKindCounts& cameraRays = s.kind(CRayKind::camera);
+    EXPECT_EQ(cameraRays.rays, pixels);
+    EXPECT_EQ(cameraRays.rays + s.kind(CRayKind::reflected).rays, s.shadeRays);
+    EXPECT_EQ(s.kind(CRayKind::shadow).rays, s.shadowTestRays);
+    long long leafs = 0, tests = 0;
+    for (const CRayKindCounts& k : s.kinds) {
+        leafs += k.leafsVisited;
+        tests += k.intersectionTests;
+        EXPECT_LE(k.raysThroughBox, k.rays);
+        EXPECT_LE(k.raysThroughBox, k.leafsVisited);
+        EXPECT_LE(k.hitTests, k.intersectionTests);
+    }
+    EXPECT_EQ(leafs, s.leafsVisited);
+    EXPECT_EQ(tests, s.intersectionTests);
 }
 
 struct CFrameCase {
@@ -150,6 +175,7 @@ TEST_P(PacketFrameTest, EveryKernelTracesTheReferenceFrame)
     const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows, CPixelCounting::on);
     EXPECT_GT(reference.statistics.leafsVisited, 0);
     EXPECT_EQ(reference.sink.counts.size(), reference.sink.pixels.size());
+    expectKindsMakeTheTotals(reference.statistics, (long long)c.width * c.height);
     for (const CPacketKernel* kernel : availablePacketKernels()) {
         SCOPED_TRACE(kernel->name);
         expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows, CPixelCounting::on), reference);
@@ -221,6 +247,8 @@ TEST(PacketRowsTest, ReflectiveSceneIsTheReferenceFrame)
         const CFrame frame = makeFrame(camera.fov, 120, 80);
         const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows, CPixelCounting::on);
         EXPECT_GT(reference.statistics.shadeRays, 120 * 80) << "some rays should be reflected";
+        expectKindsMakeTheTotals(reference.statistics, 120 * 80);
+        EXPECT_GT(reference.statistics.kind(CRayKind::reflected).hitTests, 0);
         for (const CPacketKernel* kernel : availablePacketKernels()) {
             SCOPED_TRACE(kernel->name);
             expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows, CPixelCounting::on), reference);

@@ -222,4 +222,50 @@ TEST(RayTracerShadeTest, ReflectionStopsAtDepthThree)
     }
 }
 
+// Each intersect call of shading is counted for its kind: the ray it was
+// given, the lights' shadow rays, and the mirror's rays at every depth.
+TEST(RayTracerShadeTest, CountsEachRayByItsKind)
+{
+    const struct {
+        const char* name;
+        float oz, dz;               // the camera ray from (0, 0, oz) along (0, 0, dz)
+        std::vector<float> script;  // the stub's answers in the order shading asks
+        float reflectivity;
+        CRayKindCounts camera, shadow, reflected;  // rays, in box, leafs, tests, hits
+    } cases[] = {
+        {"the camera ray leaves the scene box", 200.0f, 1.0f, {}, 0.5f, {1, 0, 0, 0, 0}, {}, {}},
+        {"the camera ray misses", 5.0f, -1.0f, {M}, 0.5f, {1, 1, 1, 1, 0}, {}, {}},
+        {"lit, no mirror", 5.0f, -1.0f, {5.0f, M}, 0.0f, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 0}, {}},
+        {"in shadow, no mirror", 5.0f, -1.0f, {5.0f, 2.0f}, 0.0f, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {}},
+        {"a shadow hit beyond the scene box is found, then dropped", 5.0f, -1.0f, {5.0f, 500.0f}, 0.0f,
+         {1, 1, 1, 1, 1},
+         {1, 1, 1, 1, 1},
+         {}},
+        {"the mirror's ray misses", 5.0f, -1.0f, {5.0f, M, M}, 0.5f, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0}},
+        {"mirrors to the depth limit", 5.0f, -1.0f, {5.0f, M, 5.0f, M, 5.0f, M, 5.0f, M}, 0.5f, {1, 1, 1, 1, 1},
+         {4, 4, 4, 4, 0},
+         {3, 3, 3, 3, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStubWorld world(c.script, {light(0.0f, 3.0f, 4.0f)});
+        world.object.material.reflectivity = c.reflectivity;
+        CRay ray(CVec3df(0.0f, 0.0f, c.oz), CVec3df(0.0f, 0.0f, c.dz));
+        const CFrameStatistics before = frameStatistics();
+        world.built.tracer->shade(ray);
+        const CFrameStatistics after = frameStatistics();
+        const CRayKindCounts* expected[] = {&c.camera, &c.shadow, &c.reflected};
+        for (int k = 0; k < rayKindCount; ++k) {
+            SCOPED_TRACE(rayKindName(CRayKind(k)));
+            const CRayKindCounts& a = after.kinds[std::size_t(k)];
+            const CRayKindCounts& b = before.kinds[std::size_t(k)];
+            EXPECT_EQ(a.rays - b.rays, expected[k]->rays);
+            EXPECT_EQ(a.raysThroughBox - b.raysThroughBox, expected[k]->raysThroughBox);
+            EXPECT_EQ(a.leafsVisited - b.leafsVisited, expected[k]->leafsVisited);
+            EXPECT_EQ(a.intersectionTests - b.intersectionTests, expected[k]->intersectionTests);
+            EXPECT_EQ(a.hitTests - b.hitTests, expected[k]->hitTests);
+        }
+    }
+}
+
 }  // namespace
