@@ -29,15 +29,32 @@ COrder encodeStop(int exitStatus) { return {exitStatus, 0, 0, 0, 0}; }
 
 int decodeStop(const COrder& order) { return int(order[0]); }
 
+namespace {
+
+// Where a kind's counts start in bandDone, after the four counters.
+constexpr std::size_t kindOffset(int kind) { return 7 + std::size_t(kind) * rayKindNumbers; }
+
+}  // namespace
+
 CBandDone encodeBandDone(const CRendering& band)
 {
-    return {band.band.firstRow,
-            band.band.endRow,
-            band.threads,
-            band.statistics.shadeRays,
-            band.statistics.shadowTestRays,
-            band.statistics.intersectionTests,
-            band.statistics.leafsVisited};
+    CBandDone done{band.band.firstRow,
+                   band.band.endRow,
+                   band.threads,
+                   band.statistics.shadeRays,
+                   band.statistics.shadowTestRays,
+                   band.statistics.intersectionTests,
+                   band.statistics.leafsVisited};
+    for (int k = 0; k < rayKindCount; ++k) {
+        const CRayKindCounts& c = band.statistics.kinds[std::size_t(k)];
+        const std::size_t at = kindOffset(k);
+        done[at] = c.rays;
+        done[at + 1] = c.raysThroughBox;
+        done[at + 2] = c.leafsVisited;
+        done[at + 3] = c.intersectionTests;
+        done[at + 4] = c.hitTests;
+    }
+    return done;
 }
 
 CRendering decodeBandDone(const CBandDone& done, int width, int height, CPixelCounting counting)
@@ -49,6 +66,10 @@ CRendering decodeBandDone(const CBandDone& done, int width, int height, CPixelCo
     band.statistics.shadowTestRays = done[4];
     band.statistics.intersectionTests = done[5];
     band.statistics.leafsVisited = done[6];
+    for (int k = 0; k < rayKindCount; ++k) {
+        const std::size_t at = kindOffset(k);
+        band.statistics.kinds[std::size_t(k)] = {done[at], done[at + 1], done[at + 2], done[at + 3], done[at + 4]};
+    }
     const int rows = std::max(band.band.rows(), 0);
     band.image = CImage(width, rows);
     if (counting == CPixelCounting::on)

@@ -20,7 +20,7 @@ enum class CTag : int {
     build = 1,       // 0 -> rank: build this setting's tree (count, leaf, depth, scene, split rule)
     built = 2,       // rank -> 0: the tree is ready
     band = 3,        // 0 -> rank: trace these rows
-    bandDone = 4,    // rank -> 0: a traced band's rows, threads and counters
+    bandDone = 4,    // rank -> 0: a traced band's rows, threads and counters, by kind of ray too
     bandPixels = 5,  // rank -> 0 after bandDone: the band's RGB bytes, top row first
     bandCounts = 6,  // rank -> 0 after the pixels, when counting: leaf visits, then tests, per pixel
     failed = 7,      // rank -> 0: why a tree or band failed, in place of built or bandDone
@@ -54,8 +54,11 @@ int decodeStop(const COrder& order);
 using CFlag = std::array<long long, 1>;
 constexpr CFlag flag{1};
 
-// bandDone: the band's rows, the threads that traced it and its four counters.
-constexpr int bandDoneLength = 7;
+// bandDone: the band's rows, the threads that traced it, its four counters,
+// and each kind of ray's counts (rays, in the box, leaf visits, tests, tests
+// that found a hit), camera first.
+constexpr int rayKindNumbers = 5;
+constexpr int bandDoneLength = 7 + rayKindCount * rayKindNumbers;
 using CBandDone = std::array<long long, bandDoneLength>;
 CBandDone encodeBandDone(const CRendering& band);
 // A rendering of the band's size with those numbers, and room for its pixels

@@ -44,6 +44,12 @@ TEST(RankProtocolTest, ABandsNumbersComeBackWithRoomForItsPixelsAndCounts)
     band.statistics.shadowTestRays = 17;
     band.statistics.intersectionTests = 1LL << 40;  // beyond int
     band.statistics.leafsVisited = 99;
+    // Every number of every kind its own, so that a swap shows.
+    long long n = 1000;
+    for (CRayKindCounts& k : band.statistics.kinds) {
+        k = {n + 1, n + 2, n + 3, (1LL << 41) + n + 4, n + 5};
+        n += 5;
+    }
     for (const CPixelCounting counting : {CPixelCounting::off, CPixelCounting::on}) {
         const CRendering back = decodeBandDone(encodeBandDone(band), 7, 50, counting);
         EXPECT_EQ(back.band.firstRow, 10);
