@@ -19,7 +19,6 @@
 #include "bench/benchScene.h"
 #include "bsp/treeStatistics.h"
 #include "display/camera.h"
-#include "display/cameraRayCounts.h"
 #include "display/offscreenRenderer.h"
 #include "packet/packetKernel.h"
 #include "packet/packetRenderer.h"
@@ -108,10 +107,10 @@ void BM_SplitFrame(benchmark::State& state)
         last = frame.statistics;
     }
     const CTreeStatistics statistics = treeStatistics(tracer->root, build.split.costs);
-    const CCameraRayCounts cameraRays = countCameraRays(camera, *tracer, 1920, 1080, 1);
     const double rays = double(last.shadeRays + last.shadowTestRays);
     state.counters["visits/ray"] = double(last.leafsVisited) / rays;
     state.counters["tests/ray"] = double(last.intersectionTests) / rays;
+    const CRayKindCounts& cameraRays = last.kind(CRayKind::camera);
     state.counters["camVisits"] = double(cameraRays.leafsVisited) / double(cameraRays.raysThroughBox);
     state.counters["camTests"] = double(cameraRays.intersectionTests) / double(cameraRays.raysThroughBox);
     state.counters["predVisits"] = statistics.predictedLeafVisits;

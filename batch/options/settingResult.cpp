@@ -7,13 +7,8 @@ double CSettingResult::megaRaysPerSecond() const
     return double(statistics.shadeRays + statistics.shadowTestRays) / (frameMs * 1000.0);
 }
 
-double CSettingResult::cameraLeafVisitsPerRay() const
+double CSettingResult::perRayInBox(CRayKind kind, long long CRayKindCounts::*count) const
 {
-    return cameraRays.raysThroughBox > 0 ? double(cameraRays.leafsVisited) / double(cameraRays.raysThroughBox) : 0.0;
-}
-
-double CSettingResult::cameraTestsPerRay() const
-{
-    return cameraRays.raysThroughBox > 0 ? double(cameraRays.intersectionTests) / double(cameraRays.raysThroughBox)
-                                         : 0.0;
+    const CRayKindCounts& c = statistics.kind(kind);
+    return c.raysThroughBox > 0 ? double(c.*count) / double(c.raysThroughBox) : 0.0;
 }

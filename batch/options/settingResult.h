@@ -4,7 +4,6 @@
 
 #include "batch/options/treeSetting.h"
 #include "bsp/treeStatistics.h"
-#include "display/cameraRayCounts.h"
 #include "display/frameStatistics.h"
 
 // What one setting's tree and frames came to.
@@ -29,18 +28,23 @@ struct CSettingResult {
     std::string failure;   // why the setting has no results (a tree too large, out of memory), or ""
     CTreeStatistics tree;  // of the last build
     std::size_t packetBytes = 0;  // the packet tracer's flat copy of the tree; 0 when there is none
-    CCameraRayCounts cameraRays;  // the last frame's camera rays alone
 
     bool failed() const { return !failure.empty(); }
 
     // Shading calls and shadow rays per second of frame time, in millions.
     double megaRaysPerSecond() const;
 
+    // The frame's camera rays.
+    const CRayKindCounts& cameraRays() const { return statistics.kind(CRayKind::camera); }
+
+    // One of a kind's counts per ray of that kind that met the scene box; 0
+    // when none did.
+    double perRayInBox(CRayKind kind, long long CRayKindCounts::*count) const;
+
     // Leaf visits and tests per camera ray that met the scene box, and the
-    // counts of the other rays (shadow and reflected) once those are taken
-    // out of the frame's.
-    double cameraLeafVisitsPerRay() const;
-    double cameraTestsPerRay() const;
-    long long otherRaysLeafVisits() const { return statistics.leafsVisited - cameraRays.leafsVisited; }
-    long long otherRaysTests() const { return statistics.intersectionTests - cameraRays.intersectionTests; }
+    // counts of the other rays (shadow and reflected) together.
+    double cameraLeafVisitsPerRay() const { return perRayInBox(CRayKind::camera, &CRayKindCounts::leafsVisited); }
+    double cameraTestsPerRay() const { return perRayInBox(CRayKind::camera, &CRayKindCounts::intersectionTests); }
+    long long otherRaysLeafVisits() const { return statistics.leafsVisited - cameraRays().leafsVisited; }
+    long long otherRaysTests() const { return statistics.intersectionTests - cameraRays().intersectionTests; }
 };

@@ -28,7 +28,8 @@ constexpr std::size_t columnCount = sizeof columns / sizeof columns[0];
 
 // The tree and its cost, after the frame's columns: which scene and rule, the
 // tree's shape and memory, and the predicted against the measured cost per
-// camera ray. A CSV field without a table column has width 0.
+// camera ray, then the costs by kind of ray. A CSV field without a table
+// column has width 0.
 const CColumn treeColumns[] = {
     {"scene", "scene", 8},
     {nullptr, "seed", 0},
@@ -58,8 +59,27 @@ const CColumn treeColumns[] = {
     {nullptr, "camera_intersection_tests", 0},
     {nullptr, "other_rays_leaf_visits", 0},
     {nullptr, "other_rays_intersection_tests", 0},
+    // Tests, and tests that found a hit, per ray of each kind in the scene box,
+    // and the counts they come from.
+    {"shdTests", "shadow_tests_per_ray", 9},
+    {"rflTests", "reflected_tests_per_ray", 9},
+    {"camHits", "camera_hits_per_ray", 8},
+    {"shdHits", "shadow_hits_per_ray", 8},
+    {"rflHits", "reflected_hits_per_ray", 8},
+    {nullptr, "camera_rays", 0},
+    {nullptr, "camera_hit_tests", 0},
+    {nullptr, "shadow_rays_in_box", 0},
+    {nullptr, "shadow_leaf_visits", 0},
+    {nullptr, "shadow_intersection_tests", 0},
+    {nullptr, "shadow_hit_tests", 0},
+    {nullptr, "reflected_rays", 0},
+    {nullptr, "reflected_rays_in_box", 0},
+    {nullptr, "reflected_leaf_visits", 0},
+    {nullptr, "reflected_intersection_tests", 0},
+    {nullptr, "reflected_hit_tests", 0},
 };
 constexpr std::size_t treeColumnCount = sizeof treeColumns / sizeof treeColumns[0];
+static_assert(treeColumnCount == 44, "treeFields fills each tree column by its place");
 
 // Only in a table of MPI ranks, after the other columns.
 const CColumn rankColumns[] = {{"ranks", "ranks", 5}, {"threads", "threads", 7}};
@@ -159,11 +179,28 @@ std::vector<std::string> treeFields(const CSettingResult& r, const CBatchSetting
     row[20] = fixedDecimals(t.predictedTests, table ? 2 : 4);
     row[21] = fixedDecimals(r.cameraTestsPerRay(), table ? 2 : 4);
     row[22] = fixedDecimals(t.predictedCost, 3);
-    row[23] = std::to_string(r.cameraRays.raysThroughBox);
-    row[24] = std::to_string(r.cameraRays.leafsVisited);
-    row[25] = std::to_string(r.cameraRays.intersectionTests);
+    row[23] = std::to_string(r.cameraRays().raysThroughBox);
+    row[24] = std::to_string(r.cameraRays().leafsVisited);
+    row[25] = std::to_string(r.cameraRays().intersectionTests);
     row[26] = std::to_string(r.otherRaysLeafVisits());
     row[27] = std::to_string(r.otherRaysTests());
+    const int decimals = table ? 2 : 4;
+    const auto tests = &CRayKindCounts::intersectionTests;
+    const auto hits = &CRayKindCounts::hitTests;
+    row[28] = fixedDecimals(r.perRayInBox(CRayKind::shadow, tests), decimals);
+    row[29] = fixedDecimals(r.perRayInBox(CRayKind::reflected, tests), decimals);
+    row[30] = fixedDecimals(r.perRayInBox(CRayKind::camera, hits), decimals);
+    row[31] = fixedDecimals(r.perRayInBox(CRayKind::shadow, hits), decimals);
+    row[32] = fixedDecimals(r.perRayInBox(CRayKind::reflected, hits), decimals);
+    const CRayKindCounts& cameraRays = r.cameraRays();
+    const CRayKindCounts& shadow = r.statistics.kind(CRayKind::shadow);
+    const CRayKindCounts& reflected = r.statistics.kind(CRayKind::reflected);
+    const long long counts[] = {cameraRays.rays,         cameraRays.hitTests,        shadow.raysThroughBox,
+                                shadow.leafsVisited,     shadow.intersectionTests,   shadow.hitTests,
+                                reflected.rays,          reflected.raysThroughBox,   reflected.leafsVisited,
+                                reflected.intersectionTests, reflected.hitTests};
+    for (std::size_t c = 0; c < std::size(counts); ++c)
+        row[33 + c] = std::to_string(counts[c]);
     return row;
 }
 

@@ -6,7 +6,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "batch/options/sweptOptions.h"
 #include "batch/options/sweep.h"
@@ -16,7 +15,6 @@
 #include "app/silentStandardOutput.h"
 #include "bsp/treeStatistics.h"
 #include "bsp/treeTooLarge.h"
-#include "display/cameraRayCounts.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "tracer/rayTracer.h"
@@ -175,14 +173,6 @@ void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const
         }
     }
     spreadOf(frameTimes, result.frameMs, result.frameMinMs, result.frameMaxMs);
-    try {
-        result.cameraRays = countCameraRays(settings.camera, tracer, settings.width, settings.height, result.threads);
-    } catch (const std::system_error&) {
-        // Fewer workers than the frames had: the counts are the same with one.
-        result.cameraRays = countCameraRays(settings.camera, tracer, settings.width, settings.height, 1);
-    } catch (const std::bad_alloc&) {
-        result.failure = imageOutOfMemory(settings);
-    }
 }
 
 CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& setting,

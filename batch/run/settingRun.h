@@ -76,7 +76,6 @@ using CFrameSource =
 // when it is given; the last frame's image is kept in lastImage when that is
 // given; progress, when given, watches each frame; visitLastFrame, when
 // given, sees the last frame and the tree.
-// The camera rays of the last frame are then counted apart.
 void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
                         std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
                         const CLastFrameVisitor& visitLastFrame, CSettingResult& result);

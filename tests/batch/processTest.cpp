@@ -201,7 +201,8 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
               (std::vector<std::string>{"panels", "leaf", "depth", "leaves", "objs/leaf", "shadeRays", "shadowRays",
                                         "isectTests", "leafVisits", "buildMs", "frameMs", "frameMin", "frameMax",
                                         "Mrays/s", "scene", "split", "nodes", "empty", "deepest", "refs",
-                                        "min/med/max", "treeKB", "predVisits", "camVisits", "predTests", "camTests"}));
+                                        "min/med/max", "treeKB", "predVisits", "camVisits", "predTests", "camTests",
+                                        "shdTests", "rflTests", "camHits", "shdHits", "rflHits"}));
     const std::vector<std::string> csv = textLines(contents(file("sweep.csv")));
     ASSERT_EQ(csv.size(), 3u);
 
@@ -219,8 +220,8 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
                                                 counts[2], counts[5],      counts[8], counts[11]};
         std::vector<std::string> tableRow = fields(table[row + 1]);
         std::vector<std::string> csvRow = fields(csv[row + 1], ',');
-        ASSERT_EQ(tableRow.size(), 26u);
-        ASSERT_EQ(csvRow.size(), 48u);  // without the empty failure and frame counted per pixel
+        ASSERT_EQ(tableRow.size(), 31u);
+        ASSERT_EQ(csvRow.size(), 64u);  // without the empty failure and frame counted per pixel
         const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
         EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.begin() + 16),
                   (std::vector<std::string>{"300", "200", threads, "3"}));

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "display/cameraRayCounts.h"
+#include "bsp/bspLeaf.h"
 #include "display/offscreenRenderer.h"
 #include "packet/packetRenderer.h"
 #include "support/frameStatisticsEqual.h"
@@ -22,6 +22,29 @@ std::ostream& operator<<(std::ostream& out, const CCameraCase& c)
                << c.height;
 }
 
+// Every camera ray of a frame asked alone for its nearest hit, as the pixel
+// loop asks, without shading.
+CRayKindCounts countCameraRaysAlone(CRayTracer& tracer, int width, int height)
+{
+    const CFrame frame = makeFrame(camera.fov, width, height);
+    CRayKindCounts counts;
+    for (int row = 0; row < frame.rows; ++row) {
+        for (int column = 0; column < frame.cols; ++column) {
+            CRay ray(camera.eye, camera.pixelDirection(frame, column, row));
+            CHitList hits;
+            const CTraversalCounts before = traversalCounts();
+            tracer.intersect(ray, hits);
+            const CTraversalCounts after = traversalCounts();
+            ++counts.rays;
+            counts.raysThroughBox += after.leafsVisited > before.leafsVisited;
+            counts.leafsVisited += after.leafsVisited - before.leafsVisited;
+            counts.intersectionTests += after.intersectionTests - before.intersectionTests;
+            counts.hitTests += after.hitTests - before.hitTests;
+        }
+    }
+    return counts;
+}
+
 class CameraRayCountsTest : public testing::TestWithParam<CCameraCase> {};
 
 // The camera rays' counts a traced frame keeps are those of each pixel's ray
@@ -31,14 +54,10 @@ TEST_P(CameraRayCountsTest, TheFrameKeepsTheCountsOfItsCameraRaysAlone)
 {
     const CCameraCase& c = GetParam();
     const std::unique_ptr<CTracedScene> scene = quietScene(c.scene, c.count, c.leaf, c.depth);
-    const CCameraRayCounts alone = countCameraRays(camera, *scene->tracer, c.width, c.height, 1);
-    EXPECT_GT(alone.intersectionTests, 0);
+    const CRayKindCounts alone = countCameraRaysAlone(*scene->tracer, c.width, c.height);
+    EXPECT_GT(alone.hitTests, 0);
     const auto expectAlone = [&](const CRendering& frame) {
-        const CRayKindCounts& traced = frame.statistics.kind(CRayKind::camera);
-        EXPECT_EQ(traced.rays, alone.rays);
-        EXPECT_EQ(traced.raysThroughBox, alone.raysThroughBox);
-        EXPECT_EQ(traced.leafsVisited, alone.leafsVisited);
-        EXPECT_EQ(traced.intersectionTests, alone.intersectionTests);
+        EXPECT_EQ(frame.statistics.kind(CRayKind::camera), alone);
     };
     for (const int threads : {1, 3}) {
         SCOPED_TRACE(testing::Message() << "reference, " << threads << " threads");

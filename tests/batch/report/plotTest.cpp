@@ -28,7 +28,7 @@ std::vector<CSettingResult> resultsOf(const CBatchSettings& settings)
         result.buildMs = 1.5;
         result.buildMinMs = 1;
         result.buildMaxMs = 2;
-        result.cameraRays = {100, 50, 150, 400};
+        result.statistics.kinds[int(CRayKind::camera)] = {100, 50, 150, 400, 0};
         result.tree.predictedLeafVisits = 2.5;
         result.tree.predictedTests = 7.25;
         results.push_back(result);

@@ -41,7 +41,9 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
     row.tree.predictedTests = 11.40625;
     row.tree.predictedCost = 921.75;
     row.packetBytes = 40000;
-    row.cameraRays = {60000, 50000, 147000, 700000};
+    row.statistics.kinds[int(CRayKind::camera)] = {60000, 50000, 147000, 700000, 80000};
+    row.statistics.kinds[int(CRayKind::shadow)] = {27422, 27000, 33000, 160000, 4000};
+    row.statistics.kinds[int(CRayKind::reflected)] = {500, 400, 600, 2000, 300};
     CSettingResult other = row;
     other.width = 1920;
     other.height = 1080;
@@ -60,9 +62,14 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                              "objects_per_leaf_median,objects_per_leaf_max,leaf_size_histogram,tree_bytes,packet_bytes,"
                              "predicted_traversals,predicted_leaf_visits,camera_leaf_visits_per_ray,predicted_tests,"
                              "camera_tests_per_ray,predicted_sah_cost,camera_rays_in_box,camera_leaf_visits,"
-                             "camera_intersection_tests,other_rays_leaf_visits,other_rays_intersection_tests\n";
+                             "camera_intersection_tests,other_rays_leaf_visits,other_rays_intersection_tests,"
+                             "shadow_tests_per_ray,reflected_tests_per_ray,camera_hits_per_ray,shadow_hits_per_ray,"
+                             "reflected_hits_per_ray,camera_rays,camera_hit_tests,shadow_rays_in_box,shadow_leaf_visits,"
+                             "shadow_intersection_tests,shadow_hit_tests,reflected_rays,reflected_rays_in_box,"
+                             "reflected_leaf_visits,reflected_intersection_tests,reflected_hit_tests\n";
     const std::string measured = ",1087,2,11,2144,0,4.5,5,2;0;10;232;300,97208,40000,9.250,2.6250,2.9400,11.4062,"
-                                 "14.0000,921.750,50000,147000,700000,110361,543525\n";
+                                 "14.0000,921.750,50000,147000,700000,110361,543525,5.9259,5.0000,1.6000,0.1481,"
+                                 "0.7500,60000,80000,27000,33000,160000,4000,500,400,600,2000,300\n";
     // The columns of earlier versions lead, in their order; the spread, the
     // frame that counted per pixel and the tree's columns follow.
     EXPECT_EQ(csvText({row, other, failed}, settings),
@@ -78,7 +85,7 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                   "40.500,50.250,1.250,2.000,45.500,clusters,7,sah,1,5,0.25,1" +
                   measured +
                   "500,5,20,,,,,,,,,,1920,1080,1,1,\"out of memory, it says\",,,,,,clusters,7,sah,1,5,0.25,1"
-                  ",,,,,,,,,,,,,,,,,,,,,\n");
+                  ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n");
     EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
 }
 
