@@ -73,8 +73,10 @@ struct CAvx2Lanes {
 
     static I set1I(std::int32_t x) { return _mm256_set1_epi32(x); }
     static I addI(I a, I b) { return _mm256_add_epi32(a, b); }
+    static I subI(I a, I b) { return _mm256_sub_epi32(a, b); }
     static I andI(I a, I b) { return _mm256_and_si256(a, b); }
     static I maskI(M m) { return _mm256_castps_si256(m); }  // all bits set in a true lane
     static I selectI(M m, I a, I b) { return _mm256_blendv_epi8(b, a, _mm256_castps_si256(m)); }
     static void storeI(std::int32_t* p, I x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); }
+    static I loadI(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 };

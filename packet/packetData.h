@@ -66,7 +66,7 @@ struct CCameraRowSetup {
 
 // Per ray: the hit square (-1 for none) and its t, and what finding it cost.
 // With anyHit only whether there was a hit is kept (object 0 stands for one).
-// For the whole packet: the rays that met the scene box (each visits a leaf)
+// For the whole packet: the rays that visited a leaf (those that met the scene box)
 // and the tests that found a hit, nearest or not.
 struct CPacketHits {
     std::int32_t object[maxPacketWidth];
@@ -75,4 +75,7 @@ struct CPacketHits {
     long long intersectionTests[maxPacketWidth];
     int raysThroughBox;
     long long hitTests;
+    // The walk's own sums of hitTests by lane, kept in memory rather than in
+    // one more register all through the walk.
+    std::int32_t laneHitTests[maxPacketWidth];
 };

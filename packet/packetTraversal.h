@@ -126,28 +126,38 @@ void clipToPlane(const CRays<L>& r, float nx, float ny, float nz, float d, typen
     tmin = L::select(outside, zero, tmin);
 }
 
+// Adds a leaf's tests that found a hit, counted by lane in hits, to the lanes
+// of lanesLeft in out.laneHitTests.
+template <class L>
+void addHitTests(typename L::I hits, int lanesLeft, CPacketHits& out)
+{
+    const typename L::I found = L::andI(hits, L::maskI(L::fromBits(lanesLeft)));
+    L::storeI(out.laneHitTests, L::addI(L::loadI(out.laneHitTests), found));
+}
+
 // A leaf for shadow rays, for lanesLeft: whether some listed square is hit
 // within tmax, which is so exactly when the nearest hit lies within it. Marks
 // and gives the lanes that found one. Every square is tested, as the
-// reference tests them, for the count of tests that found a hit (added, one
-// per hit, to the lanes of hitTests).
+// reference tests them, for the count of tests that found a hit (added to
+// out.laneHitTests).
 template <class L>
 int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, typename L::F parallel,
-               typename L::F tmax, int lanesLeft, typename L::I& hitTests, CPacketHits& out)
+               typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
     using F = typename L::F;
     using M = typename L::M;
     using I = typename L::I;
     const F zero = L::set1(0.0f);
-    const I one = L::andI(L::maskI(L::fromBits(lanesLeft)), L::set1I(1));
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
     M found = L::lt(zero, zero);
+    I hits = L::set1I(0);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F t;
         const M hit = squareHits<L>(scene, objects[k], r, false, parallel, t);
-        hitTests = L::addI(hitTests, L::andI(L::maskI(hit), one));
+        hits = L::subI(hits, L::maskI(hit));  // a hit lane's mask is -1
         found = L::either(found, L::andNot(L::gt(t, tmax), hit));
     }
+    addHitTests<L>(hits, lanesLeft, out);
     const int accepted = L::bits(found) & lanesLeft;
     for (int b = accepted; b != 0; b &= b - 1)
         out.object[__builtin_ctz(unsigned(b))] = 0;
@@ -157,30 +167,31 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
 // A leaf for camera and reflected rays, for lanesLeft: the strictly nearest
 // hit among the listed squares wins (among equal t the earlier one), and it
 // counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
-// ends; adds each test that found a hit to its lane of hitTests.
+// ends; adds each test that found a hit to its lane of out.laneHitTests.
 template <class L>
 int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
-                typename L::F parallel, typename L::F tmax, int lanesLeft, typename L::I& hitTests, CPacketHits& out)
+                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
     using F = typename L::F;
     using M = typename L::M;
     using I = typename L::I;
     constexpr int W = L::width;
     const F zero = L::set1(0.0f);
-    const I one = L::andI(L::maskI(L::fromBits(lanesLeft)), L::set1I(1));
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
     M has = L::lt(zero, zero);
     F best = zero;
     I bestObject = L::set1I(-1);
+    I hits = L::set1I(0);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F t;
         const M hit = squareHits<L>(scene, objects[k], r, fromEye, parallel, t);
-        hitTests = L::addI(hitTests, L::andI(L::maskI(hit), one));
+        hits = L::subI(hits, L::maskI(hit));  // a hit lane's mask is -1
         const M nearer = L::both(hit, L::either(L::notM(has), L::lt(t, best)));
         best = L::select(nearer, t, best);
         bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
         has = L::either(has, hit);
     }
+    addHitTests<L>(hits, lanesLeft, out);
     const int accepted = L::bits(L::andNot(L::gt(best, tmax), has)) & lanesLeft;
     if (accepted != 0) {
         alignas(64) float bestT[W];
@@ -250,12 +261,10 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     // holds at most 2^24 leaves and 2^28 object references.
     I leafVisits = L::set1I(0);
     I tests = L::set1I(0);
-    I hitTests = L::set1I(0);
+    L::storeI(out.laneHitTests, L::set1I(0));
 
     const int valid = (1 << packet.count) - 1;
     int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
-    // Each of them reaches at least one leaf: every branch of a node leads on.
-    out.raysThroughBox = __builtin_popcount(unsigned(lanesLeft));
     int done = 0;  // lanes whose search has ended with a hit
 
     // A node pushes at most two entries, both for its children, and every entry
@@ -288,8 +297,8 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
             leafVisits = L::addI(leafVisits, L::andI(visiting, L::set1I(1)));
             tests = L::addI(tests, L::andI(visiting, L::set1I(n.objectCount)));
             done |= packet.anyHit
-                        ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, hitTests, out)
-                        : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, hitTests, out);
+                        ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
+                        : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
             lanesLeft = 0;
             continue;
         }
@@ -374,18 +383,19 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
         tmax = firstTmax;
     }
 
-    alignas(64) std::int32_t visitsOut[W], testsOut[W], hitsOut[W];
+    alignas(64) std::int32_t visitsOut[W], testsOut[W];
     L::storeI(visitsOut, leafVisits);
     L::storeI(testsOut, tests);
-    L::storeI(hitsOut, hitTests);
+    out.raysThroughBox = 0;
     for (int i = 0; i < packet.count; ++i) {
         out.leafsVisited[i] = visitsOut[i];
         out.intersectionTests[i] = testsOut[i];
+        out.raysThroughBox += visitsOut[i] > 0;
     }
     // Lanes that never reached a leaf hold no hits.
     out.hitTests = 0;
     for (int i = 0; i < W; ++i)
-        out.hitTests += hitsOut[i];
+        out.hitTests += out.laneHitTests[i];
 }
 
 template <class L>

@@ -53,8 +53,10 @@ struct CScalarLanes {
 
     static I set1I(std::int32_t x) { return x; }
     static I addI(I a, I b) { return a + b; }
+    static I subI(I a, I b) { return a - b; }
     static I andI(I a, I b) { return a & b; }
     static I maskI(M m) { return m ? -1 : 0; }  // all bits set in a true lane
     static I selectI(M m, I a, I b) { return m ? a : b; }
     static void storeI(std::int32_t* p, I x) { *p = x; }
+    static I loadI(const std::int32_t* p) { return *p; }
 };

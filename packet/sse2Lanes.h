@@ -70,6 +70,7 @@ struct CSse2Lanes {
 
     static I set1I(std::int32_t x) { return _mm_set1_epi32(x); }
     static I addI(I a, I b) { return _mm_add_epi32(a, b); }
+    static I subI(I a, I b) { return _mm_sub_epi32(a, b); }
     static I andI(I a, I b) { return _mm_and_si128(a, b); }
     static I maskI(M m) { return _mm_castps_si128(m); }  // all bits set in a true lane
     static I selectI(M m, I a, I b)
@@ -78,4 +79,5 @@ struct CSse2Lanes {
         return _mm_or_si128(_mm_and_si128(mi, a), _mm_andnot_si128(mi, b));
     }
     static void storeI(std::int32_t* p, I x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
+    static I loadI(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 };

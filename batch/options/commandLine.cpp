@@ -593,7 +593,11 @@ std::string batchUsage()
             "sah cuts a node at the face of an object's box where T + I x (each side's share of\n"
             "the node's surface area x its objects), less the share E of that when one side is\n"
             "empty, is least and below I x the node's objects; otherwise the node stays a leaf.\n"
-            "1,80,0.5 are the classic textbook kd-tree's costs; its newer edition uses 1,5,0.5.\n";
+            "1,80,0.5 are the classic textbook kd-tree's costs; its newer edition uses 1,5,0.5.\n"
+            "\n"
+            "The table's cam, shd and rfl columns are per camera, shadow or reflected ray that\n"
+            "met the scene box. A test found a hit (camHits...) when the object's intersection\n"
+            "test returned one, whether or not it became the nearest or lay past the leaf.\n";
     return text;
 }
 

@@ -222,6 +222,47 @@ void writeTrees(std::ostream& page, const std::vector<CSettingResult>& results, 
     page << "</table></div>\n";
 }
 
+// Every setting's costs by kind of ray, per ray of the kind that met the
+// scene box, with the tests that found a hit.
+void writeRayKinds(std::ostream& page, const std::vector<CSettingResult>& results, const CBatchSettings& settings)
+{
+    page << "<h2>Costs by kind of ray</h2>\n<p class=\"note\">Per ray of each kind that met the scene box: "
+            "camera rays (one per pixel), shadow rays (one per hit and light) and reflected rays (of mirrors, at "
+            "every depth). A test found a hit when the object's intersection test returned one, whether or not "
+            "it became the nearest hit and whether or not it lay within the ray's part of the leaf.</p>\n";
+    page << "<div class=\"pictures\"><table class=\"trees\">\n<tr><th>setting</th>"
+            "<th>rays in the box<br>camera / shadow / reflected</th>"
+            "<th>leaf visits per ray<br>camera / shadow / reflected</th>"
+            "<th>tests per ray<br>camera / shadow / reflected</th>"
+            "<th>tests that found a hit per ray<br>camera / shadow / reflected</th>"
+            "<th>tests that found a hit<br>of all tests</th></tr>\n";
+    const CRayKind kinds[] = {CRayKind::camera, CRayKind::shadow, CRayKind::reflected};
+    const auto perKind = [&](const CSettingResult& r, long long CRayKindCounts::*count) {
+        std::string cell;
+        for (const CRayKind kind : kinds)
+            cell += (cell.empty() ? "" : " / ") + fixedDecimals(r.perRayInBox(kind, count), 2);
+        return cell;
+    };
+    for (const CSettingResult& r : results) {
+        page << "<tr><th class=\"setting\">" << settingCell(r.setting, settings) << "</th>";
+        if (r.failed()) {
+            page << "<td colspan=\"5\">failed: " << htmlEscape(r.failure) << "</td></tr>\n";
+            continue;
+        }
+        std::string rays;
+        for (const CRayKind kind : kinds)
+            rays += (rays.empty() ? "" : " / ") + std::to_string(r.statistics.kind(kind).raysThroughBox);
+        const long long tests = r.statistics.intersectionTests;
+        page << "<td>" << rays << "</td><td>" << perKind(r, &CRayKindCounts::leafsVisited) << "</td><td>"
+             << perKind(r, &CRayKindCounts::intersectionTests) << "</td><td>" << perKind(r, &CRayKindCounts::hitTests)
+             << "</td><td>"
+             << (tests > 0 ? fixedDecimals(100.0 * double(r.statistics.hitTests()) / double(tests), 1) + " %"
+                           : std::string("none"))
+             << "</td></tr>\n";
+    }
+    page << "</table></div>\n";
+}
+
 const CReportPictures* picturesOf(const std::vector<CReportPictures>& pictures, const CTreeSetting& setting)
 {
     for (const CReportPictures& found : pictures)
@@ -480,7 +521,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
     page << "<h2>Table</h2>\n";
     writeTable(page, results, settings);
     page << "<p class=\"note\">Leaf visits and intersection tests count camera, shadow and reflected rays "
-            "together. The timed frames keep no per-pixel counts; one more frame keeps them for the pictures, "
+            "together; the columns led by cam, shd and rfl, and the costs by kind of ray below, split them. The timed frames keep no per-pixel counts; one more frame keeps them for the pictures, "
             "timed apart (counted_frame_ms).</p>\n";
 
     page << "<h2>Plot</h2>\n";
@@ -537,6 +578,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
     page << "</table></div>\n";
     writeRuleComparison(page, results, pictures, settings);
     writeTrees(page, results, settings);
+    writeRayKinds(page, results, settings);
     page << "</body>\n</html>\n";
     return page.str();
 }

@@ -275,4 +275,42 @@ TEST(ReportPageTest, TreesNameEverySettingsRuleAndTheDifferenceShowsWhenWritten)
     EXPECT_EQ(sources(difference), (std::vector<std::string>{"difference-leafs.png", "difference-tests.png"}));
 }
 
+// Each kind's counts per ray of the kind that met the scene box; a kind
+// without such rays shows 0, a failed setting its escaped failure.
+TEST(ReportPageTest, CostsByKindOfRayArePerRayOfEachKindInTheBox)
+{
+    CBatchSettings settings;
+    CSettingResult ran;
+    ran.setting = {500, 5, 20};
+    ran.statistics.kinds[int(CRayKind::camera)] = {100, 80, 160, 800, 120};
+    ran.statistics.kinds[int(CRayKind::shadow)] = {50, 50, 100, 250, 10};
+    ran.statistics.kinds[int(CRayKind::reflected)] = {10, 8, 4, 40, 2};
+    ran.statistics.intersectionTests = 1090;
+    CSettingResult noMirrors = ran;
+    noMirrors.setting = {500, 2, 20};
+    noMirrors.statistics.kinds[int(CRayKind::reflected)] = {};
+    noMirrors.statistics.intersectionTests = 0;
+    CSettingResult failed;
+    failed.setting = {4194304, 1, 1000};
+    failed.failure = "out of <memory> & more";
+    const std::string page = reportHtml({}, settings, {ran, noMirrors, failed}, {}, "", "no plot");
+
+    std::size_t at = page.find("<h2>Costs by kind of ray</h2>");
+    ASSERT_NE(at, std::string::npos);
+    const std::string table = nextBetween(page, "<table class=\"trees\">", "</table>", at);
+    std::vector<std::string> rows;
+    for (std::size_t row = 0;;) {
+        const std::string cells = nextBetween(table, "<tr>", "</tr>", row);
+        if (row == std::string::npos)
+            break;
+        rows.push_back(cells.substr(cells.find("</th>") + 5));
+    }
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "<td>80 / 50 / 8</td><td>2.00 / 2.00 / 0.50</td><td>10.00 / 5.00 / 5.00</td>"
+                       "<td>1.50 / 0.20 / 0.25</td><td>12.1 %</td>");
+    EXPECT_EQ(rows[2], "<td>80 / 50 / 0</td><td>2.00 / 2.00 / 0.00</td><td>10.00 / 5.00 / 0.00</td>"
+                       "<td>1.50 / 0.20 / 0.00</td><td>none</td>");
+    EXPECT_EQ(rows[3], "<td colspan=\"5\">failed: out of &lt;memory&gt; &amp; more</td>");
+}
+
 }  // namespace
