@@ -93,6 +93,12 @@ const struct {
      {"predicted_traversals", "predicted_sah_cost", "predicted_leaf_visits", "camera_leaf_visits_per_ray",
       "predicted_tests", "camera_tests_per_ray", "camera_rays_in_box", "camera_leaf_visits",
       "camera_intersection_tests", "other_rays_leaf_visits", "other_rays_intersection_tests"}},
+    {"By kind of ray, per ray in the scene box",
+     {"camera_rays", "camera_hits_per_ray", "camera_hit_tests", "shadow_tests_per_ray", "shadow_hits_per_ray",
+      "reflected_tests_per_ray", "reflected_hits_per_ray"}},
+    {"Counts by kind of ray",
+     {"shadow_rays_in_box", "shadow_leaf_visits", "shadow_intersection_tests", "shadow_hit_tests", "reflected_rays",
+      "reflected_rays_in_box", "reflected_leaf_visits", "reflected_intersection_tests", "reflected_hit_tests"}},
     {"Run", {"width", "height", "threads", "frames", "seed", "sah_traversal", "sah_intersection", "sah_empty_bonus",
              "automatic_depth"}},
 };

@@ -102,7 +102,7 @@ TEST(ReportPageTest, TablesHoldTheCsvsCellsEvenWhenAFailureHoldsCommasAndQuotes)
     const std::vector<CSettingResult> results{ran, failed};
 
     const auto tables = numberTables(reportHtml({}, settings, results, {}, "", "no plot"));
-    ASSERT_EQ(tables.size(), 4u) << "frame costs, tree, predicted against measured, run";
+    ASSERT_EQ(tables.size(), 6u) << "frame costs, tree, predicted against measured, two by kind of ray, run";
     const std::vector<std::vector<std::string>> cells = csvCells(results, settings);
     const std::vector<std::vector<std::string>> joined = joinedColumns(tables, cells[0]);
     for (std::size_t c = 0; c < cells[0].size(); ++c) {
