@@ -103,7 +103,7 @@ CColour shadeHit(const CMaterial& m, const CLight& light, const float N[3], cons
 // The pixel loop's camera ray direction for column j of a row.
 void cameraDirection(const CCamera& camera, const CFrame& frame, int j, float ys, float d[3])
 {
-    const float xs = (float(2 * j) * frame.invW - 1.0f) * frame.A;
+    const float xs = frame.columnX(j);
     normalise((-camera.w[0] + camera.u[0] * xs) + camera.v[0] * ys, (-camera.w[1] + camera.u[1] * xs) + camera.v[1] * ys,
               (-camera.w[2] + camera.u[2] * xs) + camera.v[2] * ys, d);
 }
@@ -130,7 +130,7 @@ CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, in
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         for (int i = firstRow; i < endRow; ++i) {
-            const float ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
+            const float ys = frame.rowY(i);
             for (int j = 0; j < frame.cols; ++j) {
                 float d[3];
                 cameraDirection(camera, frame, j, ys, d);
@@ -163,7 +163,7 @@ CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, in
         rtcInitIntersectContext(&context);
         context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
         for (int i = firstRow; i < endRow; ++i) {
-            const float ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
+            const float ys = frame.rowY(i);
             for (int first = 0; first < frame.cols; first += 8) {
                 const int count = std::min(8, frame.cols - first);
                 alignas(32) int valid[8];

@@ -23,9 +23,7 @@ public:
     // corner, as the pixel loop makes it.
     CVec3df pixelDirection(const CFrame& frame, int column, int row) const
     {
-        const float ys = (float(2 * row) * frame.invH - 1.0f) * frame.T;
-        const float xs = (float(2 * column) * frame.invW - 1.0f) * frame.A;
-        return ((-w + u * xs) + v * ys).normalise();
+        return ((-w + u * frame.columnX(column)) + v * frame.rowY(row)).normalise();
     }
 
     // Ray-traces a frame of the target's size into GL points in the current

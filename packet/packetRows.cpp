@@ -255,7 +255,7 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
 
     for (int i = firstRow; i < endRow; ++i) {
         sink.beginRow(i);
-        setup.ys = (float(2 * i) * frame.invH - 1.0f) * frame.T;
+        setup.ys = frame.rowY(i);
         for (int first = 0; first < frame.cols; first += width) {
             CRayPacket rays;
             rays.count = frame.cols - first < width ? frame.cols - first : width;
