@@ -321,9 +321,9 @@ struct CFlatForm {
         part.nodes.push_back(node);
         return part.nodes.size() - 1;
     }
-    static CNode close(CPart& part, std::size_t opened, const CCut&, const CBoundingBox&, CNode back, CNode front)
+    // The back subtree was written right after the node, so only the front is linked.
+    static CNode close(CPart& part, std::size_t opened, const CCut&, const CBoundingBox&, CNode, CNode front)
     {
-        part.nodes[opened].back = back;
         part.nodes[opened].front = front;
         return CNode(opened);
     }

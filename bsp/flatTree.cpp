@@ -105,7 +105,6 @@ CFlatTree assembleFlatTree(std::unique_ptr<CFlatTreePart> root, const CObjectNum
                 ++splices;
             CFlatTreeNode node = part.nodes[j];
             if (node.objectCount < 0) {
-                node.back = places.link(node.back);
                 node.front = places.link(node.front);
             } else {
                 const std::int64_t first = places.reference(std::size_t(node.firstObject), splices);

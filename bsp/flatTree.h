@@ -9,11 +9,11 @@ class CObject;
 
 // One node of a tree laid out flat, the root first and each node's back
 // subtree right after it. An internal node has its split plane and the
-// indices of its children; a leaf lists objectCount objects from
-// leafObjects[firstObject].
+// index of its front child (its back child is the next node); a leaf lists
+// objectCount objects from leafObjects[firstObject].
 struct CFlatTreeNode {
     float nx, ny, nz, d;
-    std::int32_t back, front;
+    std::int32_t front;
     std::int32_t firstObject;
     std::int32_t objectCount;  // negative for an internal node
 };

@@ -96,7 +96,6 @@ void layOut(const CBSPNode* node, const CNumbers& numbers, int depth, CFlatTree&
         out.nz = internal.plane.nz;
         out.d = internal.plane.d;
         out.objectCount = -1;
-        out.back = std::int32_t(flat.nodes.size());
         layOut(internal.back, numbers, depth + 1, flat);
         out.front = std::int32_t(flat.nodes.size());
         layOut(internal.front, numbers, depth + 1, flat);

@@ -86,6 +86,7 @@ void expectSameArrays(const CPacketScene& built, const CPacketScene& copied)
               0);
     EXPECT_EQ(built.objects, copied.objects);
     EXPECT_EQ(built.normals, copied.normals);
+    EXPECT_EQ(built.bottomRows, copied.bottomRows);
     EXPECT_EQ(built.depth, copied.depth);
     EXPECT_EQ(std::memcmp(built.box, copied.box, sizeof built.box), 0);
     EXPECT_EQ(built.numLights, copied.numLights);
