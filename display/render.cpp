@@ -6,6 +6,11 @@
 
 namespace {
 
+// A pixel's GL point, at the pixel's centre: a point on the pixel's corner
+// falls on a boundary, and drivers disagree about which of the four pixels it
+// fills.
+void pixelPoint(int column, int row) { glVertex2f(float(column) + 0.5f, float(row) + 0.5f); }
+
 // Draws each pixel as one GL point, a glBegin/glEnd pair per row, and keeps
 // its colour as the framebuffer stores it when asked to.
 class CGLPointSink : public CPixelSink {
@@ -17,9 +22,7 @@ public:
     void pixel(int column, int row, const CColour& colour) override
     {
         glColor3fv(&colour.r);
-        // At the pixel's centre: a point on the pixel's corner falls on a boundary,
-        // and drivers disagree about which of the four pixels it fills.
-        glVertex2f(float(column) + 0.5f, float(row) + 0.5f);
+        pixelPoint(column, row);
         if (kept != nullptr)
             kept->setPixel(column, row, colour);
     }
@@ -70,7 +73,7 @@ void drawImage(const CImage& image)
         glBegin(GL_POINTS);
         for (int x = 0; x < image.width; ++x) {
             glColor3ubv(image.pixel(x, y));
-            glVertex2f(float(x) + 0.5f, float(row) + 0.5f);
+            pixelPoint(x, row);
         }
         glEnd();
     }
