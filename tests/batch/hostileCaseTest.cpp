@@ -720,6 +720,10 @@ std::vector<CHostileCase> hostileCases()
         {"CostPicturesOfUnknownFormat", {"--cost-image", "c.gif"},
          "RayTracerBatch: --cost-image: cannot tell the image format of 'c.gif': use a name ending in .png or .ppm, "
          "or with no extension\n"},
+        {"ReportOnStandardOutput", {"--report", "-"},
+         "RayTracerBatch: --report: writes several files, so it cannot write standard output ('-')\n"},
+        {"PlotAndImageOnStandardOutput", {"-o", "-", "--leaf", "1,2", "--plot", "-"},
+         "RayTracerBatch: --plot: cannot write '-': -o writes standard output\n"},
     };
     for (const auto& r : standardOutputRefused) {
         CHostileCase c{r.label, CProgram::batch, withSmall(r.arguments)};
@@ -995,13 +999,16 @@ std::vector<CHostileCase> hostileCases()
     // A standard output that takes nothing; the files are still written.
     const struct {
         const char* label;
+        const char* imageLabel;  // of the case that writes the image there
         CChildOutput mode;
         const char* file;
         const char* reason;
     } badOutputs[] = {
-        {"StandardOutputClosed", CChildOutput::closed, "", "Bad file descriptor"},
-        {"StandardOutputFull", CChildOutput::file, "/dev/full", "No space left on device"},
-        {"StandardOutputReaderGone", CChildOutput::readerGone, "", "Broken pipe"},
+        {"StandardOutputClosed", "ImageOnAClosedStandardOutput", CChildOutput::closed, "", "Bad file descriptor"},
+        {"StandardOutputFull", "ImageOnAFullStandardOutput", CChildOutput::file, "/dev/full",
+         "No space left on device"},
+        {"StandardOutputReaderGone", "ImageOnAStandardOutputWithoutReader", CChildOutput::readerGone, "",
+         "Broken pipe"},
     };
     for (const auto& b : badOutputs) {
         CHostileCase c{b.label, CProgram::batch, withSmall({"--leaf", "1,2", "--csv", "t.csv"})};
@@ -1015,6 +1022,20 @@ std::vector<CHostileCase> hostileCases()
         c.errors = std::string("RayTracerBatch: cannot write standard output: ") + b.reason + "\n";
         c.entries = {"t.csv"};
         c.check = [](CHostileCaseTest& t, const CChildProcess&) { expectCsvRows(t.contents(t.file("t.csv")), 2); };
+        cases.push_back(c);
+    }
+    // The image itself on a standard output that takes nothing.
+    for (const auto& b : badOutputs) {
+        CHostileCase c{b.imageLabel, CProgram::batch, withSmall({"-o", "-"})};
+        const CChildOutput mode = b.mode;
+        const std::string file = b.file;
+        c.prepare = [mode, file](CHostileCaseTest&, CChildOptions& o) {
+            o.stdoutMode = mode;
+            o.stdoutFile = file;
+        };
+        c.exitCode = 1;
+        c.errors = std::string("RayTracerBatch: -o: cannot write '-': ") + b.reason + "\n";
+        c.textOnErrors = true;
         cases.push_back(c);
     }
 
