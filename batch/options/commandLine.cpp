@@ -307,9 +307,9 @@ std::string parseSplits(const std::string& option, const std::string& text, std:
 {
     std::vector<CSplitRule::CKind> read;
     for (const std::string& name : split(text, ',')) {
-        if (name == "midpoint")
+        if (name == splitRuleName(CSplitRule::CKind::midpoint))
             read.push_back(CSplitRule::CKind::midpoint);
-        else if (name == "sah")
+        else if (name == splitRuleName(CSplitRule::CKind::sah))
             read.push_back(CSplitRule::CKind::sah);
         else
             return optionError(option, "unknown split rule " + quoted(name) + ": expected midpoint or sah");

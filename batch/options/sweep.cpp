@@ -41,5 +41,5 @@ std::string settingLabel(const CTreeSetting& setting)
 {
     return std::string(sceneKindName(setting.scene)) + " " + std::to_string(setting.fenceSize) + " leaf " +
            std::to_string(setting.leafSize) + " depth " + std::to_string(setting.depth) +
-           (setting.split == CSplitRule::CKind::sah ? " sah" : "");
+           (setting.split == CSplitRule::CKind::sah ? std::string(" ") + splitRuleName(setting.split) : "");
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "batch/options/numberText.h"
+#include "batch/options/sweep.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ std::vector<std::string> treeFields(const CSettingResult& r, const CBatchSetting
     std::vector<std::string> row(treeColumnCount);
     row[0] = sceneKindName(r.setting.scene);
     row[1] = settings != nullptr ? std::to_string(settings->seed) : "";
-    row[2] = split == CSplitRule::CKind::sah ? "sah" : "midpoint";
+    row[2] = splitRuleName(split);
     if (settings != nullptr) {
         row[3] = shortNumber(settings->sahCosts.traversal);
         row[4] = shortNumber(settings->sahCosts.intersection);
