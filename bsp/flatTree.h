@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "bsp/uninitialisedVector.h"
+
 class CObject;
 
 // One node of a tree laid out flat, the root first and each node's back
@@ -20,8 +22,8 @@ struct CFlatTreeNode {
 
 // A tree in that layout, its leaves' lists numbered as the builder was told.
 struct CFlatTree {
-    std::vector<CFlatTreeNode> nodes;
-    std::vector<std::int32_t> leafObjects;
+    CUninitialisedVector<CFlatTreeNode> nodes;
+    CUninitialisedVector<std::int32_t> leafObjects;
     int depth = 0;  // of the deepest leaf, the root being 0
 };
 

@@ -17,17 +17,27 @@ namespace {
 
 bool isAffine(const CMatrix4& m) { return m.m[12] == 0.0f && m.m[13] == 0.0f && m.m[14] == 0.0f && m.m[15] == 1.0f; }
 
+// Parts of the index range [0, count) for the threads to share.
+constexpr int objectsPerTask = 16384;
+int tasksFor(std::size_t count) { return int((count + objectsPerTask - 1) / objectsPerTask); }
+
 // Each object's square index, found from its address: open addressing in a
-// table of twice as many slots as objects, filled by several threads at once.
+// table of twice as many slots as objects, emptied and filled by several
+// threads at once.
 class CSquareIndex {
 public:
-    explicit CSquareIndex(std::size_t objects)
+    CSquareIndex(std::size_t objects, int threads)
     {
         std::size_t size = 16;
         while (size < 2 * objects)
             size *= 2;
-        slots = std::vector<CSlot>(size);
+        slots = CUninitialisedVector<CSlot>(size);
         mask = size - 1;
+        runTasks(tasksFor(size), threads, [this, size](int task) {
+            const std::size_t end = std::min(size, std::size_t(task + 1) * objectsPerTask);
+            for (std::size_t at = std::size_t(task) * objectsPerTask; at < end; ++at)
+                slots[at].object.store(nullptr, std::memory_order_relaxed);
+        });
     }
 
     void add(const CObject* object, std::int32_t index)
@@ -54,9 +64,10 @@ public:
     }
 
 private:
+    // Sized unwritten, so that the threads empty the slots.
     struct CSlot {
-        std::atomic<const CObject*> object{nullptr};
-        std::int32_t index = -1;
+        std::atomic<const CObject*> object;
+        std::int32_t index;
     };
 
     std::size_t start(const CObject* object) const
@@ -65,28 +76,26 @@ private:
                mask;
     }
 
-    std::vector<CSlot> slots;
+    CUninitialisedVector<CSlot> slots;
     std::size_t mask = 0;
 };
 
-// Parts of the index range [0, count) for the threads to share.
-constexpr int objectsPerTask = 16384;
-int tasksFor(std::size_t count) { return int((count + objectsPerTask - 1) / objectsPerTask); }
-
-// The squares in the order of the chain that starts at head, and the index
-// that finds them; null when an object is not a square.
-std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene& scene)
+// The squares in the order of the chain that starts at head, the index that
+// finds them, and the box of them all; null when an object is not a square.
+std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene& scene,
+                                             CBoundingBox& box)
 {
-    std::vector<CObject*> chain;
+    std::vector<CObject*>& chain = scene.objects;
     for (CObject* object = head; object != nullptr; object = object->next)
         chain.push_back(object);
     scene.squares.resize(chain.size());
     scene.bottomRows.resize(4 * chain.size());
-    scene.objects = chain;
     scene.normals.resize(3 * chain.size());
-    auto index = std::make_unique<CSquareIndex>(chain.size());
+    auto index = std::make_unique<CSquareIndex>(chain.size(), threads);
+    const int tasks = tasksFor(chain.size());
+    std::vector<CBoundingBox> boxes(static_cast<std::size_t>(tasks));  // per task, merged in the chain's order
     std::atomic<bool> allSquares{true};
-    runTasks(tasksFor(chain.size()), threads, [&](int task) {
+    runTasks(tasks, threads, [&](int task) {
         const std::size_t end = std::min(chain.size(), std::size_t(task + 1) * objectsPerTask);
         for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i) {
             CObject* object = chain[i];
@@ -95,6 +104,7 @@ std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, 
                 return;
             }
             index->add(object, std::int32_t(i));
+            boxes[std::size_t(task)].merge(object->box);
             CPacketSquare& square = scene.squares[i];
             for (int k = 0; k < 12; ++k)
                 square.inverse[k] = object->inverseTransform.m[k];
@@ -113,6 +123,10 @@ std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, 
     });
     if (!allSquares)
         return nullptr;
+    // Merged in order, the boxes of the parts give the box of the whole chain
+    // merged object by object.
+    for (const CBoundingBox& part : boxes)
+        box.merge(part);
     return index;
 }
 
@@ -252,7 +266,8 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
     std::unique_ptr<CPacketScene> scene(new CPacketScene(tracer.numLights, tracer.lights));
     scene->setBox(tracer.root->box);
 
-    const std::unique_ptr<CSquareIndex> index = compileSquares(tracer.head, eye, threads, *scene);
+    CBoundingBox chainBox;
+    const std::unique_ptr<CSquareIndex> index = compileSquares(tracer.head, eye, threads, *scene, chainBox);
     if (!index)
         return nullptr;
 
@@ -315,14 +330,12 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
                                                  const CVec3df& eye, const CTreeBuild& build, CTreeTotals& totals)
 {
     std::unique_ptr<CPacketScene> scene(new CPacketScene(lightCount, lightArray));
-    const std::unique_ptr<CSquareIndex> index = compileSquares(head, eye, build.threads, *scene);
+    // The tracer's root: its objects in the chain's order, in the box of them all.
+    CBoundingBox box;
+    const std::unique_ptr<CSquareIndex> index = compileSquares(head, eye, build.threads, *scene, box);
     if (!index)
         return nullptr;
-    // The tracer's root: its objects in the chain's order, in the box of them all.
     std::unique_ptr<CObjectList> objects(new CObjectList(scene->objects));
-    CBoundingBox box;
-    for (const CObject* object : *objects)
-        box.merge(object->box);
     scene->setBox(box);
     CFlatTree tree = buildFlatTree(objects.release(), box, build,
                                    [&index](const CObject* object) { return index->find(object); }, totals);

@@ -10,6 +10,7 @@
 #include "packet/packetData.h"
 
 #include "bsp/treeBuild.h"
+#include "bsp/uninitialisedVector.h"
 
 class CLight;
 class CObject;
@@ -40,12 +41,12 @@ public:
 
     int numLights;
     const CLight* lights;
-    std::vector<CPacketNode> nodes;
-    std::vector<std::int32_t> leafObjects;
-    std::vector<CPacketSquare> squares;
-    std::vector<float> bottomRows;  // per square: the fourth row of its inverse transform
-    std::vector<CObject*> objects;  // per square: the object, for its material
-    std::vector<float> normals;     // per square: its unit world normal, x y z
+    CUninitialisedVector<CPacketNode> nodes;
+    CUninitialisedVector<std::int32_t> leafObjects;
+    CUninitialisedVector<CPacketSquare> squares;
+    CUninitialisedVector<float> bottomRows;  // per square: the fourth row of its inverse transform
+    std::vector<CObject*> objects;           // per square: the object, for its material
+    CUninitialisedVector<float> normals;     // per square: its unit world normal, x y z
     float box[6];
     int depth = 0;  // of the deepest leaf
 

@@ -103,7 +103,7 @@ void layOut(const CBSPNode* node, const CNumbers& numbers, int depth, CFlatTree&
     flat.nodes[at] = out;
 }
 
-bool sameNodes(const std::vector<CFlatTreeNode>& a, const std::vector<CFlatTreeNode>& b)
+bool sameNodes(const CUninitialisedVector<CFlatTreeNode>& a, const CUninitialisedVector<CFlatTreeNode>& b)
 {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CFlatTreeNode)) == 0);
 }
