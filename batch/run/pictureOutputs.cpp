@@ -92,30 +92,28 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
             firstCounts = frame.counts;
             firstCaption = caption;
         } else {
-            written("--diff-image", writeDifferenceFiles(files.difference(), firstCounts, frame.counts, firstCaption,
-                                                         caption, settings.costScale));
-            differenceDone = true;
             // The report shows the difference too, from its own copy beside the page.
-            if (!settings.reportDirectory.empty()) {
-                const CCountFiles copy = files.reportDifference();
-                const std::string error =
-                    writeDifferenceFiles(copy, firstCounts, frame.counts, firstCaption, caption, settings.costScale);
-                written("--report", error);
-                if (error.empty())
-                    reportDifference = {nameOf(copy.leafsPicture), nameOf(copy.testsPicture)};
+            std::vector<CCountFiles> to{files.difference()};
+            if (!settings.reportDirectory.empty())
+                to.push_back(files.reportDifference());
+            const std::vector<std::string> errors =
+                writeDifferenceFiles(to, firstCounts, frame.counts, firstCaption, caption, settings.costScale);
+            written("--diff-image", errors[0]);
+            differenceDone = true;
+            if (to.size() > 1) {
+                written("--report", errors[1]);
+                if (errors[1].empty())
+                    reportDifference = {nameOf(to[1].leafsPicture), nameOf(to[1].testsPicture)};
             }
         }
     }
+    const CCostRangeMaximum largest = largestCounts(frame.counts);
     if (!settings.reportDirectory.empty()) {
         // The page links to each file by its name beside it.
         CReportPictures pictures;
         pictures.setting = setting;
-        if (!frame.counts.empty()) {
-            pictures.mostLeafVisits =
-                *std::max_element(frame.counts.leafsVisited.begin(), frame.counts.leafsVisited.end());
-            pictures.mostTests =
-                *std::max_element(frame.counts.intersectionTests.begin(), frame.counts.intersectionTests.end());
-        }
+        pictures.mostLeafVisits = largest.leafsVisited;
+        pictures.mostTests = largest.intersectionTests;
         const std::string imageError = writePng(names.reportImage, frame.image);
         written("--report", imageError);
         if (imageError.empty())
@@ -128,28 +126,49 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
     if (settings.costImagePrefix.empty() && settings.reportDirectory.empty())
         return;
     if (!sharedCostRange()) {
-        writeCosts(setting, caption, frame.counts, reportRow, {});
+        writeCosts(setting, frame.counts, reportRow, {});
         return;
     }
-    for (const long long count : frame.counts.leafsVisited)
-        runMaximum.leafsVisited = std::max(runMaximum.leafsVisited, count);
-    for (const long long count : frame.counts.intersectionTests)
-        runMaximum.intersectionTests = std::max(runMaximum.intersectionTests, count);
-    waitingCosts.push_back({setting, caption, frame.counts, reportRow});
+    runMaximum.leafsVisited = std::max(runMaximum.leafsVisited, largest.leafsVisited);
+    runMaximum.intersectionTests = std::max(runMaximum.intersectionTests, largest.intersectionTests);
+    // Only one setting's counts stay in memory; the others wait on disk for the run's range.
+    if (!keptCounts)
+        keptCounts.emplace(folderOf(costFiles(names).front().leafsCounts));
+    const std::string problem =
+        keptCounts->keep(frame.counts, std::max(largest.leafsVisited, largest.intersectionTests));
+    if (!problem.empty()) {
+        costsNotWritten(setting, reportRow, problem);
+        return;
+    }
+    waitingCosts.push_back({setting, reportRow, keptNumber++});
+}
+
+std::vector<CCountFiles> CPictureOutputs::costFiles(const CSettingFiles& names) const
+{
+    std::vector<CCountFiles> to;
+    if (!settings.costImagePrefix.empty())
+        to.push_back(names.cost);
+    if (!settings.reportDirectory.empty())
+        to.push_back(names.reportCost);
+    return to;
 }
 
 void CPictureOutputs::writeTrees(const CTreeSetting& setting, const CTreeScene& scene,
                                  const std::vector<CRuleTree>& trees)
 {
-    const std::string caption = settingCaption(setting, settings);
     const CSettingFiles names = files.settingFiles(setting);
+    std::vector<CTreeFiles> to;
     if (!settings.treeImagePath.empty())
-        written("--tree-image", writeTreeFiles(names.tree, scene, trees, settings, caption));
+        to.push_back(names.tree);
+    if (!settings.reportDirectory.empty())
+        to.push_back(names.reportTree);
+    const std::vector<std::string> errors = writeTreeFiles(to, scene, trees, settings, settingCaption(setting, settings));
+    if (!settings.treeImagePath.empty())
+        written("--tree-image", errors.front());
     if (settings.reportDirectory.empty())
         return;
-    const std::string error = writeTreeFiles(names.reportTree, scene, trees, settings, caption);
-    written("--report", error);
-    if (error.empty())
+    written("--report", errors.back());
+    if (errors.back().empty())
         for (CReportPictures& pictures : reportPictures)
             if (pictures.setting == setting)
                 pictures.tree = nameOf(names.reportTree.picture);
@@ -157,20 +176,30 @@ void CPictureOutputs::writeTrees(const CTreeSetting& setting, const CTreeScene& 
 
 bool CPictureOutputs::sharedCostRange() const { return settings.costRange == CCostRange::sweep && settings.isSweep(); }
 
-void CPictureOutputs::writeCosts(const CTreeSetting& setting, const std::string& caption, const CPixelCounts& counts,
-                                 std::size_t reportRow, const CCostRangeMaximum& range)
+void CPictureOutputs::writeCosts(const CTreeSetting& setting, const CPixelCounts& counts, std::size_t reportRow,
+                                 const CCostRangeMaximum& range)
 {
     const CSettingFiles names = files.settingFiles(setting);
+    const std::vector<std::string> errors =
+        writeCostFiles(costFiles(names), counts, settingCaption(setting, settings), settings.costScale, range);
     if (!settings.costImagePrefix.empty())
-        written("--cost-image", writeCostFiles(names.cost, counts, caption, settings.costScale, range));
+        written("--cost-image", errors.front());
     if (reportRow < reportPictures.size()) {
-        const std::string costError = writeCostFiles(names.reportCost, counts, caption, settings.costScale, range);
-        written("--report", costError);
-        if (costError.empty()) {
+        written("--report", errors.back());
+        if (errors.back().empty()) {
             reportPictures[reportRow].leafs = nameOf(names.reportCost.leafsPicture);
             reportPictures[reportRow].tests = nameOf(names.reportCost.testsPicture);
         }
     }
+}
+
+void CPictureOutputs::costsNotWritten(const CTreeSetting& setting, std::size_t reportRow, const std::string& problem)
+{
+    const CSettingFiles names = files.settingFiles(setting);
+    if (!settings.costImagePrefix.empty())
+        written("--cost-image", cannotWrite(names.cost.leafsPicture, problem));
+    if (reportRow < reportPictures.size())
+        written("--report", cannotWrite(names.reportCost.leafsPicture, problem));
 }
 
 void CPictureOutputs::removeEarlierReportFiles(bool plotMissing) const
@@ -197,9 +226,16 @@ void CPictureOutputs::removeEarlierReportFiles(bool plotMissing) const
 int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
 {
     ruleTrees.finish();
-    for (const CWaitingCosts& waiting : waitingCosts)
-        writeCosts(waiting.setting, waiting.caption, waiting.counts, waiting.reportRow, runMaximum);
+    CPixelCounts counts;
+    for (const CWaitingCosts& waiting : waitingCosts) {
+        const std::string problem = keptCounts->fetch(waiting.kept, counts);
+        if (problem.empty())
+            writeCosts(waiting.setting, counts, waiting.reportRow, runMaximum);
+        else
+            costsNotWritten(waiting.setting, waiting.reportRow, problem);
+    }
     waitingCosts.clear();
+    keptCounts.reset();
     // A setting that failed leaves nothing to compare.
     if (!settings.differencePrefix.empty() && !differenceDone)
         written("--diff-image", "a setting failed; no difference written");

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/options/batchSettings.h"
+#include "batch/run/keptCounts.h"
 #include "batch/run/runOutputs.h"
 #include "batch/run/ruleTrees.h"
 #include "batch/run/settingPictures.h"
@@ -44,20 +46,24 @@ private:
     CReportDifference reportDifference;  // the difference pictures beside the report page, once written
     CRuleTrees ruleTrees;                // for the tree pictures, each setting's with the other rules' trees
 
-    // With one colour range for the run, each setting's counts wait here
-    // until the last setting has set the range.
+    // With one colour range for the run, each setting's cost pictures wait
+    // until the last setting has set the range, their counts kept on disk.
     struct CWaitingCosts {
         CTreeSetting setting;
-        std::string caption;
-        CPixelCounts counts;
         std::size_t reportRow;  // in reportPictures, or none
+        std::size_t kept;       // in keptCounts
     };
     std::vector<CWaitingCosts> waitingCosts;
+    std::optional<CKeptCounts> keptCounts;
+    std::size_t keptNumber = 0;
     CCostRangeMaximum runMaximum;
 
     bool sharedCostRange() const;
-    void writeCosts(const CTreeSetting& setting, const std::string& caption, const CPixelCounts& counts,
-                    std::size_t reportRow, const CCostRangeMaximum& range);
+    // The sets of cost files a setting's counts go to: --cost-image's, then the report's.
+    std::vector<CCountFiles> costFiles(const CSettingFiles& names) const;
+    void writeCosts(const CTreeSetting& setting, const CPixelCounts& counts, std::size_t reportRow,
+                    const CCostRangeMaximum& range);
+    void costsNotWritten(const CTreeSetting& setting, std::size_t reportRow, const std::string& problem);
 
     void writeTrees(const CTreeSetting& setting, const CTreeScene& scene, const std::vector<CRuleTree>& trees);
     void written(const char* option, const std::string& error);

@@ -1,5 +1,8 @@
 #include "batch/run/settingPictures.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "app/atomicFile.h"
 #include "batch/files/imageFile.h"
 #include "batch/options/sweep.h"
@@ -14,14 +17,8 @@ std::string writeText(const std::string& path, const std::string& text)
     return writeFileAtomically(path, text.data(), text.size());
 }
 
-// Draws with draw() and writes the picture; a picture that cannot be drawn is
-// reported against its file.
-template <typename Draw>
-std::string writePicture(const std::string& path, CImageFormat format, Draw draw)
-{
-    const std::unique_ptr<CCanvas> canvas = draw();
-    return writeCanvasFile(path, format, *canvas);
-}
+// A picture's canvas, or why it could not be drawn.
+using CDrawn = std::unique_ptr<CCanvas>;
 
 // Keeps the first of several errors.
 void keepFirst(std::string& first, const std::string& error)
@@ -31,6 +28,22 @@ void keepFirst(std::string& first, const std::string& error)
 }
 
 const CCostCounter counters[] = {CCostCounter::leafsVisited, CCostCounter::intersectionTests};
+
+// Both counters' pictures and counts, drawn and made once, into each set of files.
+std::vector<std::string> writeCountFiles(const std::vector<CCountFiles>& to, const CDrawn (&pictures)[2],
+                                         const std::string (&csv)[2])
+{
+    std::vector<std::string> errors;
+    for (const CCountFiles& files : to) {
+        std::string error;
+        keepFirst(error, writeCanvasFile(files.leafsPicture, files.format, *pictures[0]));
+        keepFirst(error, writeText(files.leafsCounts, csv[0]));
+        keepFirst(error, writeCanvasFile(files.testsPicture, files.format, *pictures[1]));
+        keepFirst(error, writeText(files.testsCounts, csv[1]));
+        errors.push_back(error);
+    }
+    return errors;
+}
 
 }  // namespace
 
@@ -44,47 +57,62 @@ std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& se
            ", " + std::to_string(settings.width) + "x" + std::to_string(settings.height);
 }
 
-std::string writeCostFiles(const CCountFiles& files, const CPixelCounts& counts, const std::string& caption,
-                           CCountScale scale, const CCostRangeMaximum& range)
+CCostRangeMaximum largestCounts(const CPixelCounts& counts)
 {
-    std::string error;
-    for (const CCostCounter counter : counters) {
-        const bool leafs = counter == CCostCounter::leafsVisited;
-        const long long maximum = leafs ? range.leafsVisited : range.intersectionTests;
-        keepFirst(error, writePicture(leafs ? files.leafsPicture : files.testsPicture, files.format,
-                                      [&] { return costPicture(counts, counter, caption, scale, maximum); }));
-        keepFirst(error, writeText(leafs ? files.leafsCounts : files.testsCounts,
-                                   countsCsv(counterValues(counts, counter), counts.width, counts.height)));
-    }
-    return error;
+    CCostRangeMaximum largest;
+    for (const long long count : counts.leafsVisited)
+        largest.leafsVisited = std::max(largest.leafsVisited, count);
+    for (const long long count : counts.intersectionTests)
+        largest.intersectionTests = std::max(largest.intersectionTests, count);
+    return largest;
 }
 
-std::string writeDifferenceFiles(const CCountFiles& files, const CPixelCounts& first, const CPixelCounts& second,
-                                 const std::string& firstCaption, const std::string& secondCaption,
-                                 CCountScale scale)
+std::vector<std::string> writeCostFiles(const std::vector<CCountFiles>& to, const CPixelCounts& counts,
+                                        const std::string& caption, CCountScale scale,
+                                        const CCostRangeMaximum& range)
 {
-    if (first.width != second.width || first.height != second.height || first.empty() != second.empty())
-        return cannotWrite(files.leafsPicture, "the two settings' images differ in size");
-    std::string error;
-    for (const CCostCounter counter : counters) {
-        const bool leafs = counter == CCostCounter::leafsVisited;
-        keepFirst(error, writePicture(leafs ? files.leafsPicture : files.testsPicture, files.format, [&] {
-                      return differencePicture(first, second, counter, firstCaption, secondCaption, scale);
-                  }));
-        keepFirst(error, writeText(leafs ? files.leafsCounts : files.testsCounts,
-                                   differenceCsv(counterValues(first, counter), counterValues(second, counter),
-                                                 second.width, second.height)));
+    CDrawn pictures[2];
+    std::string csv[2];
+    for (std::size_t c = 0; c < 2; ++c) {
+        const bool leafs = counters[c] == CCostCounter::leafsVisited;
+        pictures[c] = costPicture(counts, counters[c], caption, scale, leafs ? range.leafsVisited : range.intersectionTests);
+        csv[c] = countsCsv(counterValues(counts, counters[c]), counts.width, counts.height);
     }
-    return error;
+    return writeCountFiles(to, pictures, csv);
 }
 
-std::string writeTreeFiles(const CTreeFiles& files, const CTreeScene& scene, const std::vector<CRuleTree>& trees,
-                           const CBatchSettings& settings, const std::string& caption)
+std::vector<std::string> writeDifferenceFiles(const std::vector<CCountFiles>& to, const CPixelCounts& first,
+                                              const CPixelCounts& second, const std::string& firstCaption,
+                                              const std::string& secondCaption, CCountScale scale)
 {
-    std::string error = writePicture(files.picture, files.format, [&] {
-        return treePicture(scene, trees, settings.camera, settings.width, settings.height, settings.treeView,
-                           caption);
-    });
-    keepFirst(error, writeText(files.cells, treeCellsCsv(trees[0].cells)));
-    return error;
+    if (first.width != second.width || first.height != second.height || first.empty() != second.empty()) {
+        std::vector<std::string> errors;
+        for (const CCountFiles& files : to)
+            errors.push_back(cannotWrite(files.leafsPicture, "the two settings' images differ in size"));
+        return errors;
+    }
+    CDrawn pictures[2];
+    std::string csv[2];
+    for (std::size_t c = 0; c < 2; ++c) {
+        pictures[c] = differencePicture(first, second, counters[c], firstCaption, secondCaption, scale);
+        csv[c] = differenceCsv(counterValues(first, counters[c]), counterValues(second, counters[c]), second.width,
+                               second.height);
+    }
+    return writeCountFiles(to, pictures, csv);
+}
+
+std::vector<std::string> writeTreeFiles(const std::vector<CTreeFiles>& to, const CTreeScene& scene,
+                                        const std::vector<CRuleTree>& trees, const CBatchSettings& settings,
+                                        const std::string& caption)
+{
+    const CDrawn picture = treePicture(scene, trees, settings.camera, settings.width, settings.height,
+                                       settings.treeView, caption);
+    const std::string cells = treeCellsCsv(trees[0].cells);
+    std::vector<std::string> errors;
+    for (const CTreeFiles& files : to) {
+        std::string error = writeCanvasFile(files.picture, files.format, *picture);
+        keepFirst(error, writeText(files.cells, cells));
+        errors.push_back(error);
+    }
+    return errors;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "batch/options/batchSettings.h"
 #include "batch/pictures/treePicture.h"
@@ -26,15 +27,24 @@ struct CCostRangeMaximum {
     long long intersectionTests = 0;
 };
 
-// The cost pictures and counts of a frame into files.
-std::string writeCostFiles(const CCountFiles& files, const CPixelCounts& counts, const std::string& caption,
-                           CCountScale scale, const CCostRangeMaximum& range = {});
+// The largest counts of a frame.
+CCostRangeMaximum largestCounts(const CPixelCounts& counts);
 
-// The same files for second minus first.
-std::string writeDifferenceFiles(const CCountFiles& files, const CPixelCounts& first, const CPixelCounts& second,
-                                 const std::string& firstCaption, const std::string& secondCaption,
-                                 CCountScale scale);
+// Each writer draws its pictures once and writes them, with their counts or
+// cells, to every set of files it is given, in that set's format. It returns
+// one error text per set: the first of that set's files to fail, or "".
+
+// The cost pictures and counts of a frame.
+std::vector<std::string> writeCostFiles(const std::vector<CCountFiles>& to, const CPixelCounts& counts,
+                                        const std::string& caption, CCountScale scale,
+                                        const CCostRangeMaximum& range = {});
+
+// The same for second minus first.
+std::vector<std::string> writeDifferenceFiles(const std::vector<CCountFiles>& to, const CPixelCounts& first,
+                                              const CPixelCounts& second, const std::string& firstCaption,
+                                              const std::string& secondCaption, CCountScale scale);
 
 // The tree picture of trees from the settings' camera, and the first tree's cells.
-std::string writeTreeFiles(const CTreeFiles& files, const CTreeScene& scene, const std::vector<CRuleTree>& trees,
-                           const CBatchSettings& settings, const std::string& caption);
+std::vector<std::string> writeTreeFiles(const std::vector<CTreeFiles>& to, const CTreeScene& scene,
+                                        const std::vector<CRuleTree>& trees, const CBatchSettings& settings,
+                                        const std::string& caption);

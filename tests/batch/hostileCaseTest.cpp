@@ -1132,6 +1132,21 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
     {
+        // Cost pictures on the sweep's one colour range wait for the last setting; their counts
+        // must not: 16 settings' counts (92 MB) do not fit beside the program, one does.
+        CHostileCase c{"LongSweepOnOneColourRange", CProgram::batch,
+                       {"--size", "600x600", "--fence", "1:16", "--threads", "1", "--cost-image", "p"}, addressLimit};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte / 10}); };
+        for (int panels = 1; panels <= 16; ++panels)
+            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png"})
+                c.entries.push_back("p-f" + std::to_string(panels) + "-l5-d20" + file);
+        std::sort(c.entries.begin(), c.entries.end());
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            EXPECT_EQ(pngFileProblem(t.file("p-f16-l5-d20-tests.png")), "");
+        };
+        cases.push_back(c);
+    }
+    {
         // Each thread reserves its stack in the address space: the limit lets only some start.
         CHostileCase c{"ThreadsBeyondTheLimit", CProgram::batch, withSmall({"--threads", "1024"}), addressLimit};
         c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte}); };
