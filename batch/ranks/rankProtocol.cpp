@@ -7,12 +7,13 @@ namespace rankProtocol {
 COrder encodeBuild(const CTreeSetting& setting)
 {
     return {setting.fenceSize, setting.leafSize, setting.depth, static_cast<long long>(setting.scene),
-            static_cast<long long>(setting.split)};
+            static_cast<long long>(setting.split), setting.automaticDepth ? 1 : 0};
 }
 
 CTreeSetting decodeBuild(const COrder& order)
 {
-    return {int(order[0]), int(order[1]), int(order[2]), false, CSceneKind(order[3]), CSplitRule::CKind(order[4])};
+    return {int(order[0]), int(order[1]), int(order[2]), order[5] != 0, CSceneKind(order[3]),
+            CSplitRule::CKind(order[4])};
 }
 
 COrder encodeBand(const CBandOrder& order)
@@ -25,7 +26,7 @@ CBandOrder decodeBand(const COrder& order, int width, int height)
     return {{width, height, int(order[0]), int(order[1])}, order[2] != 0 ? CPixelCounting::on : CPixelCounting::off};
 }
 
-COrder encodeStop(int exitStatus) { return {exitStatus, 0, 0, 0, 0}; }
+COrder encodeStop(int exitStatus) { return {exitStatus}; }
 
 int decodeStop(const COrder& order) { return int(order[0]); }
 

@@ -17,7 +17,7 @@ namespace rankProtocol {
 constexpr int coordinator = 0;
 
 enum class CTag : int {
-    build = 1,       // 0 -> rank: build this setting's tree (count, leaf, depth, scene, split rule)
+    build = 1,       // 0 -> rank: build this setting's tree (count, leaf, depth, scene, split rule, depth chosen)
     built = 2,       // rank -> 0: the tree is ready
     band = 3,        // 0 -> rank: trace these rows
     bandDone = 4,    // rank -> 0: a traced band's rows, threads and counters, by kind of ray too
@@ -33,7 +33,7 @@ constexpr int mpiTag(CTag tag) { return static_cast<int>(tag); }
 constexpr CTag tagOf(int mpiTag) { return static_cast<CTag>(mpiTag); }
 
 // What rank 0 sends: one array of numbers, never longer than an COrder.
-constexpr int orderLength = 5;
+constexpr int orderLength = 6;
 using COrder = std::array<long long, orderLength>;
 
 COrder encodeBuild(const CTreeSetting& setting);

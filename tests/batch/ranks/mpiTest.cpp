@@ -151,6 +151,12 @@ const CMpiCase mpiCases[] = {
     {"SmallSweep", {"--size", "48x27", "--fence", "10,200", "--leaf", "1,8", "--depth", "4"}, true, false, true},
     // One frame large enough to be cut into bands for every rank.
     {"FullHdFrame", {"--size", "1920x1080", "--fence", "200", "--leaf", "3", "--depth", "12"}, false, true, false},
+    // The other scenes under both rules, each depth chosen from its count, in a sweep and in one frame.
+    {"ScenesAndRules",
+     {"--size", "48x27", "--scene", "scatter,clusters", "--count", "200", "--split", "midpoint,sah", "--depth", "auto"},
+     true, false, true},
+    {"SahFrame", {"--size", "320x180", "--scene", "clusters", "--count", "2000", "--split", "sah", "--depth", "auto"},
+     false, false, true},
     // Fewer rows than ranks: some ranks get nothing to do.
     {"ThreeRows", {"--size", "50x3", "--frames", "2"}, false, false, true},
 };

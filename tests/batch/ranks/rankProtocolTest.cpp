@@ -16,13 +16,10 @@ TEST(RankProtocolTest, OrdersComeBackAsTheySetOut)
     for (const CTreeSetting& setting :
          {CTreeSetting{500, 5, 20}, CTreeSetting{1, INT_MIN, INT_MAX},
           CTreeSetting{7, 3, 9, false, CSceneKind::clusters, CSplitRule::CKind::sah},
-          CTreeSetting{8, 2, 1, false, CSceneKind::scatter, CSplitRule::CKind::midpoint}}) {
+          CTreeSetting{8, 2, 1, false, CSceneKind::scatter, CSplitRule::CKind::midpoint},
+          CTreeSetting{500, 5, 20, true, CSceneKind::scatter, CSplitRule::CKind::sah}}) {
         const CTreeSetting back = decodeBuild(encodeBuild(setting));
-        EXPECT_EQ(back.fenceSize, setting.fenceSize);
-        EXPECT_EQ(back.leafSize, setting.leafSize);
-        EXPECT_EQ(back.depth, setting.depth);
-        EXPECT_EQ(back.scene, setting.scene);
-        EXPECT_EQ(back.split, setting.split);
+        EXPECT_TRUE(back == setting) << setting.fenceSize << " " << setting.leafSize << " " << setting.depth;
     }
     for (const CPixelCounting counting : {CPixelCounting::off, CPixelCounting::on}) {
         const CBandOrder back = decodeBand(encodeBand({{300, 200, 16, 40}, counting}), 300, 200);

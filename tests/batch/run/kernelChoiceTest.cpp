@@ -14,7 +14,24 @@ namespace {
 
 const CTimeout runLimit(120000);
 
-class CKernelChoiceTest : public CScratchDirectoryTest {
+// A scene and a split rule to trace it under.
+struct CKernelScene {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const CKernelScene& scene, std::ostream* out) { *out << scene.name; }
+
+const CKernelScene kernelScenes[] = {
+    {"Fence", {"--fence", "500"}},
+    {"FenceSah", {"--fence", "500", "--split", "sah"}},
+    {"Scatter", {"--scene", "scatter", "--count", "500"}},
+    {"ScatterSah", {"--scene", "scatter", "--count", "500", "--split", "sah"}},
+    {"Clusters", {"--scene", "clusters", "--count", "500"}},
+    {"ClustersSah", {"--scene", "clusters", "--count", "500", "--split", "sah"}},
+};
+
+class CKernelChoiceTest : public CScratchDirectoryTest, public testing::WithParamInterface<CKernelScene> {
 protected:
     // The tree lines and the statistics line, the image file and the cost counts of one run.
     struct CTraced {
@@ -26,8 +43,9 @@ protected:
 
     CTraced trace(const std::string& name, std::vector<std::string> tracer) const
     {
-        std::vector<std::string> arguments{"--size", "97x61", "--fence", "500", "--leaf", "3", "--depth", "12",
-                                           "--threads", "3", "-o", file(name + ".ppm"), "--cost-image", file(name)};
+        std::vector<std::string> arguments{"--size", "97x61", "--leaf", "3", "--depth", "12", "--threads", "3",
+                                           "-o", file(name + ".ppm"), "--cost-image", file(name)};
+        arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
         arguments.insert(arguments.end(), tracer.begin(), tracer.end());
         const CToolRun run = runToEnd(RAYTRACERBATCH_PATH, arguments, CChildOptions(), runLimit);
         EXPECT_EQ(run.status, 0) << run.err;
@@ -42,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(CKernelChoiceTest, EveryKernelTheProcessorRunsTracesTheReferenceImageAndCounts)
+TEST_P(CKernelChoiceTest, EveryKernelTheProcessorRunsTracesTheReferenceImageAndCounts)
 {
     const CTraced reference = trace("reference", {"--reference"});
     ASSERT_NE(reference.report.find("NumShadeRays = 5917"), std::string::npos) << reference.report;
@@ -59,5 +77,8 @@ TEST_F(CKernelChoiceTest, EveryKernelTheProcessorRunsTracesTheReferenceImageAndC
         EXPECT_EQ(traced.tests, reference.tests);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenes, CKernelChoiceTest, testing::ValuesIn(kernelScenes),
+                         [](const testing::TestParamInfo<CKernelScene>& info) { return info.param.name; });
 
 }  // namespace
