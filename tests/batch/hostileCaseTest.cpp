@@ -435,6 +435,19 @@ std::vector<CHostileCase> hostileCases()
          "RayTracerBatch: --count: numFenceElements must be at most 4194304, got 4194305"},
         {"UnknownCostRange", {"--cost-range", "global", "--csv", "t.csv"},
          "RayTracerBatch: --cost-range: expected sweep or own, got 'global'"},
+        {"CostRangeEmpty", {"--cost-range=", "--csv", "t.csv"},
+         "RayTracerBatch: --cost-range: expected sweep or own, got ''"},
+        {"CostRangeInCapitals", {"--cost-range", "Own", "--csv", "t.csv"},
+         "RayTracerBatch: --cost-range: expected sweep or own, got 'Own'"},
+        {"CostRangeWithTerminalEscapes", {"--cost-range", "own\x1b[2J", "--csv", "t.csv"},
+         "RayTracerBatch: --cost-range: expected sweep or own, got 'own\\x1b[2J'"},
+        {"CostRangeWithoutValue", {"--csv", "t.csv", "--cost-range"}, "RayTracerBatch: --cost-range: missing value"},
+        {"SahCostEmptyMiddle", {"--sah-cost", "1,,0.5", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), "
+         "got '1,,0.5'"},
+        {"SahCostTrailingComma", {"--sah-cost", "1,80,0.5,", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), "
+         "got '1,80,0.5,'"},
     };
     for (const auto& c : badTreeOptions) {
         CHostileCase hostile{c.label, CProgram::batch, c.arguments};
@@ -720,6 +733,9 @@ std::vector<CHostileCase> hostileCases()
         {"CostPicturesOfUnknownFormat", {"--cost-image", "c.gif"},
          "RayTracerBatch: --cost-image: cannot tell the image format of 'c.gif': use a name ending in .png or .ppm, "
          "or with no extension\n"},
+        {"DifferencePicturesOfUnknownFormat", {"--fence", "5,6", "--diff-image", "d.gif"},
+         "RayTracerBatch: --diff-image: cannot tell the image format of 'd.gif': use a name ending in .png or .ppm, "
+         "or with no extension\n"},
         {"ReportOnStandardOutput", {"--report", "-"},
          "RayTracerBatch: --report: writes several files, so it cannot write standard output ('-')\n"},
         {"PlotAndImageOnStandardOutput", {"-o", "-", "--leaf", "1,2", "--plot", "-"},
@@ -762,6 +778,46 @@ std::vector<CHostileCase> hostileCases()
             for (const char* name : {"c-leafs.PPM", "c-tests.PPM", "t.ppm"})
                 EXPECT_EQ(t.contents(t.file(name)).compare(0, 3, "P6\n"), 0) << name;
         };
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"DifferenceAsPpm", CProgram::batch, {"--size", "30x20", "--fence", "5,6", "--diff-image", "d.ppm"}};
+        c.entries = {"d-leafs.csv", "d-leafs.ppm", "d-tests.csv", "d-tests.ppm"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            for (const char* name : {"d-leafs.ppm", "d-tests.ppm"})
+                EXPECT_EQ(t.contents(t.file(name)).compare(0, 3, "P6\n"), 0) << name;
+        };
+        cases.push_back(c);
+    }
+    // --depth auto names each setting's files by the depth it chose: 12 for 11 objects, 20 for 501.
+    {
+        CHostileCase c{"DepthAutoNamesTheChosenDepths", CProgram::batch,
+                       {"--size", "30x20", "--fence", "10,500", "--depth", "auto", "--cost-image", "p", "--tree-image",
+                        "t.png", "--csv", "t.csv"}};
+        for (const char* tag : {"f10-l5-d12", "f500-l5-d20"}) {
+            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png"})
+                c.entries.push_back(std::string("p-") + tag + file);
+            c.entries.push_back(std::string("t-") + tag + "-cells.csv");
+            c.entries.push_back(std::string("t-") + tag + ".png");
+        }
+        c.entries.push_back("t.csv");
+        std::sort(c.entries.begin(), c.entries.end());
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            const std::vector<std::string> csv = textLines(t.contents(t.file("t.csv")));
+            ASSERT_EQ(csv.size(), 3u);
+            EXPECT_EQ(csvField(csv[0], csv[1], "depth"), "12");
+            EXPECT_EQ(csvField(csv[0], csv[2], "depth"), "20");
+        };
+        cases.push_back(c);
+    }
+    {
+        // The names checked before the run are those of the chosen depths.
+        CHostileCase c{"DepthAutoNameTakenByTheImage", CProgram::batch,
+                       {"--size", "30x20", "--fence", "10,500", "--depth", "auto", "--cost-image", "p", "-o",
+                        "p-f500-l5-d20-tests.png"}};
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --cost-image: cannot write 'p-f500-l5-d20-tests.png': -o writes the same file\n";
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
         cases.push_back(c);
     }
     {
@@ -1072,6 +1128,29 @@ std::vector<CHostileCase> hostileCases()
         c.signal = stop;
         c.entries = {"p.png", "t.csv"};
         c.intact = {"p.png"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            EXPECT_TRUE(processGone(t.sleeperPid())) << "what gnuplot started is still running";
+        };
+        cases.push_back(c);
+    }
+
+    // A stop while gnuplot draws a vector plot: the old plot stays and no temporary is left.
+    for (const char* plot : {"p.svg", "p.pdf"}) {
+        CHostileCase c{plot[2] == 's' ? "StopWhilePlottingSvg" : "StopWhilePlottingPdf", CProgram::batch,
+                       withSmall({"--leaf", "1,2", "--csv", "t.csv", "--plot", plot})};
+        const std::string name = plot;
+        c.prepare = [name](CHostileCaseTest& t, CChildOptions& o) {
+            t.write(name, oldContents);
+            t.hangingGnuplot(o);
+        };
+        c.during = [](CHostileCaseTest& t, CChildProcess& p) {
+            ASSERT_TRUE(t.waitForSleeper());
+            p.sendSignal(SIGTERM);
+        };
+        c.signal = SIGTERM;
+        c.entries = {name, "t.csv"};
+        std::sort(c.entries.begin(), c.entries.end());
+        c.intact = {name};
         c.check = [](CHostileCaseTest& t, const CChildProcess&) {
             EXPECT_TRUE(processGone(t.sleeperPid())) << "what gnuplot started is still running";
         };
