@@ -6,7 +6,13 @@
 #include "packet/avx2Kernel.h"
 #include "packet/avx2Lanes.h"
 #include "packet/packetCameraRays.h"
+#include "packet/packetShading.h"
 #include "packet/packetTraversal.h"
 
-const CPacketKernel avx2PacketKernel = {"avx2", CAvx2Lanes::width, &packetTraversal::tracePacket<CAvx2Lanes>,
-                                        &packetTraversal::cameraRays<CAvx2Lanes>, &packetTraversal::normaliseLanes<CAvx2Lanes>};
+const CPacketKernel avx2PacketKernel = {"avx2",
+                                        CAvx2Lanes::width,
+                                        &packetTraversal::tracePacket<CAvx2Lanes>,
+                                        &packetTraversal::cameraRays<CAvx2Lanes>,
+                                        &packetTraversal::hitPoints<CAvx2Lanes>,
+                                        &packetTraversal::towardsLight<CAvx2Lanes>,
+                                        &packetTraversal::addLight<CAvx2Lanes>};

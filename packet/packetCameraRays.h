@@ -1,8 +1,7 @@
 #pragma once
 
-// The camera rays of the pixel loop, a packet at a time, and the shader's
-// normalisations, written over a lane type as packetTraversal.h is (and under
-// the same rule: templates only). Each camera ray lane gets the direction the
+// The camera rays of the pixel loop, a packet at a time, written over a lane
+// type as packetTraversal.h is (and under the same rule: templates only). Each camera ray lane gets the direction the
 // reference loop computes for its pixel: normalise(((-w) + u.xs) + v.ys), with
 // xs = (float(2j).(1/W) - 1).A.
 
@@ -31,31 +30,6 @@ bool cameraRays(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays)
     L::store(rays.dx, n[0]);
     L::store(rays.dy, n[1]);
     L::store(rays.dz, n[2]);
-    return !zero;
-}
-
-template <class L>
-bool normaliseLanes(const CLaneVectors& in, int count, CLaneVectors& out)
-{
-    constexpr int W = L::width;
-    if (count <= 0)
-        return true;
-    // Lanes past count repeat lane 0, so that they add no length of 0.
-    const float* sources[3] = {in.x, in.y, in.z};
-    alignas(64) float lanes[3][W];
-    if (count < W) {
-        for (int c = 0; c < 3; ++c) {
-            for (int i = 0; i < W; ++i)
-                lanes[c][i] = sources[c][i < count ? i : 0];
-            sources[c] = lanes[c];
-        }
-    }
-    bool zero = false;
-    typename L::F n[3];
-    L::normalise(L::load(sources[0]), L::load(sources[1]), L::load(sources[2]), n[0], n[1], n[2], zero);
-    L::store(out.x, n[0]);
-    L::store(out.y, n[1]);
-    L::store(out.z, n[2]);
     return !zero;
 }
 

@@ -79,3 +79,23 @@ struct CPacketHits {
     // one more register all through the walk.
     std::int32_t laneHitTests[maxPacketWidth];
 };
+
+// What shading a packet's hits takes and gives, lane by lane: lane i is the
+// packet's lane i; only the lanes in hitBits hit a square, the others hold
+// values that are never used.
+struct CShadeLanes {
+    int hitBits;
+    float t[maxPacketWidth];
+    float N[3][maxPacketWidth];  // the hit square's unit normal
+    float P[3][maxPacketWidth];  // the hit point
+    float O[3][maxPacketWidth];  // where the secondary rays start
+    float ambient[3][maxPacketWidth], diffuse[3][maxPacketWidth], specular[3][maxPacketWidth];  // the material's
+    float shininess[maxPacketWidth];
+    float colour[3][maxPacketWidth];  // r, g, b: the sum so far
+};
+
+// A point light's position and colours, r g b.
+struct CShadeLight {
+    float position[3];
+    float ambient[3], diffuse[3], specular[3];
+};

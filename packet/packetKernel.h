@@ -16,9 +16,13 @@ struct CPacketKernel {
     // reference pixel loop makes them (the lanes up to width continue the
     // row); false if a direction had length 0.
     bool (*cameraRays)(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays);
-    // CVec3df::normalise of the vectors in lanes [0, count) (at most width);
-    // false if one had length 0. Lanes of out past count are left undefined.
-    bool (*normalise)(const CLaneVectors& in, int count, CLaneVectors& out);
+    // The shader's steps over all width lanes of a packet's hits (see
+    // packetShading.h): the hit points and where secondary rays start, the
+    // shadow rays towards a light, and that light's terms added.
+    void (*hitPoints)(const CRayPacket& rays, float surfaceOffset, CShadeLanes& lanes);
+    bool (*towardsLight)(const CShadeLanes& lanes, const CShadeLight& light, CRayPacket& shadowRays);
+    bool (*addLight)(const CRayPacket& rays, const CRayPacket& towards, const CShadeLight& light, int litBits,
+                     CShadeLanes& lanes);
 };
 
 // The kernels this build has that the processor can run, narrowest first: the

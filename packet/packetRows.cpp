@@ -13,20 +13,20 @@ namespace {
 
 float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// CVec3df::normalise's message for a vector of length 0.
+void zeroLength() { displayMessage(MSG_ERROR, "CVec3df::normalise. zero length"); }
+
 // What each ray of a packet cost, to be added to its pixel.
 struct CLaneCounts {
     long long leafsVisited[maxPacketWidth];
     long long intersectionTests[maxPacketWidth];
 };
 
-// The lanes of a packet whose rays hit a square, with what shading them needs.
-struct CHitLanes {
-    int count = 0;
-    int lane[maxPacketWidth];               // the packet lane of hit k
-    float P[maxPacketWidth][3];             // hit point, by packet lane
-    float O[maxPacketWidth][3];             // where secondary rays start, by packet lane
-    const float* N[maxPacketWidth];         // the square's normal, by packet lane
+// The packet's lanes [0, count) that hit a square, with their materials.
+struct CHitLanes : CShadeLanes {
     const CMaterial* material[maxPacketWidth];
+    int count = 0;
+    int lane[maxPacketWidth];  // the packet lane of hit k
 };
 
 class CPacketShader {
@@ -44,12 +44,17 @@ public:
         NumShadeRays += rays.count;
         CPacketHits hits;
         trace(rays, depth == 0 ? CRayKind::camera : CRayKind::reflected, hits, nullptr, counts);
-        const CHitLanes hit = hitLanes(rays, hits, colours);
-        if (hit.count == 0)
-            return;
-        for (int l = 0; l < scene.numLights; ++l)
-            addLight(scene.lights[l], rays, hit, colours, counts);
-        if (depth < maxReflectionDepth)
+        CHitLanes hit;
+        gatherHits(rays, hits, hit);
+        if (hit.count > 0) {
+            kernel.hitPoints(rays, surfaceOffset, hit);
+            for (const CShadeLight& light : scene.lights)
+                addLight(light, rays, hit, counts);
+        }
+        for (int i = 0; i < rays.count; ++i)
+            colours[i] = (hit.hitBits >> i & 1) != 0 ? CColour(hit.colour[0][i], hit.colour[1][i], hit.colour[2][i])
+                                                     : shadeBackground;
+        if (hit.count > 0 && depth < maxReflectionDepth)
             addReflections(rays, hit, depth, colours, counts);
     }
 
@@ -68,97 +73,70 @@ public:
     }
 
 private:
-    // The background for the lanes that missed, black to add to for the others.
-    CHitLanes hitLanes(const CRayPacket& rays, const CPacketHits& hits, CColour* colours) const
+    // The lanes that hit, their t, normals and materials.
+    void gatherHits(const CRayPacket& rays, const CPacketHits& hits, CHitLanes& hit) const
     {
-        CHitLanes hit;
+        hit.hitBits = 0;
         for (int i = 0; i < rays.count; ++i) {
+            hit.t[i] = hits.t[i];
             if (hits.object[i] < 0) {
-                colours[i] = shadeBackground;
+                // Shades nothing: any finite values serve.
+                hit.N[0][i] = hit.N[1][i] = hit.N[2][i] = 0.0f;
                 continue;
             }
-            colours[i] = CColour(0.0f, 0.0f, 0.0f);
             const std::size_t square = std::size_t(hits.object[i]);
-            const float t = hits.t[i];
-            const float* N = &scene.normals[3 * square];
-            hit.N[i] = N;
-            hit.material[i] = &scene.objects[square]->material;
-            hit.P[i][0] = rays.ox[i] + rays.dx[i] * t;
-            hit.P[i][1] = rays.oy[i] + rays.dy[i] * t;
-            hit.P[i][2] = rays.oz[i] + rays.dz[i] * t;
-            for (int c = 0; c < 3; ++c)
-                hit.O[i][c] = hit.P[i][c] + N[c] * surfaceOffset;
+            for (int a = 0; a < 3; ++a)
+                hit.N[a][i] = scene.normals[3 * square + std::size_t(a)];
+            const CMaterial& m = scene.objects[square]->material;
+            hit.material[i] = &m;
+            const CColour* colours[3] = {&m.ambient, &m.diffuse, &m.specular};
+            float(*channels[3])[maxPacketWidth] = {hit.ambient, hit.diffuse, hit.specular};
+            for (int c = 0; c < 3; ++c) {
+                channels[c][0][i] = colours[c]->r;
+                channels[c][1][i] = colours[c]->g;
+                channels[c][2][i] = colours[c]->b;
+            }
+            hit.shininess[i] = m.shininess;
+            hit.hitBits |= 1 << i;
             hit.lane[hit.count++] = i;
         }
-        return hit;
     }
 
     // One light's ambient term for every hit lane, and its diffuse and
     // specular terms where the shadow ray reaches it.
-    // The normalisations are the kernel's, all lanes at once.
-    void addLight(const CLight& light, const CRayPacket& rays, const CHitLanes& hit, CColour* colours,
-                  CLaneCounts& counts) const
+    void addLight(const CShadeLight& light, const CRayPacket& rays, CHitLanes& hit, CLaneCounts& counts) const
     {
-        // Towards the light, by hit k.
-        CLaneVectors toLight, L;
-        for (int k = 0; k < hit.count; ++k) {
-            const int i = hit.lane[k];
-            toLight.x[k] = light.position[0] - hit.P[i][0];
-            toLight.y[k] = light.position[1] - hit.P[i][1];
-            toLight.z[k] = light.position[2] - hit.P[i][2];
-        }
-        normalise(toLight, hit.count, L);
+        CRayPacket towards;
+        if (!kernel.towardsLight(hit, light, towards))
+            zeroLength();
+        // The shadow rays of the hits, in their order, as one packet.
         CRayPacket shadowRays;
-        shadowRays.count = hit.count;
-        shadowRays.fromEye = false;
-        shadowRays.anyHit = true;
-        for (int k = 0; k < hit.count; ++k) {
-            const int i = hit.lane[k];
-            shadowRays.ox[k] = hit.O[i][0];
-            shadowRays.oy[k] = hit.O[i][1];
-            shadowRays.oz[k] = hit.O[i][2];
-            shadowRays.dx[k] = L.x[k];
-            shadowRays.dy[k] = L.y[k];
-            shadowRays.dz[k] = L.z[k];
+        const bool allHit = hit.count == rays.count;
+        if (!allHit) {
+            for (int k = 0; k < hit.count; ++k) {
+                const int i = hit.lane[k];
+                shadowRays.ox[k] = towards.ox[i];
+                shadowRays.oy[k] = towards.oy[i];
+                shadowRays.oz[k] = towards.oz[i];
+                shadowRays.dx[k] = towards.dx[i];
+                shadowRays.dy[k] = towards.dy[i];
+                shadowRays.dz[k] = towards.dz[i];
+            }
         }
+        CRayPacket& shadow = allHit ? towards : shadowRays;
+        shadow.count = hit.count;
+        shadow.fromEye = false;
+        shadow.anyHit = true;
         numShadowTestRays += hit.count;
         CPacketHits shadowHits;
-        trace(shadowRays, CRayKind::shadow, shadowHits, hit.lane, counts);
+        trace(shadow, CRayKind::shadow, shadowHits, hit.lane, counts);
 
-        // The half vectors of the lit hits, by lit hit j.
-        int lit[maxPacketWidth];
-        int litCount = 0;
-        CLaneVectors halfway, H;
-        for (int k = 0; k < hit.count; ++k) {
-            if (shadowHits.object[k] >= 0)
-                continue;
-            const int i = hit.lane[k];
-            halfway.x[litCount] = L.x[k] - rays.dx[i];
-            halfway.y[litCount] = L.y[k] - rays.dy[i];
-            halfway.z[litCount] = L.z[k] - rays.dz[i];
-            lit[litCount++] = k;
-        }
-        normalise(halfway, litCount, H);
-
-        for (int k = 0, j = 0; k < hit.count; ++k) {
-            const int i = hit.lane[k];
-            const CMaterial& m = *hit.material[i];
-            colours[i] += m.ambient * light.ambient;
-            if (j == litCount || lit[j] != k)
-                continue;
-            const float* N = hit.N[i];
-            const float Lk[3] = {L.x[k], L.y[k], L.z[k]};
-            float kd = dot(Lk, N);
-            if (kd < 0.0f)
-                kd = 0.0f;
-            const float Hj[3] = {H.x[j], H.y[j], H.z[j]};
-            ++j;
-            float hn = dot(Hj, N);
-            if (hn < 0.0f)
-                hn = 0.0f;
-            colours[i] += (m.diffuse * light.diffuse) * kd;
-            colours[i] += (m.specular * light.specular) * std::pow(hn, m.shininess);
-        }
+        int litBits = 0;
+        for (int k = 0; k < hit.count; ++k)
+            if (shadowHits.object[k] < 0)
+                litBits |= 1 << hit.lane[k];
+        if (!kernel.addLight(rays, towards, light, litBits, hit))
+            zeroLength();
     }
 
     // The reflected rays of the mirroring hit lanes, shaded one level deeper,
@@ -175,14 +153,14 @@ private:
             const int i = hit.lane[k];
             if (!(hit.material[i]->reflectivity > 0.0f))
                 continue;
-            const float* N = hit.N[i];
+            const float N[3] = {hit.N[0][i], hit.N[1][i], hit.N[2][i]};
             const float d[3] = {rays.dx[i], rays.dy[i], rays.dz[i]};
             const float twice = 2.0f * dot(d, N);
             const int r = reflected.count++;
             reflectedLanes[r] = i;
-            reflected.ox[r] = hit.O[i][0];
-            reflected.oy[r] = hit.O[i][1];
-            reflected.oz[r] = hit.O[i][2];
+            reflected.ox[r] = hit.O[0][i];
+            reflected.oy[r] = hit.O[1][i];
+            reflected.oz[r] = hit.O[2][i];
             reflected.dx[r] = d[0] - N[0] * twice;
             reflected.dy[r] = d[1] - N[1] * twice;
             reflected.dz[r] = d[2] - N[2] * twice;
@@ -198,13 +176,6 @@ private:
             counts.leafsVisited[i] += reflectedCounts.leafsVisited[r];
             counts.intersectionTests[i] += reflectedCounts.intersectionTests[r];
         }
-    }
-
-    // CVec3df::normalise of the first count vectors, with its message for a zero length.
-    void normalise(const CLaneVectors& in, int count, CLaneVectors& out) const
-    {
-        if (!kernel.normalise(in, count, out))
-            displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
     }
 
     // Traces the packet, rays of one kind, and adds its counts to the lanes of
@@ -262,7 +233,7 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
             rays.fromEye = true;
             rays.anyHit = false;
             if (!kernel.cameraRays(setup, first, rays))
-                displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
+                zeroLength();
             CColour colours[maxPacketWidth];
             CLaneCounts counts{};
             shader.shade(rays, 0, colours, counts);

@@ -10,6 +10,7 @@
 #include "bsp/parallelTasks.h"
 #include "bsp/treeLimits.h"
 #include "bsp/treeWalk.h"
+#include "geometry/light.h"
 #include "geometry/square.h"
 #include "tracer/rayTracer.h"
 
@@ -261,6 +262,22 @@ int subtreeDepthFor(int threads)
 
 }  // namespace
 
+CPacketScene::CPacketScene(int lightCount, const CLight* lightArray) : lights(std::size_t(lightCount))
+{
+    for (int l = 0; l < lightCount; ++l) {
+        const CLight& from = lightArray[l];
+        CShadeLight& light = lights[std::size_t(l)];
+        const CColour* colours[3] = {&from.ambient, &from.diffuse, &from.specular};
+        float* channels[3] = {light.ambient, light.diffuse, light.specular};
+        for (int c = 0; c < 3; ++c) {
+            light.position[c] = from.position[c];
+            channels[c][0] = colours[c]->r;
+            channels[c][1] = colours[c]->g;
+            channels[c][2] = colours[c]->b;
+        }
+    }
+}
+
 std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, const CVec3df& eye, int threads)
 {
     std::unique_ptr<CPacketScene> scene(new CPacketScene(tracer.numLights, tracer.lights));
@@ -388,5 +405,6 @@ std::size_t CPacketScene::memoryBytes() const
 {
     return sizeof(*this) + nodes.capacity() * sizeof(CPacketNode) + leafObjects.capacity() * sizeof(std::int32_t) +
            squares.capacity() * sizeof(CPacketSquare) + bottomRows.capacity() * sizeof(float) +
-           objects.capacity() * sizeof(CObject*) + normals.capacity() * sizeof(float);
+           objects.capacity() * sizeof(CObject*) + normals.capacity() * sizeof(float) +
+           lights.capacity() * sizeof(CShadeLight);
 }

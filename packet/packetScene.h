@@ -17,8 +17,8 @@ class CObject;
 class CRayTracer;
 
 // A tree and its squares in the flat arrays of the packet kernels, for one
-// eye point (the camera's), with the lights that shade them. The objects and
-// the lights must outlive it; it changes none of them.
+// eye point (the camera's), with the lights that shade them as they were when
+// it was made. The objects must outlive it; it changes none of them.
 class CPacketScene {
 public:
     // Null when the tree holds an object that is not a square, or is deeper
@@ -39,8 +39,7 @@ public:
     // The bytes its arrays hold, as allocated.
     std::size_t memoryBytes() const;
 
-    int numLights;
-    const CLight* lights;
+    std::vector<CShadeLight> lights;  // the lights' positions and colours
     CUninitialisedVector<CPacketNode> nodes;
     CUninitialisedVector<std::int32_t> leafObjects;
     CUninitialisedVector<CPacketSquare> squares;
@@ -52,5 +51,5 @@ public:
 
 private:
     void setBox(const CBoundingBox& box);
-    CPacketScene(int lightCount, const CLight* lightArray) : numLights(lightCount), lights(lightArray) {}
+    CPacketScene(int lightCount, const CLight* lightArray);
 };

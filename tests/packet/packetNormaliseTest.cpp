@@ -1,4 +1,5 @@
-// Every kernel normalises a packet's vectors to CVec3df::normalise's bits.
+// Every kernel normalises a packet's vectors to CVec3df::normalise's bits: the
+// shadow rays' directions from the hit points towards a light.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,33 @@ std::uint32_t bitsOf(float x)
     return bits;
 }
 
+// Hit lanes whose vector towards a light at the origin is in: the hit point is
+// -in, and 0 - (-x) is x.
+CShadeLanes lanesTowards(const CLaneVectors& in, int hitBits)
+{
+    CShadeLanes lanes{};
+    lanes.hitBits = hitBits;
+    for (int k = 0; k < maxPacketWidth; ++k) {
+        lanes.P[0][k] = -in.x[k];
+        lanes.P[1][k] = -in.y[k];
+        lanes.P[2][k] = -in.z[k];
+    }
+    return lanes;
+}
+
+// The kernel's shadow-ray directions from lanes towards a light at the origin;
+// false if a hit lane's had length 0.
+bool normalise(const CPacketKernel& kernel, const CLaneVectors& in, int hitBits, CLaneVectors& out)
+{
+    const CShadeLight light{};
+    CRayPacket rays;
+    const bool ok = kernel.towardsLight(lanesTowards(in, hitBits), light, rays);
+    std::memcpy(out.x, rays.dx, sizeof out.x);
+    std::memcpy(out.y, rays.dy, sizeof out.y);
+    std::memcpy(out.z, rays.dz, sizeof out.z);
+    return ok;
+}
+
 TEST(PacketNormaliseTest, EveryKernelGivesTheReferenceBits)
 {
     // Lengths from tiny to huge, subnormal components, the scene's far light.
@@ -29,14 +57,14 @@ TEST(PacketNormaliseTest, EveryKernelGivesTheReferenceBits)
         SCOPED_TRACE(kernel->name);
         for (int round = 0; round < 2000; ++round) {
             const int count = 1 + round % kernel->width;
-            CLaneVectors in, out;
+            CLaneVectors in{}, out;
             for (int k = 0; k < count; ++k) {
                 const float scale = std::ldexp(1.0f, exponent(random));
                 in.x[k] = unit(random) * scale;
                 in.y[k] = round % 3 == 0 ? 1000000.0f : unit(random) * scale;
                 in.z[k] = unit(random) * scale;
             }
-            ASSERT_TRUE(kernel->normalise(in, count, out));
+            ASSERT_TRUE(normalise(*kernel, in, (1 << count) - 1, out));
             for (int k = 0; k < count; ++k) {
                 const CVec3df reference = CVec3df(in.x[k], in.y[k], in.z[k]).normalise();
                 EXPECT_EQ(bitsOf(out.x[k]), bitsOf(reference[0]));
@@ -47,7 +75,7 @@ TEST(PacketNormaliseTest, EveryKernelGivesTheReferenceBits)
     }
 }
 
-// A zero vector in any lane within count is reported; one past count is not read.
+// A zero vector in any hit lane is reported; in a lane that missed it is not.
 TEST(PacketNormaliseTest, AZeroLengthWithinTheCountIsReported)
 {
     for (const CPacketKernel* kernel : availablePacketKernels()) {
@@ -60,11 +88,13 @@ TEST(PacketNormaliseTest, AZeroLengthWithinTheCountIsReported)
                 in.z[k] = 3.0f;
             }
             in.x[zeroLane] = in.y[zeroLane] = in.z[zeroLane] = 0.0f;
-            EXPECT_FALSE(kernel->normalise(in, kernel->width, out));
-            EXPECT_EQ(kernel->normalise(in, zeroLane, out), true);
+            const int everyLane = (1 << kernel->width) - 1;
+            EXPECT_FALSE(normalise(*kernel, in, everyLane, out));
+            EXPECT_TRUE(normalise(*kernel, in, everyLane & ~(1 << zeroLane), out));
         }
-        CLaneVectors none;
-        EXPECT_TRUE(kernel->normalise(none, 0, none));
+        const CLaneVectors none{};
+        CLaneVectors out;
+        EXPECT_TRUE(normalise(*kernel, none, 0, out));
     }
 }
 

@@ -256,6 +256,75 @@ TEST(PacketRowsTest, ReflectiveSceneIsTheReferenceFrame)
     }
 }
 
+// Neighbouring squares of other materials in one packet, shininess from 0 to
+// large and fractional, mirrors, and lights on every side: far off, low beside
+// the squares, under the floor, at the eye, so that kd and hn clamp at 0 and
+// lanes of one packet are lit and shadowed apart.
+TEST(PacketRowsTest, MixedMaterialsAndLightsAreTheReferenceFrame)
+{
+    const CMaterial materials[] = {
+        CMaterial(CColour(0.1f, 0.2f, 0.3f), CColour(0.7f, 0.5f, 0.3f), CColour(0.9f, 0.8f, 0.7f), 0.0f),
+        CMaterial(CColour(0.3f, 0.1f, 0.2f), CColour(0.2f, 0.9f, 0.4f), CColour(0.3f, 0.3f, 0.3f), 1.0f),
+        CMaterial(CColour(0.05f, 0.4f, 0.1f), CColour(0.6f, 0.6f, 0.9f), CColour(1.0f, 0.5f, 0.25f), 0.5f),
+        CMaterial(CColour(0.2f, 0.2f, 0.2f), CColour(0.3f, 0.4f, 0.5f), CColour(0.7f, 0.9f, 1.0f), 50.0f),
+        CMaterial(CColour(0.0f, 0.3f, 0.6f), CColour(0.9f, 0.1f, 0.2f), CColour(0.6f, 0.6f, 0.6f), 200.25f),
+    };
+    const float reflectivity[] = {0.0f, 0.0f, 0.4f, 0.0f, 0.7f};
+    const CLight far(CVec3df(1000000.0f, 1000000.0f, 0.0f), CColour(0.3f, 0.3f, 0.3f), CColour(1.0f, 1.0f, 1.0f),
+                     CColour(1.0f, 1.0f, 1.0f));
+    const CLight side(CVec3df(-30.0f, 0.5f, -20.0f), CColour(0.1f, 0.05f, 0.2f), CColour(0.6f, 0.3f, 0.2f),
+                      CColour(0.5f, 0.7f, 0.2f));
+    const CLight below(CVec3df(3.0f, -20.0f, -40.0f), CColour(0.2f, 0.1f, 0.0f), CColour(0.4f, 0.8f, 0.3f),
+                       CColour(0.9f, 0.2f, 0.6f));
+    const CLight atEye(camera.eye, CColour(0.0f, 0.1f, 0.1f), CColour(0.5f, 0.5f, 0.5f), CColour(0.25f, 0.5f, 1.0f));
+    const std::vector<std::vector<CLight>> lightSets = {{side}, {far, side, below, atEye}, {below, atEye}};
+    for (const CSceneCase& sceneCase : {CSceneCase{CSceneKind::fence, {}}, CSceneCase{CSceneKind::scatter, sahRule()},
+                                        CSceneCase{CSceneKind::clusters, {}}}) {
+        const std::unique_ptr<CTracedScene> scene = quietScene(sceneCase, 60, 4, 20);
+        int k = 0;
+        for (CObject* object = scene->head; object != nullptr; object = object->next, ++k) {
+            const int m = (k * 7 + k / 3) % 5;
+            object->material = materials[m];
+            object->material.reflectivity = reflectivity[m];
+        }
+        for (std::size_t set = 0; set < lightSets.size(); ++set) {
+            SCOPED_TRACE(testing::Message() << sceneCase << ", lights " << set);
+            std::vector<CLight> lights = lightSets[set];
+            scene->tracer->numLights = int(lights.size());
+            scene->tracer->lights = lights.data();
+            const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
+            ASSERT_TRUE(packets);
+            const CFrame frame = makeFrame(camera.fov, 96, 64);
+            const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows, CPixelCounting::on);
+            for (const CPacketKernel* kernel : availablePacketKernels()) {
+                SCOPED_TRACE(kernel->name);
+                expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows, CPixelCounting::on), reference);
+            }
+        }
+    }
+}
+
+// A light in the floor's plane, beyond its edge: L.N is a rounding error
+// either side of 0, so kd clamps in about half the lanes, and with no ambient
+// and no specular term the clamp alone decides the colour's bits.
+TEST(PacketRowsTest, LightInTheFloorsPlaneIsTheReferenceFrame)
+{
+    const std::unique_ptr<CTracedScene> scene = quietScene({}, 20, 4, 20);
+    for (CObject* object = scene->head; object != nullptr; object = object->next)
+        object->material = CMaterial(CColour(), CColour(0.5f, 0.75f, 1.0f), CColour(), 1.0f);
+    CLight light(CVec3df(30.0f, 0.0f, -20.0f), CColour(), CColour(1.0f, 1.0f, 1.0f), CColour());
+    scene->tracer->numLights = 1;
+    scene->tracer->lights = &light;
+    const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
+    ASSERT_TRUE(packets);
+    const CFrame frame = makeFrame(camera.fov, 96, 64);
+    const CTraced reference = traceReference(scene->tracer, frame, 0, frame.rows);
+    for (const CPacketKernel* kernel : availablePacketKernels()) {
+        SCOPED_TRACE(kernel->name);
+        expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows), reference);
+    }
+}
+
 // The band renderer: image, counts and per-pixel counts of the reference
 // renderer, for any thread count and any band.
 TEST(PacketRendererTest, BandsAndThreadsGiveTheReferenceRendering)

@@ -89,8 +89,8 @@ void expectSameArrays(const CPacketScene& built, const CPacketScene& copied)
     EXPECT_EQ(built.bottomRows, copied.bottomRows);
     EXPECT_EQ(built.depth, copied.depth);
     EXPECT_EQ(std::memcmp(built.box, copied.box, sizeof built.box), 0);
-    EXPECT_EQ(built.numLights, copied.numLights);
-    EXPECT_EQ(built.lights, copied.lights);
+    ASSERT_EQ(built.lights.size(), copied.lights.size());
+    EXPECT_EQ(std::memcmp(built.lights.data(), copied.lights.data(), copied.lights.size() * sizeof(CShadeLight)), 0);
 }
 
 // Built straight from the chain without the tracer's tree, the flat arrays

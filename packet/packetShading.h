@@ -1,0 +1,109 @@
+#pragma once
+
+// The shader's arithmetic over a packet's lanes, written over a lane type as
+// packetTraversal.h is (and under the same rule: templates only). Each lane
+// gets the float (and, in the normalisations, double) operations that
+// CRayTracer::shade makes for its ray, in the same order; the lanes a step
+// leaves out keep what they held.
+
+#include "packet/packetData.h"
+
+namespace packetTraversal {
+
+// CVec3df::normalise of the lanes in laneBits; the others are normalised from
+// (1, 0, 0), so that they add no length of 0. zero is set when a lane in
+// laneBits has length 0.
+template <class L>
+void normaliseSome(typename L::F x, typename L::F y, typename L::F z, int laneBits, typename L::F n[3], bool& zero)
+{
+    const typename L::M in = L::fromBits(laneBits);
+    L::normalise(L::select(in, x, L::set1(1.0f)), L::select(in, y, L::set1(0.0f)), L::select(in, z, L::set1(0.0f)),
+                 n[0], n[1], n[2], zero);
+}
+
+// The hit points P = o + d.t, where secondary rays start, O = P + N.offset,
+// and black to add the lights to, in every lane.
+template <class L>
+void hitPoints(const CRayPacket& rays, float offset, CShadeLanes& s)
+{
+    using F = typename L::F;
+    const F t = L::load(s.t);
+    const float* origin[3] = {rays.ox, rays.oy, rays.oz};
+    const float* direction[3] = {rays.dx, rays.dy, rays.dz};
+    for (int a = 0; a < 3; ++a) {
+        const F P = L::add(L::load(origin[a]), L::mul(L::load(direction[a]), t));
+        L::store(s.P[a], P);
+        L::store(s.O[a], L::add(P, L::mul(L::load(s.N[a]), L::set1(offset))));
+        L::store(s.colour[a], L::set1(0.0f));
+    }
+}
+
+// The shadow rays of the hit lanes towards the light: from O along the unit
+// vector from P to the light. False if one had length 0.
+template <class L>
+bool towardsLight(const CShadeLanes& s, const CShadeLight& light, CRayPacket& shadowRays)
+{
+    using F = typename L::F;
+    F toLight[3];
+    for (int a = 0; a < 3; ++a)
+        toLight[a] = L::sub(L::set1(light.position[a]), L::load(s.P[a]));
+    bool zero = false;
+    F n[3];
+    normaliseSome<L>(toLight[0], toLight[1], toLight[2], s.hitBits, n, zero);
+    L::store(shadowRays.ox, L::load(s.O[0]));
+    L::store(shadowRays.oy, L::load(s.O[1]));
+    L::store(shadowRays.oz, L::load(s.O[2]));
+    L::store(shadowRays.dx, n[0]);
+    L::store(shadowRays.dy, n[1]);
+    L::store(shadowRays.dz, n[2]);
+    return !zero;
+}
+
+// One light's terms, added to the colour of each hit lane: the ambient one,
+// and where the lane is in litBits the diffuse and specular ones, with kd =
+// L.N and hn = H.N each clamped at 0 and H the unit vector along L - d.
+// towards holds the lanes' L; rays their d. False if a lit lane's L - d had
+// length 0.
+template <class L>
+bool addLight(const CRayPacket& rays, const CRayPacket& towards, const CShadeLight& light, int litBits, CShadeLanes& s)
+{
+    using F = typename L::F;
+    using M = typename L::M;
+    constexpr int W = L::width;
+    const F zero = L::set1(0.0f);
+    const M hit = L::fromBits(s.hitBits);
+    const M lit = L::fromBits(litBits);
+    const F Lx = L::load(towards.dx), Ly = L::load(towards.dy), Lz = L::load(towards.dz);
+    const F Nx = L::load(s.N[0]), Ny = L::load(s.N[1]), Nz = L::load(s.N[2]);
+
+    F kd = L::add(L::add(L::mul(Lx, Nx), L::mul(Ly, Ny)), L::mul(Lz, Nz));
+    kd = L::select(L::lt(kd, zero), zero, kd);
+    bool zeroLength = false;
+    F H[3];
+    normaliseSome<L>(L::sub(Lx, L::load(rays.dx)), L::sub(Ly, L::load(rays.dy)), L::sub(Lz, L::load(rays.dz)), litBits,
+                     H, zeroLength);
+    F hn = L::add(L::add(L::mul(H[0], Nx), L::mul(H[1], Ny)), L::mul(H[2], Nz));
+    hn = L::select(L::lt(hn, zero), zero, hn);
+
+    // std::pow has no exact form in lanes: the library's, lane by lane.
+    alignas(64) float powered[W];
+    L::store(powered, hn);
+    for (int b = litBits; b != 0; b &= b - 1) {
+        const int lane = __builtin_ctz(unsigned(b));
+        powered[lane] = __builtin_powf(powered[lane], s.shininess[lane]);
+    }
+    const F specularWeight = L::load(powered);
+
+    for (int c = 0; c < 3; ++c) {
+        F colour = L::load(s.colour[c]);
+        colour = L::select(hit, L::add(colour, L::mul(L::load(s.ambient[c]), L::set1(light.ambient[c]))), colour);
+        const F diffuse = L::mul(L::mul(L::load(s.diffuse[c]), L::set1(light.diffuse[c])), kd);
+        colour = L::select(lit, L::add(colour, diffuse), colour);
+        const F specular = L::mul(L::mul(L::load(s.specular[c]), L::set1(light.specular[c])), specularWeight);
+        colour = L::select(lit, L::add(colour, specular), colour);
+        L::store(s.colour[c], colour);
+    }
+    return !zeroLength;
+}
+
+}  // namespace packetTraversal
