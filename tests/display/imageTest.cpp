@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -12,10 +13,8 @@ struct CChannelCase {
     int expected;
 };
 
-TEST(ImageTest, FramebufferChannelClampsAndRoundsToNearest)
-{
-    const float inf = std::numeric_limits<float>::infinity();
-    const CChannelCase cases[] = {
+const float inf = std::numeric_limits<float>::infinity();
+const CChannelCase channelCases[] = {
         {-0.5f, 0},
         {-inf, 0},
         {std::nanf(""), 0},
@@ -30,8 +29,11 @@ TEST(ImageTest, FramebufferChannelClampsAndRoundsToNearest)
         {0.6f / 255.0f, 1},     // 0.6
         {254.4f / 255.0f, 254},
         {254.6f / 255.0f, 255},
-    };
-    for (const CChannelCase& c : cases) {
+};
+
+TEST(ImageTest, FramebufferChannelClampsAndRoundsToNearest)
+{
+    for (const CChannelCase& c : channelCases) {
         SCOPED_TRACE(testing::Message() << "value " << c.value);
         EXPECT_EQ(int(framebufferChannel(c.value)), c.expected);
     }
@@ -41,6 +43,38 @@ TEST(ImageTest, FramebufferChannelKeepsEveryLevel)
 {
     for (int level = 0; level < 256; ++level)
         EXPECT_EQ(int(framebufferChannel(float(level) / 255.0f)), level) << "level " << level;
+}
+
+// A row of pixels is stored channel by channel as framebufferChannel stores
+// one: each case in each channel beside other values, then every level and
+// values between them.
+TEST(ImageTest, SetPixelsStoresEachChannelAsFramebufferChannel)
+{
+    std::vector<float> values;
+    for (const CChannelCase& c : channelCases)
+        values.push_back(c.value);
+    values.push_back(-0.0f);
+    values.push_back(std::numeric_limits<float>::denorm_min());
+    for (int step = 0; step <= 4 * 255 + 2; ++step)
+        values.push_back(float(step) / (4.0f * 255.0f));
+    const int count = int(values.size());
+    const float others[3] = {0.75f, std::nanf(""), -1.0f};
+    CImage image(count, 3);
+    for (int channel = 0; channel < 3; ++channel) {
+        std::vector<CColour> colours;
+        for (int k = 0; k < count; ++k) {
+            float rgb[3] = {others[0], others[1], others[2]};
+            rgb[channel] = values[std::size_t(k)];
+            colours.emplace_back(rgb[0], rgb[1], rgb[2]);
+        }
+        image.setPixels(0, channel, count, colours.data());
+        for (int k = 0; k < count; ++k) {
+            SCOPED_TRACE(testing::Message() << "value " << values[std::size_t(k)] << " in channel " << channel);
+            const std::uint8_t* p = image.pixel(k, 2 - channel);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(int(p[c]), int(framebufferChannel(c == channel ? values[std::size_t(k)] : others[c])));
+        }
+    }
 }
 
 struct CSetPixelCase {
