@@ -46,15 +46,18 @@ public:
         trace(rays, depth == 0 ? CRayKind::camera : CRayKind::reflected, hits, nullptr, counts);
         CHitLanes hit;
         gatherHits(rays, hits, hit);
-        if (hit.count > 0) {
-            kernel.hitPoints(rays, surfaceOffset, hit);
-            for (const CShadeLight& light : scene.lights)
-                addLight(light, rays, hit, counts);
+        if (hit.count == 0) {
+            for (int i = 0; i < rays.count; ++i)
+                colours[i] = shadeBackground;
+            return;
         }
+        kernel.hitPoints(rays, surfaceOffset, hit);
+        for (const CShadeLight& light : scene.lights)
+            addLight(light, rays, hit, counts);
         for (int i = 0; i < rays.count; ++i)
             colours[i] = (hit.hitBits >> i & 1) != 0 ? CColour(hit.colour[0][i], hit.colour[1][i], hit.colour[2][i])
                                                      : shadeBackground;
-        if (hit.count > 0 && depth < maxReflectionDepth)
+        if (depth < maxReflectionDepth)
             addReflections(rays, hit, depth, colours, counts);
     }
 
@@ -77,6 +80,13 @@ private:
     void gatherHits(const CRayPacket& rays, const CPacketHits& hits, CHitLanes& hit) const
     {
         hit.hitBits = 0;
+        for (int i = 0; i < rays.count; ++i)
+            if (hits.object[i] >= 0) {
+                hit.hitBits |= 1 << i;
+                hit.lane[hit.count++] = i;
+            }
+        if (hit.count == 0)
+            return;
         for (int i = 0; i < rays.count; ++i) {
             hit.t[i] = hits.t[i];
             if (hits.object[i] < 0) {
@@ -97,8 +107,6 @@ private:
                 channels[c][2][i] = colours[c]->b;
             }
             hit.shininess[i] = m.shininess;
-            hit.hitBits |= 1 << i;
-            hit.lane[hit.count++] = i;
         }
     }
 
