@@ -80,11 +80,20 @@ struct CPacketHits {
     std::int32_t laneHitTests[maxPacketWidth];
 };
 
+// A material's colours, r g b, and its constants.
+struct CShadeMaterial {
+    float ambient[3], diffuse[3], specular[3];
+    float shininess;
+    float reflectivity;
+};
+
 // What shading a packet's hits takes and gives, lane by lane: lane i is the
 // packet's lane i; only the lanes in hitBits hit a square, the others hold
-// values that are never used.
+// values that are never used. When every hit lane has the same material,
+// material points to it and the lanes' material values are not read.
 struct CShadeLanes {
     int hitBits;
+    const CShadeMaterial* material;
     float t[maxPacketWidth];
     float N[3][maxPacketWidth];  // the hit square's unit normal
     float P[3][maxPacketWidth];  // the hit point

@@ -24,7 +24,7 @@ struct CLaneCounts {
 
 // The packet's lanes [0, count) that hit a square, with their materials.
 struct CHitLanes : CShadeLanes {
-    const CMaterial* material[maxPacketWidth];
+    const CShadeMaterial* materials[maxPacketWidth];
     int count = 0;
     int lane[maxPacketWidth];  // the packet lane of hit k
 };
@@ -87,6 +87,8 @@ private:
             }
         if (hit.count == 0)
             return;
+        const std::int32_t first = scene.materialOf[std::size_t(hits.object[hit.lane[0]])];
+        bool shared = true;
         for (int i = 0; i < rays.count; ++i) {
             hit.t[i] = hits.t[i];
             if (hits.object[i] < 0) {
@@ -97,14 +99,20 @@ private:
             const std::size_t square = std::size_t(hits.object[i]);
             for (int a = 0; a < 3; ++a)
                 hit.N[a][i] = scene.normals[3 * square + std::size_t(a)];
-            const CMaterial& m = scene.objects[square]->material;
-            hit.material[i] = &m;
-            const CColour* colours[3] = {&m.ambient, &m.diffuse, &m.specular};
-            float(*channels[3])[maxPacketWidth] = {hit.ambient, hit.diffuse, hit.specular};
+            const std::int32_t material = scene.materialOf[square];
+            hit.materials[i] = &scene.materials[std::size_t(material)];
+            shared = shared && material == first;
+        }
+        hit.material = shared ? hit.materials[hit.lane[0]] : nullptr;
+        if (shared)
+            return;
+        for (int k = 0; k < hit.count; ++k) {
+            const int i = hit.lane[k];
+            const CShadeMaterial& m = *hit.materials[i];
             for (int c = 0; c < 3; ++c) {
-                channels[c][0][i] = colours[c]->r;
-                channels[c][1][i] = colours[c]->g;
-                channels[c][2][i] = colours[c]->b;
+                hit.ambient[c][i] = m.ambient[c];
+                hit.diffuse[c][i] = m.diffuse[c];
+                hit.specular[c][i] = m.specular[c];
             }
             hit.shininess[i] = m.shininess;
         }
@@ -159,7 +167,7 @@ private:
         int reflectedLanes[maxPacketWidth];
         for (int k = 0; k < hit.count; ++k) {
             const int i = hit.lane[k];
-            if (!(hit.material[i]->reflectivity > 0.0f))
+            if (!(hit.materials[i]->reflectivity > 0.0f))
                 continue;
             const float N[3] = {hit.N[0][i], hit.N[1][i], hit.N[2][i]};
             const float d[3] = {rays.dx[i], rays.dy[i], rays.dz[i]};
@@ -180,7 +188,7 @@ private:
         shade(reflected, depth + 1, seen, reflectedCounts);
         for (int r = 0; r < reflected.count; ++r) {
             const int i = reflectedLanes[r];
-            colours[i] += hit.material[i]->reflectivity * seen[r];
+            colours[i] += hit.materials[i]->reflectivity * seen[r];
             counts.leafsVisited[i] += reflectedCounts.leafsVisited[r];
             counts.intersectionTests[i] += reflectedCounts.intersectionTests[r];
         }

@@ -12,6 +12,7 @@
 #include "bsp/treeWalk.h"
 #include "geometry/light.h"
 #include "geometry/square.h"
+#include "packet/materialTable.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -128,6 +129,7 @@ std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, 
     // merged object by object.
     for (const CBoundingBox& part : boxes)
         box.merge(part);
+    tableMaterials(chain, threads, scene.materials, scene.materialOf);
     return index;
 }
 
@@ -406,5 +408,6 @@ std::size_t CPacketScene::memoryBytes() const
     return sizeof(*this) + nodes.capacity() * sizeof(CPacketNode) + leafObjects.capacity() * sizeof(std::int32_t) +
            squares.capacity() * sizeof(CPacketSquare) + bottomRows.capacity() * sizeof(float) +
            objects.capacity() * sizeof(CObject*) + normals.capacity() * sizeof(float) +
-           lights.capacity() * sizeof(CShadeLight);
+           lights.capacity() * sizeof(CShadeLight) + materials.capacity() * sizeof(CShadeMaterial) +
+           materialOf.capacity() * sizeof(std::int32_t);
 }

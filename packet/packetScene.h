@@ -44,7 +44,9 @@ public:
     CUninitialisedVector<std::int32_t> leafObjects;
     CUninitialisedVector<CPacketSquare> squares;
     CUninitialisedVector<float> bottomRows;  // per square: the fourth row of its inverse transform
-    std::vector<CObject*> objects;           // per square: the object, for its material
+    std::vector<CObject*> objects;           // per square: the object
+    std::vector<CShadeMaterial> materials;   // every different material once
+    CUninitialisedVector<std::int32_t> materialOf;  // per square: its material's place in materials
     CUninitialisedVector<float> normals;     // per square: its unit world normal, x y z
     float box[6];
     int depth = 0;  // of the deepest leaf

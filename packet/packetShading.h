@@ -86,20 +86,38 @@ bool addLight(const CRayPacket& rays, const CRayPacket& towards, const CShadeLig
     hn = L::select(L::lt(hn, zero), zero, hn);
 
     // std::pow has no exact form in lanes: the library's, lane by lane.
+    const CShadeMaterial* shared = s.material;
     alignas(64) float powered[W];
     L::store(powered, hn);
-    for (int b = litBits; b != 0; b &= b - 1) {
-        const int lane = __builtin_ctz(unsigned(b));
-        powered[lane] = __builtin_powf(powered[lane], s.shininess[lane]);
+    if (shared != nullptr) {
+        for (int b = litBits; b != 0; b &= b - 1) {
+            const int lane = __builtin_ctz(unsigned(b));
+            powered[lane] = __builtin_powf(powered[lane], shared->shininess);
+        }
+    } else {
+        for (int b = litBits; b != 0; b &= b - 1) {
+            const int lane = __builtin_ctz(unsigned(b));
+            powered[lane] = __builtin_powf(powered[lane], s.shininess[lane]);
+        }
     }
     const F specularWeight = L::load(powered);
 
     for (int c = 0; c < 3; ++c) {
+        F ambient, diffuse, specular;
+        if (shared != nullptr) {
+            ambient = L::set1(shared->ambient[c]);
+            diffuse = L::set1(shared->diffuse[c]);
+            specular = L::set1(shared->specular[c]);
+        } else {
+            ambient = L::load(s.ambient[c]);
+            diffuse = L::load(s.diffuse[c]);
+            specular = L::load(s.specular[c]);
+        }
         F colour = L::load(s.colour[c]);
-        colour = L::select(hit, L::add(colour, L::mul(L::load(s.ambient[c]), L::set1(light.ambient[c]))), colour);
-        const F diffuse = L::mul(L::mul(L::load(s.diffuse[c]), L::set1(light.diffuse[c])), kd);
+        colour = L::select(hit, L::add(colour, L::mul(ambient, L::set1(light.ambient[c]))), colour);
+        diffuse = L::mul(L::mul(diffuse, L::set1(light.diffuse[c])), kd);
         colour = L::select(lit, L::add(colour, diffuse), colour);
-        const F specular = L::mul(L::mul(L::load(s.specular[c]), L::set1(light.specular[c])), specularWeight);
+        specular = L::mul(L::mul(specular, L::set1(light.specular[c])), specularWeight);
         colour = L::select(lit, L::add(colour, specular), colour);
         L::store(s.colour[c], colour);
     }
