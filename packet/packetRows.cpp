@@ -160,6 +160,8 @@ private:
     void addReflections(const CRayPacket& rays, const CHitLanes& hit, int depth, CColour* colours,
                         CLaneCounts& counts) const
     {
+        if (hit.material != nullptr && !(hit.material->reflectivity > 0.0f))
+            return;
         CRayPacket reflected;
         reflected.count = 0;
         reflected.fromEye = false;
