@@ -85,11 +85,15 @@ bool addLight(const CRayPacket& rays, const CRayPacket& towards, const CShadeLig
     F hn = L::add(L::add(L::mul(H[0], Nx), L::mul(H[1], Ny)), L::mul(H[2], Nz));
     hn = L::select(L::lt(hn, zero), zero, hn);
 
-    // std::pow has no exact form in lanes: the library's, lane by lane.
+    // std::pow has no exact form in lanes: the library's, lane by lane, but
+    // for a power of 0, which is 1 for every base (NaN too).
     const CShadeMaterial* shared = s.material;
     alignas(64) float powered[W];
     L::store(powered, hn);
-    if (shared != nullptr) {
+    if (shared != nullptr && shared->shininess == 0.0f) {
+        for (int b = litBits; b != 0; b &= b - 1)
+            powered[__builtin_ctz(unsigned(b))] = 1.0f;
+    } else if (shared != nullptr) {
         for (int b = litBits; b != 0; b &= b - 1) {
             const int lane = __builtin_ctz(unsigned(b));
             powered[lane] = __builtin_powf(powered[lane], shared->shininess);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -302,6 +304,17 @@ TEST(PacketRowsTest, MixedMaterialsAndLightsAreTheReferenceFrame)
             }
         }
     }
+}
+
+// The shader's power of 0 is 1 without the library's call: the library must
+// say so too, for every base.
+TEST(PacketRowsTest, TheLibrarysPowerOfZeroIsOne)
+{
+    const float bases[] = {0.0f, -0.0f, 1.0f, 0.5f, 1e-40f, 3.0e38f, -2.0f, std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (const float base : bases)
+        for (const float zero : {0.0f, -0.0f})
+            EXPECT_TRUE(sameBits(std::pow(base, zero), 1.0f)) << base << " to the power " << zero;
 }
 
 // A light in the floor's plane, beyond its edge: L.N is a rounding error
