@@ -419,6 +419,13 @@ std::string costsText(const CSahCosts& costs)
     return shortNumber(costs.traversal) + "," + shortNumber(costs.intersection) + "," + shortNumber(costs.emptyBonus);
 }
 
+// --fence and --count, two names for the scene's object counts; messages name the one used.
+std::string parseCounts(CText option, CText text, CBatchSettings& settings)
+{
+    settings.countOption = option;
+    return parseList(option, text, settings.*sweptOptions[0].values, fenceElementsProblem);
+}
+
 const CBatchOption options[] = {
     {"--size", nullptr, "WxH",
      "image size in pixels" + byDefault(std::to_string(defaults.width) + "x" + std::to_string(defaults.height)),
@@ -429,15 +436,8 @@ const CBatchOption options[] = {
     {sweptOptions[0].option, nullptr, "LIST",
      std::string(sweptOptions[0].name) + ", 1 to " + std::to_string(maxFenceElements) +
          byDefault(defaults.fenceSizes[0]),
-     [](CText o, CText v, CBatchSettings& s) {
-         s.countOption = o;
-         return parseList(o, v, s.*sweptOptions[0].values, fenceElementsProblem);
-     }},
-    {"--count", nullptr, "LIST", "the same for any scene: its panels or squares",
-     [](CText o, CText v, CBatchSettings& s) {
-         s.countOption = o;
-         return parseList(o, v, s.*sweptOptions[0].values, fenceElementsProblem);
-     }},
+     parseCounts},
+    {"--count", nullptr, "LIST", "the same for any scene: its panels or squares", parseCounts},
     {"--seed", nullptr, "N",
      "the random scenes' seed, 0 to " + std::to_string(maxSceneSeed) + byDefault(std::to_string(defaults.seed)),
      [](CText o, CText v, CBatchSettings& s) { return parseSeed(o, v, s.seed); }},
