@@ -37,9 +37,19 @@ CSceneChoice sceneChoice(const CTreeSetting& setting, const CBatchSettings& sett
 
 const char* splitRuleName(CSplitRule::CKind kind) { return kind == CSplitRule::CKind::sah ? "sah" : "midpoint"; }
 
-std::string settingLabel(const CTreeSetting& setting)
+bool namesSplitRule(const CBatchSettings& settings)
 {
-    return std::string(sceneKindName(setting.scene)) + " " + std::to_string(setting.fenceSize) + " leaf " +
-           std::to_string(setting.leafSize) + " depth " + std::to_string(setting.depth) +
-           (setting.split == CSplitRule::CKind::sah ? std::string(" ") + splitRuleName(setting.split) : "");
+    return settings.splits != std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint};
+}
+
+std::string settingText(const CTreeSetting& setting, const std::string& separator, bool withRule)
+{
+    return std::string(sceneKindName(setting.scene)) + " " + std::to_string(setting.fenceSize) + separator + "leaf " +
+           std::to_string(setting.leafSize) + separator + "depth " + std::to_string(setting.depth) +
+           (setting.automaticDepth ? " (auto)" : "") + (withRule ? separator + splitRuleName(setting.split) : "");
+}
+
+std::string settingLabel(const CTreeSetting& setting, const CBatchSettings& settings)
+{
+    return settingText(setting, " ", namesSplitRule(settings));
 }

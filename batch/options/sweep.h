@@ -18,6 +18,15 @@ CSceneChoice sceneChoice(const CTreeSetting& setting, const CBatchSettings& sett
 // "midpoint" or "sah", as the command line spells the rule.
 const char* splitRuleName(CSplitRule::CKind kind);
 
-// "fence 500 leaf 5 depth 20", with the scene's name for "fence" and " sah"
-// after a tree the heuristic cut: a setting in the progress line.
-std::string settingLabel(const CTreeSetting& setting);
+// Whether a run's texts name each setting's split rule: once the run asks
+// for one other than the midpoint.
+bool namesSplitRule(const CBatchSettings& settings);
+
+// "fence 500, leaf 5, depth 20" with separator ", ": a setting's scene, count
+// and numbers, "(auto)" after a chosen depth, and its split rule last when
+// withRule. Every text that names a setting is made here.
+std::string settingText(const CTreeSetting& setting, const std::string& separator, bool withRule);
+
+// "fence 500 leaf 5 depth 20": a setting in the progress line and in prose,
+// with its rule once the run names one.
+std::string settingLabel(const CTreeSetting& setting, const CBatchSettings& settings);

@@ -164,12 +164,7 @@ void writeTable(std::ostream& page, const std::vector<CSettingResult>& results, 
 // "fence 500<br>leaf 5<br>depth 20", and the rule once the run names one.
 std::string settingCell(const CTreeSetting& setting, const CBatchSettings& settings)
 {
-    std::string cell = std::string(sceneKindName(setting.scene)) + " " + std::to_string(setting.fenceSize) +
-                       "<br>leaf " + std::to_string(setting.leafSize) + "<br>depth " + std::to_string(setting.depth) +
-                       (setting.automaticDepth ? " (auto)" : "");
-    if (settings.splits != std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint})
-        cell += std::string("<br>") + splitRuleName(setting.split);
-    return cell;
+    return settingText(setting, "<br>", namesSplitRule(settings));
 }
 
 std::string kilobytes(std::size_t bytes) { return fixedDecimals(double(bytes) / 1024.0, 1) + " KB"; }
@@ -369,8 +364,7 @@ void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& 
             }
         }
         const CTreeSetting& numbers = results[i].setting;
-        page << "<h3>" << sceneKindName(numbers.scene) << " " << numbers.fenceSize << ", leaf " << numbers.leafSize
-             << ", depth " << numbers.depth << (numbers.automaticDepth ? " (auto)" : "") << "</h3>\n";
+        page << "<h3>" << settingText(numbers, ", ", false) << "</h3>\n";
         const CSettingResult* fewest = nullptr;
         for (const CSettingResult* r : group)
             if (!r->failed() && (fewest == nullptr || r->statistics.intersectionTests < fewest->statistics.intersectionTests))
@@ -553,7 +547,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
     if (settings.costRange == CCostRange::sweep && results.size() > 1 && most != nullptr)
         page << " The cost pictures share one colour range, up to the run's most per pixel; the most tests in all "
                 "come from "
-             << htmlEscape(settingLabel(most->setting)) << ".";
+             << htmlEscape(settingLabel(most->setting, settings)) << ".";
     page << "</p>\n";
     page << "<div class=\"pictures\"><table class=\"pictures\">\n<colgroup><col class=\"setting\"><col><col><col><col></colgroup>\n"
          << "<tr><th>setting</th><th>image</th><th>leaf visits per pixel</th><th>tests per pixel</th>"

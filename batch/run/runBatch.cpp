@@ -175,7 +175,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
     for (std::size_t index = 0; index < all.size(); ++index) {
         const CTreeSetting& setting = all[index];
         progress.setLabel("[" + std::to_string(index + 1) + "/" + std::to_string(all.size()) + "] " +
-                          settingLabel(setting));
+                          settingLabel(setting, settings));
         const bool last = index + 1 == all.size();
         results.push_back(runner.trace(setting, CTreeMessages::discarded, nullptr,
                                        last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress,

@@ -49,12 +49,8 @@ std::vector<std::string> writeCountFiles(const std::vector<CCountFiles>& to, con
 
 std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& settings)
 {
-    // The rule is named once a run names one other than the midpoint.
-    const bool rules = settings.splits != std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint};
-    return std::string(sceneKindName(setting.scene)) + " " + std::to_string(setting.fenceSize) + ", leaf " +
-           std::to_string(setting.leafSize) + ", depth " + std::to_string(setting.depth) +
-           (setting.automaticDepth ? " (auto)" : "") + (rules ? std::string(", ") + splitRuleName(setting.split) : "") +
-           ", " + std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    return settingText(setting, ", ", namesSplitRule(settings)) + ", " + std::to_string(settings.width) + "x" +
+           std::to_string(settings.height);
 }
 
 CCostRangeMaximum largestCounts(const CPixelCounts& counts)

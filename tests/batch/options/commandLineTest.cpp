@@ -454,9 +454,10 @@ TEST(BatchOptionsTest, ScenesRulesAndAutomaticDepthMakeTheSweep)
     ASSERT_EQ(all.size(), 8u);
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(all[i] == expected[i]) << settingLabel(all[i]);
+        EXPECT_TRUE(all[i] == expected[i]) << settingLabel(all[i], settings);
     }
-    EXPECT_EQ(settingLabel(all[3]), "scatter 1000 leaf 5 depth 21 sah");
+    EXPECT_EQ(settingLabel(all[3], settings), "scatter 1000 leaf 5 depth 21 (auto) sah");
+    EXPECT_EQ(settingLabel(all[2], settings), "scatter 1000 leaf 5 depth 21 (auto) midpoint");
 
     // A later depth list takes auto back; the defaults are today's.
     ASSERT_EQ(parse({"--depth", "auto", "--depth", "8"}, settings), "");
@@ -466,6 +467,6 @@ TEST(BatchOptionsTest, ScenesRulesAndAutomaticDepthMakeTheSweep)
     EXPECT_EQ(settings.splits, std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint});
     EXPECT_EQ(settings.sahCosts.intersection, 80.0);
     EXPECT_EQ(settings.costRange, CCostRange::sweep);
-    EXPECT_EQ(settingLabel(sweepSettings(settings).front()), "fence 500 leaf 5 depth 8");
+    EXPECT_EQ(settingLabel(sweepSettings(settings).front(), settings), "fence 500 leaf 5 depth 8");
     EXPECT_FALSE(settings.isSweep());
 }
