@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "bsp/uninitialisedVector.h"
+#include "bsp/largeArray.h"
 
 class CObject;
 
@@ -22,8 +22,8 @@ struct CFlatTreeNode {
 
 // A tree in that layout, its leaves' lists numbered as the builder was told.
 struct CFlatTree {
-    CUninitialisedVector<CFlatTreeNode> nodes;
-    CUninitialisedVector<std::int32_t> leafObjects;
+    CLargeArray<CFlatTreeNode> nodes;
+    CLargeArray<std::int32_t> leafObjects;
     int depth = 0;  // of the deepest leaf, the root being 0
 };
 

@@ -72,7 +72,7 @@ constexpr std::size_t objectsPerTask = 16384;
 }  // namespace
 
 void tableMaterials(const std::vector<CObject*>& objects, int threads, std::vector<CShadeMaterial>& materials,
-                    CUninitialisedVector<std::int32_t>& materialOf)
+                    CLargeArray<std::int32_t>& materialOf)
 {
     materialOf.resize(objects.size());
     const int tasks = int((objects.size() + objectsPerTask - 1) / objectsPerTask);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bsp/uninitialisedVector.h"
+#include "bsp/largeArray.h"
 #include "packet/packetData.h"
 
 class CObject;
@@ -13,4 +13,4 @@ class CObject;
 // each object's place in it. Threads share the work; the result does not
 // depend on how many.
 void tableMaterials(const std::vector<CObject*>& objects, int threads, std::vector<CShadeMaterial>& materials,
-                    CUninitialisedVector<std::int32_t>& materialOf);
+                    CLargeArray<std::int32_t>& materialOf);

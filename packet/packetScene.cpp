@@ -33,7 +33,7 @@ public:
         std::size_t size = 16;
         while (size < 2 * objects)
             size *= 2;
-        slots = CUninitialisedVector<CSlot>(size);
+        slots = CLargeArray<CSlot>(size);
         mask = size - 1;
         runTasks(tasksFor(size), threads, [this, size](int task) {
             const std::size_t end = std::min(size, std::size_t(task + 1) * objectsPerTask);
@@ -78,7 +78,7 @@ private:
                mask;
     }
 
-    CUninitialisedVector<CSlot> slots;
+    CLargeArray<CSlot> slots;
     std::size_t mask = 0;
 };
 

@@ -10,7 +10,7 @@
 #include "packet/packetData.h"
 
 #include "bsp/treeBuild.h"
-#include "bsp/uninitialisedVector.h"
+#include "bsp/largeArray.h"
 
 class CLight;
 class CObject;
@@ -40,14 +40,14 @@ public:
     std::size_t memoryBytes() const;
 
     std::vector<CShadeLight> lights;  // the lights' positions and colours
-    CUninitialisedVector<CPacketNode> nodes;
-    CUninitialisedVector<std::int32_t> leafObjects;
-    CUninitialisedVector<CPacketSquare> squares;
-    CUninitialisedVector<float> bottomRows;  // per square: the fourth row of its inverse transform
-    std::vector<CObject*> objects;           // per square: the object
-    std::vector<CShadeMaterial> materials;   // every different material once
-    CUninitialisedVector<std::int32_t> materialOf;  // per square: its material's place in materials
-    CUninitialisedVector<float> normals;     // per square: its unit world normal, x y z
+    CLargeArray<CPacketNode> nodes;
+    CLargeArray<std::int32_t> leafObjects;
+    CLargeArray<CPacketSquare> squares;
+    CLargeArray<float> bottomRows;  // per square: the fourth row of its inverse transform
+    std::vector<CObject*> objects;  // per square: the object
+    std::vector<CShadeMaterial> materials;  // every different material once
+    CLargeArray<std::int32_t> materialOf;  // per square: its material's place in materials
+    CLargeArray<float> normals;  // per square: its unit world normal, x y z
     float box[6];
     int depth = 0;  // of the deepest leaf
 

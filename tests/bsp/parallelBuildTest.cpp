@@ -103,7 +103,7 @@ void layOut(const CBSPNode* node, const CNumbers& numbers, int depth, CFlatTree&
     flat.nodes[at] = out;
 }
 
-bool sameNodes(const CUninitialisedVector<CFlatTreeNode>& a, const CUninitialisedVector<CFlatTreeNode>& b)
+bool sameNodes(const CLargeArray<CFlatTreeNode>& a, const CLargeArray<CFlatTreeNode>& b)
 {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CFlatTreeNode)) == 0);
 }

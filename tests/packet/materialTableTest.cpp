@@ -44,7 +44,7 @@ TEST(MaterialTableTest, EachMaterialOnceInTheOrderOfFirstUse)
     const std::vector<int> kinds = {3, 3, 0, 3, 6, 0, 5, 1, 2, 4, 4, 1};
     const CObjects objects(kinds);
     std::vector<CShadeMaterial> materials;
-    CUninitialisedVector<std::int32_t> materialOf;
+    CLargeArray<std::int32_t> materialOf;
     tableMaterials(objects.list, 1, materials, materialOf);
     const std::vector<std::int32_t> expected = {0, 0, 1, 0, 2, 1, 3, 4, 5, 6, 6, 4};
     EXPECT_EQ(std::vector<std::int32_t>(materialOf.begin(), materialOf.end()), expected);
@@ -67,20 +67,20 @@ TEST(MaterialTableTest, ThreadsGiveTheSameTable)
         kinds.push_back(k < 20000 ? k % 2 : (k / 7 + k % 11) % 7);
     const CObjects objects(kinds);
     std::vector<CShadeMaterial> one;
-    CUninitialisedVector<std::int32_t> oneOf;
+    CLargeArray<std::int32_t> oneOf;
     tableMaterials(objects.list, 1, one, oneOf);
     ASSERT_EQ(one.size(), 7u);
     for (const int threads : {3, 8}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         std::vector<CShadeMaterial> many;
-        CUninitialisedVector<std::int32_t> manyOf;
+        CLargeArray<std::int32_t> manyOf;
         tableMaterials(objects.list, threads, many, manyOf);
         EXPECT_EQ(manyOf, oneOf);
         ASSERT_EQ(many.size(), one.size());
         EXPECT_EQ(std::memcmp(many.data(), one.data(), one.size() * sizeof(CShadeMaterial)), 0);
     }
     std::vector<CShadeMaterial> none;
-    CUninitialisedVector<std::int32_t> noneOf;
+    CLargeArray<std::int32_t> noneOf;
     tableMaterials({}, 3, none, noneOf);
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(noneOf.empty());
