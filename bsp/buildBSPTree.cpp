@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "bsp/bspLeaf.h"
 #include "bsp/deepStackThread.h"
 #include "bsp/flatTree.h"
+#include "bsp/objectExtents.h"
 #include "bsp/parallelTasks.h"
 #include "bsp/treeTooLarge.h"
 #include "geometry/object.h"
@@ -28,6 +30,9 @@ constexpr std::size_t objectsWorthAThread = 4096;
 constexpr std::size_t objectsPerChunk = 16384;
 // Leaves a thread builds between reports to the build's running totals.
 constexpr int leavesPerReport = 256;
+
+// The objects of a node, each by its place in the build's list.
+using CPlaces = CLargeArray<std::int32_t>;
 
 enum class CBudget { none, leaves, references };
 
@@ -56,8 +61,8 @@ struct CShare {
 // What the threads of one build share.
 class CBuildJob {
 public:
-    CBuildJob(const CTreeBuild& settings, std::size_t objects, int depth)
-        : build(settings), rootObjects(objects), rootDepth(depth), helpersLeft(settings.threads - 1)
+    CBuildJob(const CTreeBuild& settings, const CObjectList& all, const CObjectExtents& extents, int depth)
+        : build(settings), objects(all), extents(extents), rootDepth(depth), helpersLeft(settings.threads - 1)
     {
     }
 
@@ -138,7 +143,8 @@ public:
     void giveBackHelpers(int count) { helpersLeft.fetch_add(count); }
 
     const CTreeBuild& build;
-    const std::size_t rootObjects;
+    const CObjectList& objects;       // the root's, in their places
+    const CObjectExtents& extents;  // by place
     const int rootDepth;  // the depth budget at the root
     std::atomic<CBudget> firstPassed{CBudget::none};  // the first budget a thread found passed
     std::atomic<bool> forked{false};                  // whether a second thread ever built
@@ -152,36 +158,50 @@ private:
     std::exception_ptr failure;
 };
 
-// Splits objects by the side of plane each reaches, in their order; an object
-// that straddles it goes to both. The lists are sized first, so that they
-// hold no room to grow.
-void partition(const CObjectList& objects, const CPlane& plane, CObjectList& back, CObjectList& front)
+// Where the rule cuts a node: the plane, whose normal is the split axis's
+// unit vector, and the boxes on its two sides.
+struct CCut {
+    int axis;
+    CPlane plane;
+    CBoundingBox backBox;
+    CBoundingBox frontBox;
+};
+
+// Splits the places by the side of the cut each object reaches, in their
+// order; an object that straddles it goes to both. The lists are sized first,
+// so that they hold no room to grow.
+void partition(const CObjectExtents& extents, const CPlaces& places, const CCut& cut, CPlaces& back, CPlaces& front)
 {
-    std::unique_ptr<signed char[]> sides(new signed char[objects.size()]);
+    const CExtent* along = extents.along(cut.axis);
+    const float position = cut.plane.d;
+    std::unique_ptr<signed char[]> sides(new signed char[places.size()]);
     std::size_t backCount = 0, frontCount = 0;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const int side = objects[i]->classify(plane);
-        sides[i] = side > 0 ? 1 : side < 0 ? -1 : 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const int side = sideOf(along[places[i]], position);
+        sides[i] = static_cast<signed char>(side);
         backCount += side <= 0 ? 1 : 0;
         frontCount += side >= 0 ? 1 : 0;
     }
-    back.reserve(backCount);
-    front.reserve(frontCount);
-    for (std::size_t i = 0; i < objects.size(); ++i) {
+    back.resize(backCount);
+    front.resize(frontCount);
+    std::size_t toBack = 0, toFront = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
         if (sides[i] <= 0)
-            back.push_back(objects[i]);
+            back[toBack++] = places[i];
         if (sides[i] >= 0)
-            front.push_back(objects[i]);
+            front[toFront++] = places[i];
     }
 }
 
 // The same split by several threads: each classifies chunks of the objects
 // and counts their sides, then copies each chunk to where the counts of the
 // chunks before it place it, so that the lists are the serial ones.
-void partitionInChunks(const CObjectList& objects, const CPlane& plane, int threads, CObjectList& back,
-                       CObjectList& front)
+void partitionInChunks(const CObjectExtents& extents, const CPlaces& places, const CCut& cut, int threads,
+                       CPlaces& back, CPlaces& front)
 {
-    const std::size_t n = objects.size();
+    const CExtent* along = extents.along(cut.axis);
+    const float position = cut.plane.d;
+    const std::size_t n = places.size();
     const int chunks = int((n + objectsPerChunk - 1) / objectsPerChunk);
     std::unique_ptr<signed char[]> sides(new signed char[n]);
     // Per chunk: its sides' counts, then where its objects start in each list.
@@ -190,8 +210,8 @@ void partitionInChunks(const CObjectList& objects, const CPlane& plane, int thre
         const std::size_t end = std::min(n, std::size_t(chunk + 1) * objectsPerChunk);
         std::size_t backCount = 0, frontCount = 0;
         for (std::size_t i = std::size_t(chunk) * objectsPerChunk; i < end; ++i) {
-            const int side = objects[i]->classify(plane);
-            sides[i] = side > 0 ? 1 : side < 0 ? -1 : 0;
+            const int side = sideOf(along[places[i]], position);
+            sides[i] = static_cast<signed char>(side);
             backCount += side <= 0 ? 1 : 0;
             frontCount += side >= 0 ? 1 : 0;
         }
@@ -209,9 +229,9 @@ void partitionInChunks(const CObjectList& objects, const CPlane& plane, int thre
         std::size_t toBack = backStarts[std::size_t(chunk)], toFront = frontStarts[std::size_t(chunk)];
         for (std::size_t i = std::size_t(chunk) * objectsPerChunk; i < end; ++i) {
             if (sides[i] <= 0)
-                back[toBack++] = objects[i];
+                back[toBack++] = places[i];
             if (sides[i] >= 0)
-                front[toFront++] = objects[i];
+                front[toFront++] = places[i];
         }
     });
 }
@@ -219,22 +239,21 @@ void partitionInChunks(const CObjectList& objects, const CPlane& plane, int thre
 // Splits a node's objects on its own thread and the helpers free for it, up to
 // its share of the build's threads by its share of the objects (so that the
 // nodes of one level, split at about the same time, share the threads).
-void partition(CBuildJob& job, const CObjectList& objects, const CPlane& plane, CObjectList& back,
-               CObjectList& front)
+void partition(CBuildJob& job, const CPlaces& places, const CCut& cut, CPlaces& back, CPlaces& front)
 {
-    const std::size_t n = objects.size();
+    const std::size_t n = places.size();
     int helpers = 0;
     if (n >= 2 * objectsPerChunk) {
-        const double share = double(n) / double(std::max(n, job.rootObjects));
+        const double share = double(n) / double(std::max(n, job.objects.size()));
         const int fairShare = int(std::ceil(share * double(job.build.threads))) - 1;
         helpers = job.takeHelpers(std::min(fairShare, int(n / objectsPerChunk) - 1));
     }
     if (helpers == 0) {
-        partition(objects, plane, back, front);
+        partition(job.extents, places, cut, back, front);
         return;
     }
     try {
-        partitionInChunks(objects, plane, helpers + 1, back, front);
+        partitionInChunks(job.extents, places, cut, helpers + 1, back, front);
     } catch (...) {
         job.giveBackHelpers(helpers);
         throw;
@@ -247,18 +266,11 @@ bool isLeaf(int objectCount, int depth, const CTreeBuild& build)
     return !(objectCount > build.maxNumObjInLeaf && depth > 0);
 }
 
-// Where the rule cuts a node: the plane, whose normal is the split axis's
-// unit vector, and the boxes on its two sides.
-struct CCut {
-    CPlane plane;
-    CBoundingBox backBox;
-    CBoundingBox frontBox;
-};
-
 CCut cutAt(const CSplitChoice& choice, const CBoundingBox& box)
 {
     CCut cut;
     const int axis = choice.axis;
+    cut.axis = axis;
     cut.plane.nx = axis == 0 ? 1.0f : 0.0f;
     cut.plane.ny = axis == 1 ? 1.0f : 0.0f;
     cut.plane.nz = axis == 2 ? 1.0f : 0.0f;
@@ -276,8 +288,12 @@ struct CPointerForm {
     struct CPart {};
     using CNode = std::unique_ptr<CBSPNode>;
 
-    static CNode leaf(CPart&, std::unique_ptr<CObjectList> objects, const CBoundingBox& box, int)
+    // The leaf lists the objects themselves.
+    static CNode leaf(CPart&, const CObjectList& all, const CPlaces& places, const CBoundingBox& box, int)
     {
+        std::unique_ptr<CObjectList> objects(new CObjectList(places.size()));
+        for (std::size_t i = 0; i < places.size(); ++i)
+            (*objects)[i] = all[std::size_t(places[i])];
         CNode leaf(new CBSPLeaf(objects.get(), box));
         objects.release();  // the leaf's now
         return leaf;
@@ -300,12 +316,13 @@ struct CFlatForm {
     using CPart = CFlatTreePart;
     using CNode = std::int32_t;
 
-    static CNode leaf(CPart& part, std::unique_ptr<CObjectList> objects, const CBoundingBox&, int level)
+    // The leaf lists the objects by their places.
+    static CNode leaf(CPart& part, const CObjectList&, const CPlaces& places, const CBoundingBox&, int level)
     {
         CFlatTreeNode node{};
         node.firstObject = std::int32_t(part.references.size());
-        node.objectCount = std::int32_t(objects->size());
-        part.references.insert(part.references.end(), objects->begin(), objects->end());
+        node.objectCount = std::int32_t(places.size());
+        part.references.insert(part.references.end(), places.begin(), places.end());
         part.nodes.push_back(node);
         part.deepest = std::max(part.deepest, level);
         return CNode(part.nodes.size() - 1);
@@ -343,10 +360,11 @@ struct CFlatForm {
 
 template <class CForm>
 typename CForm::CNode makeLeaf(CBuildJob& job, CShare& share, typename CForm::CPart& part,
-                               std::unique_ptr<CObjectList> objects, const CBoundingBox& box, int depth)
+                               std::unique_ptr<CPlaces> places, const CBoundingBox& box, int depth)
 {
-    const int size = int(objects->size());
-    typename CForm::CNode leaf = CForm::leaf(part, std::move(objects), box, job.rootDepth - depth);
+    const int size = int(places->size());
+    typename CForm::CNode leaf = CForm::leaf(part, job.objects, *places, box, job.rootDepth - depth);
+    places.reset();
     ++share.totals.leaves;
     share.totals.objectRefs += size;
     ++share.unreportedLeaves;
@@ -361,28 +379,41 @@ typename CForm::CNode makeLeaf(CBuildJob& job, CShare& share, typename CForm::CP
     return leaf;
 }
 
-// Builds the subtree over objects in box into part; a helper thread builds
+// Where the build's rule cuts the node over places in box. The midpoint rule
+// reads only the box; the surface area heuristic reads the objects' boxes.
+CSplitChoice chooseSplit(const CSplitRule& rule, const CObjectList& all, const CPlaces& places,
+                         const CBoundingBox& box)
+{
+    if (rule.kind == CSplitRule::CKind::midpoint)
+        return chooseSplit(rule, CObjectList(), box);
+    CObjectList objects(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        objects[i] = all[std::size_t(places[i])];
+    return chooseSplit(rule, objects, box);
+}
+
+// Builds the subtree over places in box into part; a helper thread builds
 // the back subtree into a part of its own while one is free and the subtree
 // is worth it, spliced in when it is done.
 template <class CForm>
 typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::CPart& part,
-                                std::unique_ptr<CObjectList> objects, const CBoundingBox& box, int depth)
+                                std::unique_ptr<CPlaces> places, const CBoundingBox& box, int depth)
 {
     using CNode = typename CForm::CNode;
     using CPart = typename CForm::CPart;
     if (job.isStopped())
         throw CBuildStopped();
-    if (isLeaf(int(objects->size()), depth, job.build))
-        return makeLeaf<CForm>(job, share, part, std::move(objects), box, depth);
-    const CSplitChoice choice = chooseSplit(job.build.split, *objects, box);
+    if (isLeaf(int(places->size()), depth, job.build))
+        return makeLeaf<CForm>(job, share, part, std::move(places), box, depth);
+    const CSplitChoice choice = chooseSplit(job.build.split, job.objects, *places, box);
     if (!choice.split)
-        return makeLeaf<CForm>(job, share, part, std::move(objects), box, depth);
+        return makeLeaf<CForm>(job, share, part, std::move(places), box, depth);
 
     const CCut split = cutAt(choice, box);
-    std::unique_ptr<CObjectList> back(new CObjectList);
-    std::unique_ptr<CObjectList> front(new CObjectList);
-    partition(job, *objects, split.plane, *back, *front);
-    objects.reset();
+    std::unique_ptr<CPlaces> back(new CPlaces);
+    std::unique_ptr<CPlaces> front(new CPlaces);
+    partition(job, *places, split, *back, *front);
+    places.reset();
 
     const std::size_t opened = CForm::open(part, split);
     CNode backNode{}, frontNode{};
@@ -393,13 +424,13 @@ typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::C
         std::unique_ptr<CPart> helperPart(new CPart);
         CNode helperRoot{};
         CPart& helperWrites = *helperPart;
-        CObjectList* backList = back.get();
+        CPlaces* backList = back.get();
         CDeepStackThread helper;
         const bool started =
             helper.start([&job, &helperShare, &helperWrites, &helperRoot, backList, &split, depth] {
                 try {
                     helperRoot = buildNode<CForm>(job, helperShare, helperWrites,
-                                                  std::unique_ptr<CObjectList>(backList), split.backBox, depth - 1);
+                                                  std::unique_ptr<CPlaces>(backList), split.backBox, depth - 1);
                     job.report(helperShare);
                 } catch (...) {
                     job.fail(std::current_exception());
@@ -435,28 +466,37 @@ typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::C
 
 // The budget a serial build passes first, found by walking the same splits
 // without building anything; leaves and references count what came before.
-CBudget firstBudgetPassed(std::unique_ptr<CObjectList> objects, const CBoundingBox& box, int depth,
-                          const CTreeBuild& build, long long& leaves, long long& references)
+CBudget firstBudgetPassed(const CBuildJob& job, std::unique_ptr<CPlaces> places, const CBoundingBox& box, int depth,
+                          long long& leaves, long long& references)
 {
-    const CSplitChoice choice = isLeaf(int(objects->size()), depth, build)
+    const CTreeBuild& build = job.build;
+    const CSplitChoice choice = isLeaf(int(places->size()), depth, build)
                                     ? CSplitChoice()
-                                    : chooseSplit(build.split, *objects, box);
+                                    : chooseSplit(build.split, job.objects, *places, box);
     if (!choice.split) {
         ++leaves;
-        references += (long long)objects->size();
+        references += (long long)places->size();
         if (leaves > build.leafBudget)
             return CBudget::leaves;
         return references > build.referenceBudget ? CBudget::references : CBudget::none;
     }
     const CCut split = cutAt(choice, box);
-    std::unique_ptr<CObjectList> back(new CObjectList);
-    std::unique_ptr<CObjectList> front(new CObjectList);
-    partition(*objects, split.plane, *back, *front);
-    objects.reset();
-    const CBudget passed = firstBudgetPassed(std::move(back), split.backBox, depth - 1, build, leaves, references);
+    std::unique_ptr<CPlaces> back(new CPlaces);
+    std::unique_ptr<CPlaces> front(new CPlaces);
+    partition(job.extents, *places, split, *back, *front);
+    places.reset();
+    const CBudget passed = firstBudgetPassed(job, std::move(back), split.backBox, depth - 1, leaves, references);
     if (passed != CBudget::none)
         return passed;
-    return firstBudgetPassed(std::move(front), split.frontBox, depth - 1, build, leaves, references);
+    return firstBudgetPassed(job, std::move(front), split.frontBox, depth - 1, leaves, references);
+}
+
+// Every place of objects, in order: the root's list.
+std::unique_ptr<CPlaces> everyPlace(const CObjectList& objects)
+{
+    std::unique_ptr<CPlaces> places(new CPlaces(objects.size()));
+    std::iota(places->begin(), places->end(), 0);
+    return places;
 }
 
 // Builds the tree over objects in box in the given form into root's part,
@@ -466,18 +506,13 @@ typename CForm::CNode buildTree(std::unique_ptr<CObjectList> objects, const CBou
                                 const CTreeBuild& build, typename CForm::CPart& part, CTreeTotals& totals)
 {
     const int depth = std::min(build.maxTreeDepth, maxBuildDepth);
-    // With several threads the budget passed first is found again in build
-    // order, from the objects as they came.
-    std::unique_ptr<CObjectList> forReplay;
-    if (build.threads > 1 && objects->size() >= objectsWorthAThread)
-        forReplay.reset(new CObjectList(*objects));
-
-    CBuildJob job(build, objects->size(), depth);
+    const CObjectExtents extents(*objects, build.threads);
+    CBuildJob job(build, *objects, extents, depth);
     CShare share;
     typename CForm::CNode root{};
     runOnDeepStack([&] {
         try {
-            root = buildNode<CForm>(job, share, part, std::move(objects), box, depth);
+            root = buildNode<CForm>(job, share, part, everyPlace(*objects), box, depth);
         } catch (...) {
             job.fail(std::current_exception());
         }
@@ -489,10 +524,11 @@ typename CForm::CNode buildTree(std::unique_ptr<CObjectList> objects, const CBou
         totals = share.totals;
         return root;
     }
+    // With several threads the budget passed first is found again in build
+    // order, from the objects as they came.
     if (job.forked.load()) {
         long long leaves = 0, references = 0;
-        runOnDeepStack(
-            [&] { passed = firstBudgetPassed(std::move(forReplay), box, depth, build, leaves, references); });
+        runOnDeepStack([&] { passed = firstBudgetPassed(job, everyPlace(*objects), box, depth, leaves, references); });
     }
     throw CTreeTooLarge(budgetMessage(passed, build));
 }
@@ -505,10 +541,9 @@ CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const C
     return buildTree<CPointerForm>(std::unique_ptr<CObjectList>(objectList), box, build, none, totals).release();
 }
 
-CFlatTree buildFlatTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build,
-                        const CObjectNumbering& number, CTreeTotals& totals)
+CFlatTree buildFlatTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals)
 {
     std::unique_ptr<CFlatTreePart> root(new CFlatTreePart);
     buildTree<CFlatForm>(std::unique_ptr<CObjectList>(objects), box, build, *root, totals);
-    return assembleFlatTree(std::move(root), number, build.threads);
+    return assembleFlatTree(std::move(root), build.threads);
 }

@@ -17,7 +17,6 @@
 CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals);
 
 // The same tree laid out flat, built without the pointer tree: the nodes in
-// the order a walk meets them, back before front, each leaf's objects
-// numbered by number. Fails as buildBSPTree does.
-CFlatTree buildFlatTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build,
-                        const CObjectNumbering& number, CTreeTotals& totals);
+// the order a walk meets them, back before front, each leaf listing its
+// objects by their places in objects. Fails as buildBSPTree does.
+CFlatTree buildFlatTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals);

@@ -56,7 +56,7 @@ private:
 
 }  // namespace
 
-CFlatTree assembleFlatTree(std::unique_ptr<CFlatTreePart> root, const CObjectNumbering& number, int threads)
+CFlatTree assembleFlatTree(std::unique_ptr<CFlatTreePart> root, int threads)
 {
     // Every part, each after the part it is spliced into.
     std::vector<CPlacedPart> parts;
@@ -108,9 +108,8 @@ CFlatTree assembleFlatTree(std::unique_ptr<CFlatTreePart> root, const CObjectNum
                 node.front = places.link(node.front);
             } else {
                 const std::int64_t first = places.reference(std::size_t(node.firstObject), splices);
-                for (std::int32_t k = 0; k < node.objectCount; ++k)
-                    tree.leafObjects[std::size_t(first + k)] =
-                        number(part.references[std::size_t(node.firstObject + k)]);
+                std::copy_n(part.references.begin() + node.firstObject, node.objectCount,
+                            tree.leafObjects.begin() + first);
                 node.firstObject = std::int32_t(first);
             }
             tree.nodes[std::size_t(places.node(j, splices))] = node;

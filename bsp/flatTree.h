@@ -1,13 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "bsp/largeArray.h"
-
-class CObject;
 
 // One node of a tree laid out flat, the root first and each node's back
 // subtree right after it. An internal node has its split plane and the
@@ -20,15 +17,13 @@ struct CFlatTreeNode {
     std::int32_t objectCount;  // negative for an internal node
 };
 
-// A tree in that layout, its leaves' lists numbered as the builder was told.
+// A tree in that layout, its leaves listing objects by their places in the
+// list the tree was built over.
 struct CFlatTree {
     CLargeArray<CFlatTreeNode> nodes;
     CLargeArray<std::int32_t> leafObjects;
     int depth = 0;  // of the deepest leaf, the root being 0
 };
-
-// The number a flat tree lists an object by.
-using CObjectNumbering = std::function<std::int32_t(const CObject*)>;
 
 // The share of a flat tree that one thread of a build writes, in the flat
 // order: its nodes, linked by their places here, and its leaves' lists. The
@@ -42,11 +37,11 @@ struct CFlatTreePart {
     };
 
     std::vector<CFlatTreeNode> nodes;
-    std::vector<CObject*> references;
+    std::vector<std::int32_t> references;
     std::vector<CSplice> splices;  // by place
     int deepest = 0;               // leaf depth in the whole tree
 };
 
 // The parts under root laid out as one tree, written on up to `threads`
 // threads, each part freed once it is written. Throws std::bad_alloc.
-CFlatTree assembleFlatTree(std::unique_ptr<CFlatTreePart> root, const CObjectNumbering& number, int threads);
+CFlatTree assembleFlatTree(std::unique_ptr<CFlatTreePart> root, int threads);

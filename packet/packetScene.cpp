@@ -28,10 +28,10 @@ int tasksFor(std::size_t count) { return int((count + objectsPerTask - 1) / obje
 // threads at once.
 class CSquareIndex {
 public:
-    CSquareIndex(std::size_t objects, int threads)
+    CSquareIndex(const std::vector<CObject*>& objects, int threads)
     {
         std::size_t size = 16;
-        while (size < 2 * objects)
+        while (size < 2 * objects.size())
             size *= 2;
         slots = CLargeArray<CSlot>(size);
         mask = size - 1;
@@ -40,20 +40,13 @@ public:
             for (std::size_t at = std::size_t(task) * objectsPerTask; at < end; ++at)
                 slots[at].object.store(nullptr, std::memory_order_relaxed);
         });
+        runTasks(tasksFor(objects.size()), threads, [&](int task) {
+            const std::size_t end = std::min(objects.size(), std::size_t(task + 1) * objectsPerTask);
+            for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i)
+                add(objects[i], std::int32_t(i));
+        });
     }
 
-    void add(const CObject* object, std::int32_t index)
-    {
-        for (std::size_t at = start(object);; at = (at + 1) & mask) {
-            const CObject* empty = nullptr;
-            if (slots[at].object.compare_exchange_strong(empty, object, std::memory_order_relaxed)) {
-                slots[at].index = index;
-                return;
-            }
-        }
-    }
-
-    // Only once every add has ended.
     std::int32_t find(const CObject* object) const
     {
         for (std::size_t at = start(object);; at = (at + 1) & mask) {
@@ -66,6 +59,17 @@ public:
     }
 
 private:
+    void add(const CObject* object, std::int32_t index)
+    {
+        for (std::size_t at = start(object);; at = (at + 1) & mask) {
+            const CObject* empty = nullptr;
+            if (slots[at].object.compare_exchange_strong(empty, object, std::memory_order_relaxed)) {
+                slots[at].index = index;
+                return;
+            }
+        }
+    }
+
     // Sized unwritten, so that the threads empty the slots.
     struct CSlot {
         std::atomic<const CObject*> object;
@@ -82,10 +86,9 @@ private:
     std::size_t mask = 0;
 };
 
-// The squares in the order of the chain that starts at head, the index that
-// finds them, and the box of them all; null when an object is not a square.
-std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene& scene,
-                                             CBoundingBox& box)
+// The squares in the order of the chain that starts at head, and the box of
+// them all; false when an object is not a square.
+bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene& scene, CBoundingBox& box)
 {
     std::vector<CObject*>& chain = scene.objects;
     for (CObject* object = head; object != nullptr; object = object->next)
@@ -93,7 +96,6 @@ std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, 
     scene.squares.resize(chain.size());
     scene.bottomRows.resize(4 * chain.size());
     scene.normals.resize(3 * chain.size());
-    auto index = std::make_unique<CSquareIndex>(chain.size(), threads);
     const int tasks = tasksFor(chain.size());
     std::vector<CBoundingBox> boxes(static_cast<std::size_t>(tasks));  // per task, merged in the chain's order
     std::atomic<bool> allSquares{true};
@@ -105,7 +107,6 @@ std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, 
                 allSquares = false;
                 return;
             }
-            index->add(object, std::int32_t(i));
             boxes[std::size_t(task)].merge(object->box);
             CPacketSquare& square = scene.squares[i];
             for (int k = 0; k < 12; ++k)
@@ -124,13 +125,13 @@ std::unique_ptr<CSquareIndex> compileSquares(CObject* head, const CVec3df& eye, 
         }
     });
     if (!allSquares)
-        return nullptr;
+        return false;
     // Merged in order, the boxes of the parts give the box of the whole chain
     // merged object by object.
     for (const CBoundingBox& part : boxes)
         box.merge(part);
     tableMaterials(chain, threads, scene.materials, scene.materialOf);
-    return index;
+    return true;
 }
 
 // An internal node's record: its plane, and the plane's distance from the eye
@@ -286,9 +287,9 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
     scene->setBox(tracer.root->box);
 
     CBoundingBox chainBox;
-    const std::unique_ptr<CSquareIndex> index = compileSquares(tracer.head, eye, threads, *scene, chainBox);
-    if (!index)
+    if (!compileSquares(tracer.head, eye, threads, *scene, chainBox))
         return nullptr;
+    const CSquareIndex index(scene->objects, threads);
 
     CTopCollector top(subtreeDepthFor(threads));
     walkTree(tracer.root, top);
@@ -339,7 +340,7 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
         const CTopItem& item = items[std::size_t(i)];
         if (!item.subtree)
             return;
-        CSubtreeWriter writer(*scene, *index, eye, item.firstNode, item.firstReference);
+        CSubtreeWriter writer(*scene, index, eye, item.firstNode, item.firstReference);
         walkTree(item.node, writer);
     });
     return scene;
@@ -351,13 +352,12 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     std::unique_ptr<CPacketScene> scene(new CPacketScene(lightCount, lightArray));
     // The tracer's root: its objects in the chain's order, in the box of them all.
     CBoundingBox box;
-    const std::unique_ptr<CSquareIndex> index = compileSquares(head, eye, build.threads, *scene, box);
-    if (!index)
+    if (!compileSquares(head, eye, build.threads, *scene, box))
         return nullptr;
     std::unique_ptr<CObjectList> objects(new CObjectList(scene->objects));
     scene->setBox(box);
-    CFlatTree tree = buildFlatTree(objects.release(), box, build,
-                                   [&index](const CObject* object) { return index->find(object); }, totals);
+    // Its leaves list the squares by their places in the chain, their indices.
+    CFlatTree tree = buildFlatTree(objects.release(), box, build, totals);
     scene->leafObjects = std::move(tree.leafObjects);
     scene->depth = tree.depth;
     // The kernels' records of the nodes, whose back child is the next one.

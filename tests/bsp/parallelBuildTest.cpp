@@ -3,7 +3,6 @@
 // same order, the same totals; and a build that fails fails the same way.
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,7 +19,7 @@
 #include "bsp/treeTooLarge.h"
 #include "bsp/treeWalk.h"
 #include "geometry/object.h"
-#include "support/stubObject.h"
+#include "failingAllocation.h"
 
 namespace {
 
@@ -119,27 +118,14 @@ struct COutcome {
 
 enum class CForm { pointers, flat };
 
-// An object over the whole scene, so that every split classifies it, that
-// runs out of memory at the classification numbered splitsLeft (counting down
-// across threads; never when it is negative).
-std::atomic<int> splitsLeft{-1};
-struct CFailingObject : CStubObject {
-    explicit CFailingObject(const CBoundingBox& box) : CStubObject(box) {}
-    int classify(const CPlane& plane) override
-    {
-        if (splitsLeft.fetch_sub(1) == 0)
-            throw std::bad_alloc();
-        return CStubObject::classify(plane);
-    }
-};
-
 struct CFence {
     CObject* head;
     explicit CFence(int panels) : head(buildFence(panels)) {}
     ~CFence() { freeFence(head); }
 
-    // With failing, the failing object joins the fence.
-    COutcome build(CTreeBuild settings, int threads, bool failing = false, CForm form = CForm::pointers) const
+    // The build's allocation numbered failingAllocation fails (none when it is negative).
+    COutcome build(CTreeBuild settings, int threads, long long failingAllocation = -1,
+                   CForm form = CForm::pointers) const
     {
         settings.threads = threads;
         auto* objects = new CObjectList;
@@ -148,25 +134,26 @@ struct CFence {
             objects->push_back(object);
             box.merge(object->box);
         }
-        CFailingObject failingObject(box);
-        if (failing)
-            objects->push_back(&failingObject);
         CNumbers numbers;
         for (std::size_t i = 0; i < objects->size(); ++i)
             numbers[(*objects)[i]] = std::int32_t(i);
         COutcome outcome;
         try {
+            failAllocation(failingAllocation);
             if (form == CForm::flat) {
-                const auto number = [&numbers](const CObject* object) { return numbers.at(object); };
-                outcome.flat = buildFlatTree(objects, box, settings, number, outcome.totals);
+                outcome.flat = buildFlatTree(objects, box, settings, outcome.totals);
+                failAllocation(-1);
             } else {
                 std::unique_ptr<CBSPNode> root(buildBSPTree(objects, box, settings, outcome.totals));
+                failAllocation(-1);
                 outcome.nodes = records(root.get());
                 layOut(root.get(), numbers, 0, outcome.flat);
             }
         } catch (const CTreeTooLarge& tooLarge) {
+            failAllocation(-1);
             outcome.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {
+            failAllocation(-1);
             outcome.failure = "out of memory";
         }
         return outcome;
@@ -179,7 +166,8 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
         const char* name;
         int panels, leaf, depth;
         int leafBudget = maxTreeLeaves, referenceBudget = maxTreeObjectRefs;
-        int failAtSplit = -1;
+        // Each in turn the build's allocation that fails; -1 for none.
+        std::vector<long long> failingAllocations = {-1};
         const char* failure = "";  // what the serial build says, checked too
     } cases[] = {
         {"default tree", 20000, 5, 20},
@@ -189,22 +177,25 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
         {"deep", 6000, 5, 1000},
         {"one leaf", 10000, 5, 0},
         {"too few objects to share", 3000, 5, 20},
-        {"past the leaf budget", 20000, 1, 30, 5000, maxTreeObjectRefs, -1,
+        {"past the leaf budget", 20000, 1, 30, 5000, maxTreeObjectRefs, {-1},
          "BSP tree too large: more than 5000 leaves; lower maxTreeDepth or raise maxNumObjInLeaf"},
-        {"past the reference budget", 20000, 1, 30, maxTreeLeaves, 30000, -1,
+        {"past the reference budget", 20000, 1, 30, maxTreeLeaves, 30000, {-1},
          "BSP tree too large: more than 30000 objects in its leaves; lower maxTreeDepth or numFenceElements, or "
          "raise maxNumObjInLeaf"},
-        {"out of memory early", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 3, "out of memory"},
-        {"out of memory late", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 4000, "out of memory"},
+        {"out of memory early", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, {3}, "out of memory"},
+        {"out of memory late", 20000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, {4000}, "out of memory"},
         // Nodes this large are classified and split in chunks on several threads.
         {"large nodes", 40000, 5, 20},
-        {"large nodes past the leaf budget", 40000, 5, 20, 3000, maxTreeObjectRefs, -1,
+        {"large nodes past the leaf budget", 40000, 5, 20, 3000, maxTreeObjectRefs, {-1},
          "BSP tree too large: more than 3000 leaves; lower maxTreeDepth or raise maxNumObjInLeaf"},
-        {"large nodes past the reference budget", 40000, 5, 20, maxTreeLeaves, 60000, -1,
+        {"large nodes past the reference budget", 40000, 5, 20, maxTreeLeaves, 60000, {-1},
          "BSP tree too large: more than 60000 objects in its leaves; lower maxTreeDepth or numFenceElements, or "
          "raise maxNumObjInLeaf"},
-        {"out of memory in the root's chunks", 40000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 0, "out of memory"},
-        {"out of memory in a large child's chunks", 70000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, 2,
+        // Where the parallel builds split the root, and then its children, in
+        // chunks (on 2 to 15 threads, the allocations before differing).
+        {"out of memory in the root's chunks", 40000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, {22, 26, 30},
+         "out of memory"},
+        {"out of memory in a large child's chunks", 70000, 5, 20, maxTreeLeaves, maxTreeObjectRefs, {46, 54},
          "out of memory"},
     };
     for (const auto& c : cases) {
@@ -215,30 +206,30 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
         settings.maxTreeDepth = c.depth;
         settings.leafBudget = c.leafBudget;
         settings.referenceBudget = c.referenceBudget;
-        splitsLeft = c.failAtSplit;
-        const COutcome serial = fence.build(settings, 1, c.failAtSplit >= 0);
-        EXPECT_EQ(serial.failure, c.failure);
-        for (int threads : {2, 3, 8, 15}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads");
-            splitsLeft = c.failAtSplit;
-            const COutcome parallel = fence.build(settings, threads, c.failAtSplit >= 0);
-            EXPECT_EQ(parallel.failure, serial.failure);
-            EXPECT_EQ(parallel.totals, serial.totals);
-            EXPECT_TRUE(parallel.nodes == serial.nodes) << parallel.nodes.size() << " nodes against "
-                                                        << serial.nodes.size();
-        }
-        // The flat tree built without the pointer tree is the pointer tree
-        // laid out flat, and fails the same way.
-        for (int threads : {1, 3, 15}) {
-            SCOPED_TRACE(testing::Message() << "flat, " << threads << " threads");
-            splitsLeft = c.failAtSplit;
-            const COutcome flat = fence.build(settings, threads, c.failAtSplit >= 0, CForm::flat);
-            EXPECT_EQ(flat.failure, serial.failure);
-            EXPECT_EQ(flat.totals, serial.totals);
-            EXPECT_TRUE(sameNodes(flat.flat.nodes, serial.flat.nodes))
-                << flat.flat.nodes.size() << " nodes against " << serial.flat.nodes.size();
-            EXPECT_EQ(flat.flat.leafObjects, serial.flat.leafObjects);
-            EXPECT_EQ(flat.flat.depth, serial.flat.depth);
+        for (const long long failing : c.failingAllocations) {
+            SCOPED_TRACE(testing::Message() << "allocation " << failing << " failing");
+            const COutcome serial = fence.build(settings, 1, failing);
+            EXPECT_EQ(serial.failure, c.failure);
+            for (int threads : {2, 3, 8, 15}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads");
+                const COutcome parallel = fence.build(settings, threads, failing);
+                EXPECT_EQ(parallel.failure, serial.failure);
+                EXPECT_EQ(parallel.totals, serial.totals);
+                EXPECT_TRUE(parallel.nodes == serial.nodes) << parallel.nodes.size() << " nodes against "
+                                                            << serial.nodes.size();
+            }
+            // The flat tree built without the pointer tree is the pointer tree
+            // laid out flat, and fails the same way.
+            for (int threads : {1, 3, 15}) {
+                SCOPED_TRACE(testing::Message() << "flat, " << threads << " threads");
+                const COutcome flat = fence.build(settings, threads, failing, CForm::flat);
+                EXPECT_EQ(flat.failure, serial.failure);
+                EXPECT_EQ(flat.totals, serial.totals);
+                EXPECT_TRUE(sameNodes(flat.flat.nodes, serial.flat.nodes))
+                    << flat.flat.nodes.size() << " nodes against " << serial.flat.nodes.size();
+                EXPECT_EQ(flat.flat.leafObjects, serial.flat.leafObjects);
+                EXPECT_EQ(flat.flat.depth, serial.flat.depth);
+            }
         }
     }
 }

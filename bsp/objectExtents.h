@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bsp/largeArray.h"
+#include "bsp/objectList.h"
+
+// An object's extent along one axis, as classifying it against a plane of
+// that axis sees it.
+struct CExtent {
+    float low, high;
+};
+
+// The objects of one build, each by its place in the build's list, with its
+// extents along the three axes read once from its world box: classifying an
+// object against an axis plane then reads 8 bytes rather than the object.
+class CObjectExtents {
+public:
+    // Reads every object's world box, on up to `threads` threads. Throws std::bad_alloc.
+    CObjectExtents(const CObjectList& objects, int threads);
+
+    // The objects' extents along axis 0, 1 or 2, by place.
+    const CExtent* along(int axis) const { return extents[axis].data(); }
+
+    std::size_t size() const { return extents[0].size(); }
+
+private:
+    CLargeArray<CExtent> extents[3];
+};
+
+// What CObject::classify gives for the object of this extent against the
+// plane whose normal is the axis's unit vector, at position: -1 when every
+// corner of the box lies below it beyond the tolerance, 1 when every corner
+// lies above, else 0. (A corner's distance from such a plane is its
+// coordinate along the axis less the position, in float.)
+inline int sideOf(const CExtent& extent, float position)
+{
+    const float low = extent.low - position;
+    const float high = extent.high - position;
+    if (low < -2e-6 && high < -2e-6)
+        return -1;
+    if (low > 2e-6 && high > 2e-6)
+        return 1;
+    return 0;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// The test program's allocations through operator new, counted on every
+// thread, the one numbered `number` from now failing with std::bad_alloc
+// (counting from 0); none fails while it is negative, as it is at start.
+void failAllocation(long long number);
