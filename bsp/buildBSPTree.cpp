@@ -28,6 +28,8 @@ constexpr std::size_t objectsWorthAThread = 4096;
 // A node with at least twice as many objects as this is classified and split
 // by several threads, in chunks of this many.
 constexpr std::size_t objectsPerChunk = 16384;
+// A node with at most this many objects is split without allocating its sides.
+constexpr std::size_t smallNode = 256;
 // Leaves a thread builds between reports to the build's running totals.
 constexpr int leavesPerReport = 256;
 
@@ -174,7 +176,10 @@ void partition(const CObjectExtents& extents, const CPlaces& places, const CCut&
 {
     const CExtent* along = extents.along(cut.axis);
     const float position = cut.plane.d;
-    std::unique_ptr<signed char[]> sides(new signed char[places.size()]);
+    // Most nodes are small: their sides need no allocation.
+    signed char fewSides[smallNode];
+    std::unique_ptr<signed char[]> manySides(places.size() > smallNode ? new signed char[places.size()] : nullptr);
+    signed char* const sides = manySides ? manySides.get() : fewSides;
     std::size_t backCount = 0, frontCount = 0;
     for (std::size_t i = 0; i < places.size(); ++i) {
         const int side = sideOf(along[places[i]], position);
@@ -360,11 +365,11 @@ struct CFlatForm {
 
 template <class CForm>
 typename CForm::CNode makeLeaf(CBuildJob& job, CShare& share, typename CForm::CPart& part,
-                               std::unique_ptr<CPlaces> places, const CBoundingBox& box, int depth)
+                               CPlaces places, const CBoundingBox& box, int depth)
 {
-    const int size = int(places->size());
-    typename CForm::CNode leaf = CForm::leaf(part, job.objects, *places, box, job.rootDepth - depth);
-    places.reset();
+    const int size = int(places.size());
+    typename CForm::CNode leaf = CForm::leaf(part, job.objects, places, box, job.rootDepth - depth);
+    places = CPlaces();
     ++share.totals.leaves;
     share.totals.objectRefs += size;
     ++share.unreportedLeaves;
@@ -397,40 +402,39 @@ CSplitChoice chooseSplit(const CSplitRule& rule, const CObjectList& all, const C
 // is worth it, spliced in when it is done.
 template <class CForm>
 typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::CPart& part,
-                                std::unique_ptr<CPlaces> places, const CBoundingBox& box, int depth)
+                                CPlaces places, const CBoundingBox& box, int depth)
 {
     using CNode = typename CForm::CNode;
     using CPart = typename CForm::CPart;
     if (job.isStopped())
         throw CBuildStopped();
-    if (isLeaf(int(places->size()), depth, job.build))
+    if (isLeaf(int(places.size()), depth, job.build))
         return makeLeaf<CForm>(job, share, part, std::move(places), box, depth);
-    const CSplitChoice choice = chooseSplit(job.build.split, job.objects, *places, box);
+    const CSplitChoice choice = chooseSplit(job.build.split, job.objects, places, box);
     if (!choice.split)
         return makeLeaf<CForm>(job, share, part, std::move(places), box, depth);
 
     const CCut split = cutAt(choice, box);
-    std::unique_ptr<CPlaces> back(new CPlaces);
-    std::unique_ptr<CPlaces> front(new CPlaces);
-    partition(job, *places, split, *back, *front);
-    places.reset();
+    CPlaces back, front;
+    partition(job, places, split, back, front);
+    places = CPlaces();
 
     const std::size_t opened = CForm::open(part, split);
     CNode backNode{}, frontNode{};
     bool built = false;
-    if (back->size() >= objectsWorthAThread && job.takeHelper()) {
+    if (back.size() >= objectsWorthAThread && job.takeHelper()) {
         // The back part on a thread of its own, the front one here.
         CShare helperShare;
         std::unique_ptr<CPart> helperPart(new CPart);
         CNode helperRoot{};
         CPart& helperWrites = *helperPart;
-        CPlaces* backList = back.get();
         CDeepStackThread helper;
+        // The helper takes the back list over; this thread leaves it alone once the helper has started.
         const bool started =
-            helper.start([&job, &helperShare, &helperWrites, &helperRoot, backList, &split, depth] {
+            helper.start([&job, &helperShare, &helperWrites, &helperRoot, &back, &split, depth] {
                 try {
-                    helperRoot = buildNode<CForm>(job, helperShare, helperWrites,
-                                                  std::unique_ptr<CPlaces>(backList), split.backBox, depth - 1);
+                    helperRoot = buildNode<CForm>(job, helperShare, helperWrites, std::move(back), split.backBox,
+                                                  depth - 1);
                     job.report(helperShare);
                 } catch (...) {
                     job.fail(std::current_exception());
@@ -439,7 +443,6 @@ typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::C
                 job.giveBackHelper();
             });
         if (started) {
-            back.release();  // the helper's now
             const std::size_t forked = CForm::fork(part);
             try {
                 frontNode = buildNode<CForm>(job, share, part, std::move(front), split.frontBox, depth - 1);
@@ -466,25 +469,24 @@ typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::C
 
 // The budget a serial build passes first, found by walking the same splits
 // without building anything; leaves and references count what came before.
-CBudget firstBudgetPassed(const CBuildJob& job, std::unique_ptr<CPlaces> places, const CBoundingBox& box, int depth,
-                          long long& leaves, long long& references)
+CBudget firstBudgetPassed(const CBuildJob& job, CPlaces places, const CBoundingBox& box, int depth, long long& leaves,
+                          long long& references)
 {
     const CTreeBuild& build = job.build;
-    const CSplitChoice choice = isLeaf(int(places->size()), depth, build)
+    const CSplitChoice choice = isLeaf(int(places.size()), depth, build)
                                     ? CSplitChoice()
-                                    : chooseSplit(build.split, job.objects, *places, box);
+                                    : chooseSplit(build.split, job.objects, places, box);
     if (!choice.split) {
         ++leaves;
-        references += (long long)places->size();
+        references += (long long)places.size();
         if (leaves > build.leafBudget)
             return CBudget::leaves;
         return references > build.referenceBudget ? CBudget::references : CBudget::none;
     }
     const CCut split = cutAt(choice, box);
-    std::unique_ptr<CPlaces> back(new CPlaces);
-    std::unique_ptr<CPlaces> front(new CPlaces);
-    partition(job.extents, *places, split, *back, *front);
-    places.reset();
+    CPlaces back, front;
+    partition(job.extents, places, split, back, front);
+    places = CPlaces();
     const CBudget passed = firstBudgetPassed(job, std::move(back), split.backBox, depth - 1, leaves, references);
     if (passed != CBudget::none)
         return passed;
@@ -492,10 +494,10 @@ CBudget firstBudgetPassed(const CBuildJob& job, std::unique_ptr<CPlaces> places,
 }
 
 // Every place of objects, in order: the root's list.
-std::unique_ptr<CPlaces> everyPlace(const CObjectList& objects)
+CPlaces everyPlace(const CObjectList& objects)
 {
-    std::unique_ptr<CPlaces> places(new CPlaces(objects.size()));
-    std::iota(places->begin(), places->end(), 0);
+    CPlaces places(objects.size());
+    std::iota(places.begin(), places.end(), 0);
     return places;
 }
 
