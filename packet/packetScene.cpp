@@ -100,6 +100,9 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
     std::vector<CBoundingBox> boxes(static_cast<std::size_t>(tasks));  // per task, merged in the chain's order
     std::atomic<bool> allSquares{true};
     runTasks(tasks, threads, [&](int task) {
+        // Vectors hold their floats on the heap: one ray and one hit for all of a task's squares.
+        CVec3df point, normal;
+        const CRay anyRay(eye, eye);
         const std::size_t end = std::min(chain.size(), std::size_t(task + 1) * objectsPerTask);
         for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i) {
             CObject* object = chain[i];
@@ -117,8 +120,6 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
             transformPoint(object->inverseTransform, eye, square.localEye);
             square.affine = isAffine(object->inverseTransform) ? 1 : 0;
             // The normal that the square's getHitInfo gives for every hit.
-            CVec3df point, normal;
-            CRay anyRay(eye, eye);
             object->getHitInfo(anyRay, 0.0f, point, normal);
             for (int a = 0; a < 3; ++a)
                 scene.normals[3 * i + std::size_t(a)] = normal[a];
