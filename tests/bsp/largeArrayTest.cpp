@@ -24,8 +24,9 @@ TEST(LargeArrayTest, KeepsItsElementsAcrossTheLargeSize)
             ASSERT_EQ(values[i], std::int32_t(i));
         for (std::size_t i = kept; i < size; ++i)
             values[i] = std::int32_t(i);
-        if (size * sizeof(std::int32_t) >= CAllocator::largeBytes)
+        if (size * sizeof(std::int32_t) >= CAllocator::largeBytes) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % CAllocator::hugePageBytes, 0u);
+        }
         const CLargeArray<std::int32_t> copy = values;
         EXPECT_EQ(copy, values);
     }

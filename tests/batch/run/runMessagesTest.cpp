@@ -10,6 +10,7 @@
 #include "bsp/bspNode.h"
 #include "bsp/buildBSPTree.h"
 #include "bsp/treeTooLarge.h"
+#include "support/stubObject.h"
 #include "geometry/boundingBox.h"
 
 namespace {
@@ -24,8 +25,10 @@ std::string pastBudget(int leafBudget, int referenceBudget)
     build.referenceBudget = referenceBudget;
     std::string text;
     CTreeTotals totals;
+    CStubScene scene;
+    scene.add(makeBox(0, 1, 0, 1, 0, 1));
     try {
-        std::unique_ptr<CBSPNode> tree(buildBSPTree(new CObjectList{nullptr}, CBoundingBox(), build, totals));
+        std::unique_ptr<CBSPNode> tree(buildBSPTree(scene.list(), scene.bounds(), build, totals));
     } catch (const CTreeTooLarge& tooLarge) {
         text = tooLarge.what();
     }
