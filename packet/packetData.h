@@ -5,17 +5,27 @@
 // The flat form of a tracer's tree and squares that the packet kernels read:
 // plain records in arrays, no virtual calls, no heap-held vectors.
 
-// One tree node, 32 bytes. An internal node has the split plane and two
-// children, the back one being the node after it; eyeSide is the distance
-// d - eye.n that a ray from the eye computes at the plane, done once here. A
-// leaf lists objectCount squares from leafObjects[firstObject].
+// One tree node, 16 bytes. A leaf lists objectCount squares from
+// leafObjects[firstObject]. An internal node cuts at coordinate d on one axis,
+// its plane's normal being that axis; its back child is the node after it,
+// its front child `front`, and objectCount holds ~(axis | flags), which is
+// negative. eyeSide is the distance d - eye.n that a ray from the eye
+// computes at the plane, done once here.
 struct CPacketNode {
-    float nx, ny, nz, d;
+    float d;
     float eyeSide;
-    std::int32_t front;
-    std::int32_t firstObject;
-    std::int32_t objectCount;  // negative for an internal node
+    union {
+        std::int32_t front;        // an internal node's
+        std::int32_t firstObject;  // a leaf's
+    };
+    std::int32_t objectCount;
 };
+
+// The code ~objectCount of an internal node: its axis (0 for x, 1 for y, 2 for
+// z) in the low bits, and flags about the eye.
+constexpr std::int32_t packetNodeAxis = 3;
+constexpr std::int32_t packetEyeOnPlane = 4;  // |eyeSide| < 1e-5: rays from the eye take the general branches
+constexpr std::int32_t packetEyeInFront = 8;  // eyeSide < 0: the front child is the near one from the eye
 
 // One square in one cache line: the first three rows of its inverse
 // transform, and the eye carried into its object space the way the square's

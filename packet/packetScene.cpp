@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <utility>
 
 #include "bsp/bspInternalNode.h"
@@ -136,15 +137,25 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
 }
 
 // An internal node's record: its plane, and the plane's distance from the eye
-// as the walk of a ray from the eye computes it.
-void setInternalNode(CPacketNode& node, const CPlane& plane, const CVec3df& eye)
+// as the walk of a ray from the eye computes it. False for a plane whose
+// normal is not one of the axes, which the kernels do not walk.
+bool setInternalNode(CPacketNode& node, const CPlane& plane, const CVec3df& eye)
 {
-    node.nx = plane.nx;
-    node.ny = plane.ny;
-    node.nz = plane.nz;
+    const float n[3] = {plane.nx, plane.ny, plane.nz};
+    int axis = 0;
+    while (axis < 3 && n[axis] != 1.0f)
+        ++axis;
+    if (axis == 3 || n[(axis + 1) % 3] != 0.0f || n[(axis + 2) % 3] != 0.0f)
+        return false;
     node.d = plane.d;
-    node.eyeSide = node.d - ((eye[0] * node.nx + eye[1] * node.ny) + eye[2] * node.nz);
-    node.objectCount = -1;
+    node.eyeSide = node.d - ((eye[0] * n[0] + eye[1] * n[1]) + eye[2] * n[2]);
+    std::int32_t code = axis;
+    if (std::fabs(node.eyeSide) < 1e-5f)
+        code |= packetEyeOnPlane;
+    if (node.eyeSide < 0.0f)
+        code |= packetEyeInFront;
+    node.objectCount = ~code;
+    return true;
 }
 
 // The top of the tree down to the subtrees that the threads flatten, in the
@@ -212,7 +223,8 @@ public:
     bool internalNode(const CBSPInternalNode& internal, int depth) override
     {
         CPacketNode& node = place(depth);
-        setInternalNode(node, internal.plane, eye);
+        if (!setInternalNode(node, internal.plane, eye))
+            axisPlanes = false;
         openParents.resize(std::size_t(depth) + 1);
         openParents[std::size_t(depth)] = {&node, false};
         return true;
@@ -226,6 +238,8 @@ public:
         for (CObject* object : *leaf.objects)
             scene.leafObjects[std::size_t(nextReference++)] = index.find(object);
     }
+
+    bool axisPlanes = true;  // whether every plane written is one the kernels walk
 
 private:
     struct COpenParent {
@@ -333,17 +347,23 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
         const auto& internal = static_cast<const CBSPInternalNode&>(*item.node);
         CPacketNode& node = scene->nodes[std::size_t(at)];
         node = CPacketNode{};
-        setInternalNode(node, internal.plane, eye);
+        if (!setInternalNode(node, internal.plane, eye))
+            return nullptr;
         openParents.resize(std::size_t(item.depth) + 1);
         openParents[std::size_t(item.depth)] = {&node, false};
     }
+    std::atomic<bool> axisPlanes{true};
     runTasks(int(items.size()), threads, [&](int i) {
         const CTopItem& item = items[std::size_t(i)];
         if (!item.subtree)
             return;
         CSubtreeWriter writer(*scene, index, eye, item.firstNode, item.firstReference);
         walkTree(item.node, writer);
+        if (!writer.axisPlanes)
+            axisPlanes = false;
     });
+    if (!axisPlanes)
+        return nullptr;
     return scene;
 }
 
@@ -363,6 +383,7 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     scene->depth = tree.depth;
     // The kernels' records of the nodes, whose back child is the next one.
     scene->nodes.resize(tree.nodes.size());
+    std::atomic<bool> axisPlanes{true};
     runTasks(tasksFor(tree.nodes.size()), build.threads, [&](int task) {
         const std::size_t end = std::min(tree.nodes.size(), std::size_t(task + 1) * objectsPerTask);
         for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i) {
@@ -375,7 +396,8 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
                 plane.ny = flat.ny;
                 plane.nz = flat.nz;
                 plane.d = flat.d;
-                setInternalNode(node, plane, eye);
+                if (!setInternalNode(node, plane, eye))
+                    axisPlanes = false;
                 node.front = flat.front;
             } else {
                 node.firstObject = flat.firstObject;
@@ -383,6 +405,8 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
             }
         }
     });
+    if (!axisPlanes)
+        return nullptr;
     return scene;
 }
 

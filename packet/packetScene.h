@@ -21,8 +21,9 @@ class CRayTracer;
 // it was made. The objects must outlive it; it changes none of them.
 class CPacketScene {
 public:
-    // Null when the tree holds an object that is not a square, or is deeper
-    // than any build makes it: the packet kernels know only squares. Squares
+    // Null when the tree holds an object that is not a square, cuts along a
+    // plane that is not at right angles to an axis, or is deeper than any
+    // build makes it: the packet kernels know only squares and axis cuts. Squares
     // are numbered in the order of the tracer's chain; threads share the work.
     // Throws std::bad_alloc when memory runs out.
     static std::unique_ptr<CPacketScene> compile(const CRayTracer& tracer, const CVec3df& eye, int threads = 1);
@@ -30,7 +31,7 @@ public:
     // The same arrays built straight from the chain of objects that starts at
     // head, without the tracer's tree: the tree that CRayTracer(head, ...,
     // build) builds, on build.threads threads, with its totals in totals.
-    // Null when an object is not a square; throws what buildBSPTree throws.
+    // Null when an object is not a square (or a cut not at right angles to an axis); throws what buildBSPTree throws.
     static std::unique_ptr<CPacketScene> build(CObject* head, int lightCount, CLight* lightArray, const CVec3df& eye,
                                                const CTreeBuild& build, CTreeTotals& totals);
 

@@ -41,15 +41,19 @@ struct CStackEntry {
     int lanes;
 };
 
+// Origins and directions by axis, so that a node's axis picks its component.
 template <class L>
 struct CRays {
-    typename L::F ox, oy, oz, dx, dy, dz;
+    typename L::F o[3], d[3];
 };
 
-// The test of CSquare::intersect of square `index`, for every lane: hit mask and t.
+// The test of CSquare::intersect of square `index`, for every lane: the lanes
+// it misses, and q = z / dz of the ray in the square's space, whose hit lies
+// at t = -q. (The test's -(z / dz) and its comparisons are kept in q: t <= 0
+// is q >= 0, and x + dx t is x - dx q, both exactly.)
 template <class L>
-typename L::M squareHits(const CPacketSceneView& scene, std::int32_t index, const CRays<L>& r, bool fromEye,
-                         typename L::F parallel, typename L::F& t)
+typename L::M squareMisses(const CPacketSceneView& scene, std::int32_t index, const CRays<L>& r, bool fromEye,
+                           typename L::F parallel, typename L::F& q)
 {
     using F = typename L::F;
     const CPacketSquare& square = scene.squares[index];
@@ -60,14 +64,14 @@ typename L::M squareHits(const CPacketSceneView& scene, std::int32_t index, cons
         ly = L::set1(square.localEye[1]);
         lz = L::set1(square.localEye[2]);
     } else {
-        const F w0 = L::add(L::add(L::add(L::mul(L::set1(m[0]), r.ox), L::mul(L::set1(m[1]), r.oy)),
-                                   L::mul(L::set1(m[2]), r.oz)),
+        const F w0 = L::add(L::add(L::add(L::mul(L::set1(m[0]), r.o[0]), L::mul(L::set1(m[1]), r.o[1])),
+                                   L::mul(L::set1(m[2]), r.o[2])),
                             L::set1(m[3]));
-        const F w1 = L::add(L::add(L::add(L::mul(L::set1(m[4]), r.ox), L::mul(L::set1(m[5]), r.oy)),
-                                   L::mul(L::set1(m[6]), r.oz)),
+        const F w1 = L::add(L::add(L::add(L::mul(L::set1(m[4]), r.o[0]), L::mul(L::set1(m[5]), r.o[1])),
+                                   L::mul(L::set1(m[6]), r.o[2])),
                             L::set1(m[7]));
-        const F w2 = L::add(L::add(L::add(L::mul(L::set1(m[8]), r.ox), L::mul(L::set1(m[9]), r.oy)),
-                                   L::mul(L::set1(m[10]), r.oz)),
+        const F w2 = L::add(L::add(L::add(L::mul(L::set1(m[8]), r.o[0]), L::mul(L::set1(m[9]), r.o[1])),
+                                   L::mul(L::set1(m[10]), r.o[2])),
                             L::set1(m[11]));
         if (square.affine) {
             // The fourth row gives exactly 1 for a finite point, and w / 1 is w.
@@ -76,45 +80,43 @@ typename L::M squareHits(const CPacketSceneView& scene, std::int32_t index, cons
             lz = w2;
         } else {
             const float* b = scene.bottomRows + 4 * std::size_t(index);
-            const F w3 = L::add(L::add(L::add(L::mul(L::set1(b[0]), r.ox), L::mul(L::set1(b[1]), r.oy)),
-                                       L::mul(L::set1(b[2]), r.oz)),
+            const F w3 = L::add(L::add(L::add(L::mul(L::set1(b[0]), r.o[0]), L::mul(L::set1(b[1]), r.o[1])),
+                                       L::mul(L::set1(b[2]), r.o[2])),
                                 L::set1(b[3]));
-            const F q = L::div(L::set1(1.0f), w3);
-            lx = L::mul(w0, q);
-            ly = L::mul(w1, q);
-            lz = L::mul(w2, q);
+            const F k = L::div(L::set1(1.0f), w3);
+            lx = L::mul(w0, k);
+            ly = L::mul(w1, k);
+            lz = L::mul(w2, k);
         }
     }
-    const F ex =
-        L::add(L::add(L::mul(L::set1(m[0]), r.dx), L::mul(L::set1(m[1]), r.dy)), L::mul(L::set1(m[2]), r.dz));
-    const F ey =
-        L::add(L::add(L::mul(L::set1(m[4]), r.dx), L::mul(L::set1(m[5]), r.dy)), L::mul(L::set1(m[6]), r.dz));
-    const F ez =
-        L::add(L::add(L::mul(L::set1(m[8]), r.dx), L::mul(L::set1(m[9]), r.dy)), L::mul(L::set1(m[10]), r.dz));
+    const F ex = L::add(L::add(L::mul(L::set1(m[0]), r.d[0]), L::mul(L::set1(m[1]), r.d[1])),
+                        L::mul(L::set1(m[2]), r.d[2]));
+    const F ey = L::add(L::add(L::mul(L::set1(m[4]), r.d[0]), L::mul(L::set1(m[5]), r.d[1])),
+                        L::mul(L::set1(m[6]), r.d[2]));
+    const F ez = L::add(L::add(L::mul(L::set1(m[8]), r.d[0]), L::mul(L::set1(m[9]), r.d[1])),
+                        L::mul(L::set1(m[10]), r.d[2]));
 
-    const F zero = L::set1(0.0f);
     const F half = L::set1(0.5f);
-    t = L::neg(L::div(lz, ez));
-    const F px = L::add(lx, L::mul(ex, t));
-    const F py = L::add(ly, L::mul(ey, t));
+    q = L::div(lz, ez);
+    const F px = L::sub(lx, L::mul(ex, q));
+    const F py = L::sub(ly, L::mul(ey, q));
     typename L::M miss = L::lt(L::abs(ez), parallel);
-    miss = L::either(miss, L::le(t, zero));
+    miss = L::either(miss, L::ge(q, L::set1(0.0f)));
     miss = L::either(miss, L::ge(L::abs(px), half));
-    miss = L::either(miss, L::ge(L::abs(py), half));
-    return L::notM(miss);
+    return L::either(miss, L::ge(L::abs(py), half));
 }
 
-// CRay::clipToPlane for every lane.
+// CRay::clipToPlane for every lane, for a face of the box at right angles to
+// an axis: denom and num as its dot products give them for finite rays (the
+// other axes' terms are zeros, which change at most the sign of a zero that
+// no comparison below tells apart).
 template <class L>
-void clipToPlane(const CRays<L>& r, float nx, float ny, float nz, float d, typename L::F parallel,
-                 typename L::F& tmin, typename L::F& tmax)
+void clipToFace(typename L::F denom, typename L::F num, typename L::F parallel, typename L::F& tmin,
+                typename L::F& tmax)
 {
     using F = typename L::F;
     using M = typename L::M;
-    const F x = L::set1(nx), y = L::set1(ny), z = L::set1(nz);
     const F zero = L::set1(0.0f);
-    const F denom = L::add(L::add(L::mul(r.dx, x), L::mul(r.dy, y)), L::mul(r.dz, z));
-    const F num = L::sub(L::set1(d), L::add(L::add(L::mul(r.ox, x), L::mul(r.oy, y)), L::mul(r.oz, z)));
     const M isParallel = L::lt(L::abs(denom), parallel);
     const M outside = L::both(isParallel, L::lt(num, zero));
     const F t = L::div(num, denom);
@@ -126,12 +128,13 @@ void clipToPlane(const CRays<L>& r, float nx, float ny, float nz, float d, typen
     tmin = L::select(outside, zero, tmin);
 }
 
-// Adds a leaf's tests that found a hit, counted by lane in hits, to the lanes
-// of lanesLeft in out.laneHitTests.
+// Adds a leaf's tests that found a hit, objectCount less its misses by lane
+// (each -1 in misses), to the lanes of lanesLeft in out.laneHitTests.
 template <class L>
-void addHitTests(typename L::I hits, int lanesLeft, CPacketHits& out)
+void addHitTests(std::int32_t objectCount, typename L::I misses, int lanesLeft, CPacketHits& out)
 {
-    const typename L::I found = L::andI(hits, L::maskI(L::fromBits(lanesLeft)));
+    const typename L::I found =
+        L::andI(L::addI(L::set1I(objectCount), misses), L::maskI(L::fromBits(lanesLeft)));
     L::storeI(out.laneHitTests, L::addI(L::loadI(out.laneHitTests), found));
 }
 
@@ -148,22 +151,23 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
     using M = typename L::M;
     using I = typename L::I;
     const F zero = L::set1(0.0f);
+    // t > tmax is q < -tmax.
+    const F minusTmax = L::neg(tmax);
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
-    M found = L::lt(zero, zero);
-    I hits = L::set1I(0);
+    M noneFound = L::notM(L::lt(zero, zero));
+    I misses = L::set1I(0);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
-        F t;
-        const M hit = squareHits<L>(scene, objects[k], r, false, parallel, t);
-        hits = L::subI(hits, L::maskI(hit));  // a hit lane's mask is -1
-        found = L::either(found, L::andNot(L::gt(t, tmax), hit));
+        F q;
+        const M miss = squareMisses<L>(scene, objects[k], r, false, parallel, q);
+        misses = L::addI(misses, L::maskI(miss));  // a missing lane's mask is -1
+        noneFound = L::both(noneFound, L::either(miss, L::lt(q, minusTmax)));
     }
-    addHitTests<L>(hits, lanesLeft, out);
-    const int accepted = L::bits(found) & lanesLeft;
+    addHitTests<L>(n.objectCount, misses, lanesLeft, out);
+    const int accepted = ~L::bits(noneFound) & lanesLeft;
     for (int b = accepted; b != 0; b &= b - 1)
         out.object[__builtin_ctz(unsigned(b))] = 0;
     return accepted;
 }
-
 // A leaf for camera and reflected rays, for lanesLeft: the strictly nearest
 // hit among the listed squares wins (among equal t the earlier one), and it
 // counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
@@ -175,34 +179,29 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
     using F = typename L::F;
     using M = typename L::M;
     using I = typename L::I;
-    constexpr int W = L::width;
     const F zero = L::set1(0.0f);
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
-    M has = L::lt(zero, zero);
-    F best = zero;
+    // The nearest hit's q, -t: a nearer hit has the greater q.
+    M noneHit = L::notM(L::lt(zero, zero));
+    F bestQ = zero;
     I bestObject = L::set1I(-1);
-    I hits = L::set1I(0);
+    I misses = L::set1I(0);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
-        F t;
-        const M hit = squareHits<L>(scene, objects[k], r, fromEye, parallel, t);
-        hits = L::subI(hits, L::maskI(hit));  // a hit lane's mask is -1
-        const M nearer = L::both(hit, L::either(L::notM(has), L::lt(t, best)));
-        best = L::select(nearer, t, best);
+        F q;
+        const M miss = squareMisses<L>(scene, objects[k], r, fromEye, parallel, q);
+        misses = L::addI(misses, L::maskI(miss));  // a missing lane's mask is -1
+        const M nearer = L::andNot(miss, L::either(noneHit, L::gt(q, bestQ)));
+        bestQ = L::select(nearer, q, bestQ);
         bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
-        has = L::either(has, hit);
+        noneHit = L::both(noneHit, miss);
     }
-    addHitTests<L>(hits, lanesLeft, out);
-    const int accepted = L::bits(L::andNot(L::gt(best, tmax), has)) & lanesLeft;
+    addHitTests<L>(n.objectCount, misses, lanesLeft, out);
+    const F best = L::neg(bestQ);
+    const int accepted = ~L::bits(L::either(L::gt(best, tmax), noneHit)) & lanesLeft;
     if (accepted != 0) {
-        alignas(64) float bestT[W];
-        alignas(64) std::int32_t bestIndex[W];
-        L::store(bestT, best);
-        L::storeI(bestIndex, bestObject);
-        for (int b = accepted; b != 0; b &= b - 1) {
-            const int lane = __builtin_ctz(unsigned(b));
-            out.object[lane] = bestIndex[lane];
-            out.t[lane] = bestT[lane];
-        }
+        const M keep = L::fromBits(accepted);
+        L::storeI(out.object, L::selectI(keep, bestObject, L::loadI(out.object)));
+        L::store(out.t, L::select(keep, best, L::load(out.t)));
     }
     return accepted;
 }
@@ -228,31 +227,26 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
         }
     }
     CRays<L> r;
-    r.ox = L::load(sources[0]);
-    r.oy = L::load(sources[1]);
-    r.oz = L::load(sources[2]);
-    r.dx = L::load(sources[3]);
-    r.dy = L::load(sources[4]);
-    r.dz = L::load(sources[5]);
-    for (int i = 0; i < packet.count; ++i) {
-        out.object[i] = -1;
-        out.t[i] = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        r.o[a] = L::load(sources[a]);
+        r.d[a] = L::load(sources[3 + a]);
     }
+    // Every lane up to W, those past count included: out's arrays have room.
+    L::storeI(out.object, L::set1I(-1));
+    L::store(out.t, L::set1(0.0f));
 
     const F parallel = L::set1(parallelLimit<L>());
     const F zero = L::set1(0.0f);
 
-    // Clip to the scene box, then widen the interval so hits on the box faces
-    // survive rounding.
+    // Clip to the scene box, face by face in CRay::clipToBox's order (the
+    // lower face of an axis has normal -axis, so denom -d and num o - low),
+    // then widen the interval so hits on the box faces survive rounding.
     F tmin = zero;
     F tmax = L::set1(1.0e9f);
-    const float* box = scene.box;
-    clipToPlane<L>(r, -1.0f, 0.0f, 0.0f, -box[0], parallel, tmin, tmax);
-    clipToPlane<L>(r, 1.0f, 0.0f, 0.0f, box[1], parallel, tmin, tmax);
-    clipToPlane<L>(r, 0.0f, -1.0f, 0.0f, -box[2], parallel, tmin, tmax);
-    clipToPlane<L>(r, 0.0f, 1.0f, 0.0f, box[3], parallel, tmin, tmax);
-    clipToPlane<L>(r, 0.0f, 0.0f, -1.0f, -box[4], parallel, tmin, tmax);
-    clipToPlane<L>(r, 0.0f, 0.0f, 1.0f, box[5], parallel, tmin, tmax);
+    for (int a = 0; a < 3; ++a) {
+        clipToFace<L>(L::neg(r.d[a]), L::sub(r.o[a], L::set1(scene.box[2 * a])), parallel, tmin, tmax);
+        clipToFace<L>(r.d[a], L::sub(L::set1(scene.box[2 * a + 1]), r.o[a]), parallel, tmin, tmax);
+    }
     tmin = L::sub(tmin, L::set1(1e-5f));
     tmax = L::add(tmax, L::set1(1e-5f));
     const F rayTmin = tmin;
@@ -294,7 +288,7 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
         if (n.objectCount >= 0) {
             // Leaf: every listed square is tested, for every lane that reached it.
             const I visiting = L::maskI(L::fromBits(lanesLeft));
-            leafVisits = L::addI(leafVisits, L::andI(visiting, L::set1I(1)));
+            leafVisits = L::subI(leafVisits, visiting);  // a visiting lane's mask is -1
             tests = L::addI(tests, L::andI(visiting, L::set1I(n.objectCount)));
             done |= packet.anyHit
                         ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
@@ -319,39 +313,42 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
         // split lanes visit the other child after it (thenBack, thenFront).
         // The packet goes first where more of its lanes go first, and the
         // second child's entry serves the other lanes' first visit too.
-        const F nx = L::set1(n.nx), ny = L::set1(n.ny), nz = L::set1(n.nz);
-        const F denom = L::add(L::add(L::mul(r.dx, nx), L::mul(r.dy, ny)), L::mul(r.dz, nz));
+        // The plane's normal is an axis, so for finite rays denom and s are
+        // the direction's and origin's component on it (as with the box faces).
+        const std::int32_t code = ~n.objectCount;
+        const int axis = code & packetNodeAxis;
+        const F denom = r.d[axis];
         int toFront, splitLanes;
         F firstTmax;
-        if (fromEye && !(__builtin_fabsf(n.eyeSide) < 1e-5f)) {
+        if (fromEye && (code & packetEyeOnPlane) == 0) {
             // Rays from the eye share s, and so the near side, and none starts
             // on the plane: the branches differ only in where t lies.
             const F t = L::div(L::set1(n.eyeSide), denom);
             const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
             const M behindStart = L::lt(t, rayTmin);
-            const int farOnly = L::bits(L::andNot(beyond, behindStart));
-            toFront = (n.eyeSide < 0.0f ? ~farOnly : farOnly) & lanesLeft;
-            const M split = L::notM(L::either(beyond, behindStart));
-            splitLanes = L::bits(split) & lanesLeft;
-            firstTmax = L::select(split, t, tmax);
+            const int beyondBits = L::bits(beyond), behindBits = L::bits(behindStart);
+            const int farOnly = behindBits & ~beyondBits;
+            toFront = ((code & packetEyeInFront) != 0 ? ~farOnly : farOnly) & lanesLeft;
+            splitLanes = ~(beyondBits | behindBits) & lanesLeft;
+            firstTmax = L::select(L::either(beyond, behindStart), tmax, t);
         } else {
-            const F s =
-                L::sub(L::set1(n.d), L::add(L::add(L::mul(r.ox, nx), L::mul(r.oy, ny)), L::mul(r.oz, nz)));
+            const F s = L::sub(L::set1(n.d), r.o[axis]);
             const F t = L::div(s, denom);
-            const M nearIsFront = L::lt(s, zero);
+            const int nearIsFront = L::bits(L::lt(s, zero));
             const M onPlane = L::lt(L::abs(s), L::set1(1e-5f));
             const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
             const M behindStart = L::lt(t, rayTmin);
-            const M nearOnly = L::andNot(onPlane, beyond);
-            const M farOnly = L::andNot(L::either(onPlane, beyond), behindStart);
-            const M split = L::notM(L::either(L::either(onPlane, beyond), behindStart));
-            const M firstIsFront =
-                L::either(L::either(L::both(onPlane, L::gt(denom, zero)),
-                                    L::both(L::either(nearOnly, split), nearIsFront)),
-                          L::andNot(nearIsFront, farOnly));
-            toFront = L::bits(firstIsFront) & lanesLeft;
-            splitLanes = L::bits(split) & lanesLeft;
-            firstTmax = L::select(split, t, tmax);
+            const M otherBranch = L::either(onPlane, beyond);
+            const int onPlaneBits = L::bits(onPlane), beyondBits = L::bits(beyond);
+            const int otherBits = onPlaneBits | beyondBits, behindBits = L::bits(behindStart);
+            const int nearOnly = beyondBits & ~onPlaneBits;
+            const int farOnly = behindBits & ~otherBits;
+            const int split = ~(otherBits | behindBits);
+            const int firstIsFront = (onPlaneBits & L::bits(L::gt(denom, zero))) |
+                                     ((nearOnly | split) & nearIsFront) | (farOnly & ~nearIsFront);
+            toFront = firstIsFront & lanesLeft;
+            splitLanes = split & lanesLeft;
+            firstTmax = L::select(L::either(otherBranch, behindStart), tmax, t);
         }
 
         const std::int32_t back = node + 1;

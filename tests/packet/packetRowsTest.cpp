@@ -192,6 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
         CFrameCase{500, 5, 20, 1, 7, false, {}}, CFrameCase{500, 5, 20, 13, 1, false, {}},
         // Odd sizes, so the last packet of a row is partly filled.
         CFrameCase{500, 5, 20, 37, 23, false, {}}, CFrameCase{30, 3, 8, 101, 67, false, {}},
+        // One packet short of a lane, and a row one lane past one and two packets.
+        CFrameCase{500, 5, 20, 7, 4, false, {}}, CFrameCase{500, 5, 20, 9, 5, false, {}},
+        CFrameCase{500, 5, 20, 17, 3, false, {}},
         // Tiny and huge fences; one leaf; leaf sizes from -1 (split while depth lasts) to 20.
         CFrameCase{1, 5, 20, 64, 48, false, {}}, CFrameCase{2, 0, 16, 64, 48, false, {}},
         CFrameCase{500, 5, 0, 40, 30, false, {}}, CFrameCase{500, -1, 12, 80, 60, false, {}},

@@ -11,6 +11,7 @@
 #include "app/fenceScene.h"
 #include "app/scene.h"
 #include "app/sceneChoice.h"
+#include "bsp/bspInternalNode.h"
 #include "bsp/treeTooLarge.h"
 #include "display/camera.h"
 #include "support/stubObject.h"
@@ -191,6 +192,30 @@ TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
     const std::unique_ptr<CFenceScene> fence = quietFence(3, 5, 20);
     EXPECT_STREQ(CSettingRenderer(fence->tracer, camera, true).name(), "reference");
     EXPECT_EQ(std::string(CSettingRenderer(fence->tracer, camera, false).name()), std::string("packet ") + bestPacketKernel().name);
+}
+
+// A cut whose plane is not at right angles to an axis, which the kernels do
+// not walk, keeps the tree on the reference loop: as the root of the one
+// subtree a single thread copies, and as a node of the top that several
+// threads share.
+TEST(PacketSceneTest, CutOffTheAxesLeavesTheReferenceLoop)
+{
+    const struct {
+        float nx, ny, nz;
+    } planes[] = {{0.6f, 0.8f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 1e-30f}, {0.0f, 0.0f, 0.0f}};
+    for (const auto& p : planes) {
+        SCOPED_TRACE(testing::Message() << p.nx << " " << p.ny << " " << p.nz);
+        const std::unique_ptr<CFenceScene> fence = quietFence(25, 2, 9);
+        auto* root = dynamic_cast<CBSPInternalNode*>(fence->tracer->root);
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(CPacketScene::compile(*fence->tracer, camera.eye));
+        root->plane.nx = p.nx;
+        root->plane.ny = p.ny;
+        root->plane.nz = p.nz;
+        for (int threads : {1, 4})
+            EXPECT_EQ(CPacketScene::compile(*fence->tracer, camera.eye, threads), nullptr) << threads << " threads";
+        EXPECT_STREQ(CSettingRenderer(fence->tracer, camera, false).name(), "reference");
+    }
 }
 
 // A kernel named (--kernel) is the one that traces; a name the processor

@@ -1,5 +1,6 @@
 // Packets of unrelated rays against the reference query, ray by ray: the hit
-// object, its t bit for bit, and the leaf visits and tests each ray makes.
+// object, its t bit for bit, and the leaf visits, tests and tests that found a
+// hit each ray makes.
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,19 @@ struct CTestRay {
 struct CExpected {
     const CObject* object;  // null for no hit
     float t;
-    long long leafsVisited, intersectionTests;
+    long long leafsVisited, intersectionTests, hitTests;
 };
 
 CExpected referenceQuery(CRayTracer& tracer, const CTestRay& r)
 {
     CRay ray(CVec3df(r.o[0], r.o[1], r.o[2]), CVec3df(r.d[0], r.d[1], r.d[2]));
     CHitList hits;
-    numLeafsVisited = 0;
-    numIntersectionTests = 0;
+    const CTraversalCounts before = traversalCounts();
     tracer.intersect(ray, hits);
-    return {hits.count > 0 ? hits.hits[0].object : nullptr, hits.count > 0 ? hits.hits[0].t : 0.0f, numLeafsVisited,
-            numIntersectionTests};
+    const CTraversalCounts after = traversalCounts();
+    return {hits.count > 0 ? hits.hits[0].object : nullptr, hits.count > 0 ? hits.hits[0].t : 0.0f,
+            after.leafsVisited - before.leafsVisited, after.intersectionTests - before.intersectionTests,
+            after.hitTests - before.hitTests};
 }
 
 // Rays that meet the tree's decisions at their edges.
@@ -48,7 +50,7 @@ public:
     CTestRay next()
     {
         CTestRay r{};
-        const int kind = pick(0, 6);
+        const int kind = pick(0, 7);
         randomPoint(r.o);
         float target[3];
         randomPoint(target);
@@ -63,8 +65,10 @@ public:
             towards(r, target);
             const float tiny[] = {0.0f, -0.0f, 1e-7f, -9e-7f, 1e-6f, -1.1e-6f, 1e-5f};
             r.d[axisOf(node)] = tiny[pick(0, 6)];
+            // On the plane, or either side of it within its tolerance.
+            const float off[] = {0.0f, 5e-6f, -5e-6f};
             if (pick(0, 1) == 0)
-                r.o[axisOf(node)] = node.d;
+                r.o[axisOf(node)] = node.d + off[pick(0, 2)];
             return r;
         }
         case 2: {  // at a panel's edge or corner, exactly or one float off
@@ -82,6 +86,12 @@ public:
             target[2] = scene.box[4 + ((corner >> 2) & 1)];
             if (pick(0, 1) == 0)
                 r.o[pick(0, 2)] = target[pick(0, 2)];
+            break;
+        }
+        case 7: {  // from a point of a panel, where its own test finds t = 0 or next to it
+            const CObject* object = scene.objects[std::size_t(pick(0, int(scene.objects.size()) - 1))];
+            transformPoint(object->transform, CVec3df(float(uniform(-0.5, 0.5)), float(uniform(-0.5, 0.5)), 0.0f),
+                           r.o);
             break;
         }
         case 4: {  // from the eye's side, normalised as camera rays are
@@ -129,7 +139,7 @@ private:
         return scene.nodes[0];
     }
 
-    static int axisOf(const CPacketNode& node) { return node.nx != 0.0f ? 0 : node.ny != 0.0f ? 1 : 2; }
+    static int axisOf(const CPacketNode& node) { return ~node.objectCount & packetNodeAxis; }
 
     const CPacketScene& scene;
     std::mt19937 random;
@@ -194,7 +204,7 @@ void expectReferenceQueries(CRayTracer& tracer, unsigned seed)
                     const CExpected& e = expected[first + std::size_t(k)];
                     const bool hit = hits.object[k] >= 0;
                     bool same = hit == (e.object != nullptr) && hits.leafsVisited[k] == e.leafsVisited &&
-                                hits.intersectionTests[k] == e.intersectionTests;
+                                hits.intersectionTests[k] == e.intersectionTests && hits.laneHitTests[k] == e.hitTests;
                     if (same && hit && !anyHit)
                         same = scene->objects[std::size_t(hits.object[k])] == e.object && sameBits(hits.t[k], e.t);
                     if (!same && ++wrong <= 3) {
@@ -203,7 +213,8 @@ void expectReferenceQueries(CRayTracer& tracer, unsigned seed)
                                       << " from (" << r.o[0] << ", " << r.o[1] << ", " << r.o[2] << ") along ("
                                       << r.d[0] << ", " << r.d[1] << ", " << r.d[2] << "): leafs "
                                       << hits.leafsVisited[k] << "/" << e.leafsVisited << ", tests "
-                                      << hits.intersectionTests[k] << "/" << e.intersectionTests << ", t " << hits.t[k]
+                                      << hits.intersectionTests[k] << "/" << e.intersectionTests << ", hits "
+                                      << hits.laneHitTests[k] << "/" << e.hitTests << ", t " << hits.t[k]
                                       << "/" << e.t;
                     }
                 }
@@ -247,7 +258,7 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
     const std::unique_ptr<CPacketScene> first = CPacketScene::compile(*fence->tracer, offPlanes);
     ASSERT_TRUE(first);
     const CPacketNode& root = first->nodes[0];
-    const int axis = root.nx != 0.0f ? 0 : root.ny != 0.0f ? 1 : 2;
+    const int axis = ~root.objectCount & packetNodeAxis;
     std::vector<CVec3df> eyes{offPlanes};
     if (root.objectCount < 0)
         for (const float off : {0.0f, 5e-6f, -9e-6f}) {
@@ -285,7 +296,8 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
                         hits.object[k] >= 0 ? scene->objects[std::size_t(hits.object[k])] : nullptr;
                     if ((object != expected[k].object || (object && !sameBits(hits.t[k], expected[k].t)) ||
                          hits.leafsVisited[k] != expected[k].leafsVisited ||
-                         hits.intersectionTests[k] != expected[k].intersectionTests) &&
+                         hits.intersectionTests[k] != expected[k].intersectionTests ||
+                         hits.laneHitTests[k] != expected[k].hitTests) &&
                         ++wrong <= 3)
                         ADD_FAILURE() << "packet " << p << " lane " << k;
                 }
