@@ -38,8 +38,9 @@ public:
     }
 
     // CRayTracer::shade for each ray of the packet; adds each ray's leaf visits
-    // and tests, with those of the rays it spawns, to its lane of counts.
-    void shade(const CRayPacket& rays, int depth, CColour* colours, CLaneCounts& counts) const
+    // and tests, with those of the rays it spawns, to its lane of counts
+    // (unless counts is null).
+    void shade(const CRayPacket& rays, int depth, CColour* colours, CLaneCounts* counts) const
     {
         NumShadeRays += rays.count;
         CPacketHits hits;
@@ -120,7 +121,7 @@ private:
 
     // One light's ambient term for every hit lane, and its diffuse and
     // specular terms where the shadow ray reaches it.
-    void addLight(const CShadeLight& light, const CRayPacket& rays, CHitLanes& hit, CLaneCounts& counts) const
+    void addLight(const CShadeLight& light, const CRayPacket& rays, CHitLanes& hit, CLaneCounts* counts) const
     {
         CRayPacket towards;
         if (!kernel.towardsLight(hit, light, towards))
@@ -158,7 +159,7 @@ private:
     // The reflected rays of the mirroring hit lanes, shaded one level deeper,
     // their colours weighted and their counts added to their lanes.
     void addReflections(const CRayPacket& rays, const CHitLanes& hit, int depth, CColour* colours,
-                        CLaneCounts& counts) const
+                        CLaneCounts* counts) const
     {
         if (hit.material != nullptr && !(hit.material->reflectivity > 0.0f))
             return;
@@ -187,28 +188,34 @@ private:
             return;
         CColour seen[maxPacketWidth];
         CLaneCounts reflectedCounts{};
-        shade(reflected, depth + 1, seen, reflectedCounts);
+        shade(reflected, depth + 1, seen, counts != nullptr ? &reflectedCounts : nullptr);
         for (int r = 0; r < reflected.count; ++r) {
             const int i = reflectedLanes[r];
             colours[i] += hit.materials[i]->reflectivity * seen[r];
-            counts.leafsVisited[i] += reflectedCounts.leafsVisited[r];
-            counts.intersectionTests[i] += reflectedCounts.intersectionTests[r];
+            if (counts != nullptr) {
+                counts->leafsVisited[i] += reflectedCounts.leafsVisited[r];
+                counts->intersectionTests[i] += reflectedCounts.intersectionTests[r];
+            }
         }
     }
 
-    // Traces the packet, rays of one kind, and adds its counts to the lanes of
-    // counts (lane k to lanes[k], or to lane k itself) and to its kind's.
-    void trace(const CRayPacket& rays, CRayKind kind, CPacketHits& hits, const int* lanes, CLaneCounts& counts) const
+    // Traces the packet, rays of one kind, and adds its counts to its kind's
+    // and to the lanes of counts, if any (lane k to lanes[k], or to lane k
+    // itself).
+    void trace(const CRayPacket& rays, CRayKind kind, CPacketHits& hits, const int* lanes, CLaneCounts* counts) const
     {
         kernel.trace(view, rays, hits, stack);
         long long leafs = 0, tests = 0;
         for (int k = 0; k < rays.count; ++k) {
-            const int lane = lanes != nullptr ? lanes[k] : k;
             leafs += hits.leafsVisited[k];
             tests += hits.intersectionTests[k];
-            counts.leafsVisited[lane] += hits.leafsVisited[k];
-            counts.intersectionTests[lane] += hits.intersectionTests[k];
         }
+        if (counts != nullptr)
+            for (int k = 0; k < rays.count; ++k) {
+                const int lane = lanes != nullptr ? lanes[k] : k;
+                counts->leafsVisited[lane] += hits.leafsVisited[k];
+                counts->intersectionTests[lane] += hits.intersectionTests[k];
+            }
         CRayKindCounts& packets = kinds[int(kind)];
         packets.rays += rays.count;
         packets.raysThroughBox += hits.raysThroughBox;
@@ -253,12 +260,13 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
             if (!kernel.cameraRays(setup, first, rays))
                 zeroLength();
             CColour colours[maxPacketWidth];
-            CLaneCounts counts{};
-            shader.shade(rays, 0, colours, counts);
             if (!counting) {
+                shader.shade(rays, 0, colours, nullptr);
                 sink.pixels(first, i, rays.count, colours);
                 continue;
             }
+            CLaneCounts counts{};
+            shader.shade(rays, 0, colours, &counts);
             for (int k = 0; k < rays.count; ++k) {
                 sink.pixel(first + k, i, colours[k]);
                 sink.pixelCounts(first + k, i, counts.leafsVisited[k], counts.intersectionTests[k]);
