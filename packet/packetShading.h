@@ -88,23 +88,23 @@ bool addLight(const CRayPacket& rays, const CRayPacket& towards, const CShadeLig
     // std::pow has no exact form in lanes: the library's, lane by lane, but
     // for a power of 0, which is 1 for every base (NaN too).
     const CShadeMaterial* shared = s.material;
-    alignas(64) float powered[W];
-    L::store(powered, hn);
-    if (shared != nullptr && shared->shininess == 0.0f) {
-        for (int b = litBits; b != 0; b &= b - 1)
-            powered[__builtin_ctz(unsigned(b))] = 1.0f;
-    } else if (shared != nullptr) {
-        for (int b = litBits; b != 0; b &= b - 1) {
-            const int lane = __builtin_ctz(unsigned(b));
-            powered[lane] = __builtin_powf(powered[lane], shared->shininess);
+    F specularWeight = L::set1(1.0f);
+    if (shared == nullptr || shared->shininess != 0.0f) {
+        alignas(64) float powered[W];
+        L::store(powered, hn);
+        if (shared != nullptr) {
+            for (int b = litBits; b != 0; b &= b - 1) {
+                const int lane = __builtin_ctz(unsigned(b));
+                powered[lane] = __builtin_powf(powered[lane], shared->shininess);
+            }
+        } else {
+            for (int b = litBits; b != 0; b &= b - 1) {
+                const int lane = __builtin_ctz(unsigned(b));
+                powered[lane] = __builtin_powf(powered[lane], s.shininess[lane]);
+            }
         }
-    } else {
-        for (int b = litBits; b != 0; b &= b - 1) {
-            const int lane = __builtin_ctz(unsigned(b));
-            powered[lane] = __builtin_powf(powered[lane], s.shininess[lane]);
-        }
+        specularWeight = L::load(powered);
     }
-    const F specularWeight = L::load(powered);
 
     for (int c = 0; c < 3; ++c) {
         F ambient, diffuse, specular;
