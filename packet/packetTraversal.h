@@ -208,8 +208,11 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
 
 // The walk of tracePacket; fromEye as the packet's.
 template <class L, bool fromEye>
-void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
+void walkPacket(const CPacketSceneView& sceneView, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
 {
+    // A copy of the view, which the walk's stores to out cannot reach: its
+    // arrays' addresses need not be read again after each of them.
+    const CPacketSceneView scene = sceneView;
     static_assert(sizeof(CStackEntry<L>) <= packetStackEntryBytes, "stack entries outgrow their memory");
     using F = typename L::F;
     using M = typename L::M;
