@@ -33,13 +33,15 @@ std::map<int, std::unique_ptr<CFenceScene>>& scenes()
     return built;
 }
 
-CRayTracer* sceneTracer(int panels)
+const CFenceScene& benchScene(int panels)
 {
     std::unique_ptr<CFenceScene>& scene = scenes()[panels];
     if (!scene)
         scene = quietFenceScene(panels);
-    return scene->tracer;
+    return *scene;
 }
+
+CRayTracer* sceneTracer(int panels) { return benchScene(panels).tracer; }
 
 void traceFrames(benchmark::State& state, int width, int height, int panels, int threads,
                  CPixelCounting counting = CPixelCounting::off)
@@ -105,7 +107,16 @@ void BM_FrameProgress(benchmark::State& state)
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     const int threads = int(state.range(2));
-    const CSettingRenderer renderer(sceneTracer(500), camera, state.range(3) != 0);
+    const CFenceScene& scene = benchScene(500);
+    CTreeBuild build;
+    build.maxNumObjInLeaf = benchLeafSize;
+    build.maxTreeDepth = benchTreeDepth;
+    std::unique_ptr<CSettingRenderer> built;
+    {
+        CSilentStandardOutput silence;
+        built = std::make_unique<CSettingRenderer>(scene.head, 1, scene.lights, build, camera, state.range(3) != 0);
+    }
+    const CSettingRenderer& renderer = *built;
     const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
     CProgressLine progress(sink, state.range(4) != 0, std::chrono::milliseconds(0));
     progress.setLabel("[1/1] fence 500 leaf 5 depth 20");

@@ -68,7 +68,7 @@ void BM_SplitBuild(benchmark::State& state)
         auto tracer = std::make_unique<CRayTracer>(chain.head, 1, chain.lights, build);
         benchmark::DoNotOptimize(tracer->root);
         state.PauseTiming();
-        statistics = treeStatistics(tracer->root, build.split.costs);
+        statistics = treeStatistics(pointerTreeCells(tracer->root), build.split.costs);
         tracer.reset();
         state.ResumeTiming();
     }
@@ -106,7 +106,7 @@ void BM_SplitFrame(benchmark::State& state)
         benchmark::DoNotOptimize(frame.image.rgb.data());
         last = frame.statistics;
     }
-    const CTreeStatistics statistics = treeStatistics(tracer->root, build.split.costs);
+    const CTreeStatistics statistics = treeStatistics(pointerTreeCells(tracer->root), build.split.costs);
     const double rays = double(last.shadeRays + last.shadowTestRays);
     state.counters["visits/ray"] = double(last.leafsVisited) / rays;
     state.counters["tests/ray"] = double(last.intersectionTests) / rays;

@@ -1,23 +1,20 @@
 #include "bsp/treeCells.h"
 
-#include "bsp/bspLeaf.h"
-#include "bsp/treeWalk.h"
-
 namespace {
 
-class CCellCollector : public CTreeVisitor {
+class CCellCollector : public CCellVisitor {
 public:
-    bool internalNode(const CBSPInternalNode&, int) override { return true; }
-    void leaf(const CBSPLeaf& leaf, int) override { cells.push_back({leaf.box, int(leaf.objects->size())}); }
+    void internalCell(const CBoundingBox&, int) override {}
+    void leafCell(const CBoundingBox& box, int, int objects, std::size_t) override { cells.push_back({box, objects}); }
 
     std::vector<CTreeCell> cells;
 };
 
 }  // namespace
 
-std::vector<CTreeCell> treeCells(const CBSPNode* root)
+std::vector<CTreeCell> treeCells(const CCellWalk& cells)
 {
     CCellCollector collector;
-    walkTree(root, collector);
+    cells(collector);
     return std::move(collector.cells);
 }

@@ -2,9 +2,8 @@
 
 #include <vector>
 
+#include "bsp/cellWalk.h"
 #include "geometry/boundingBox.h"
-
-class CBSPNode;
 
 // One leaf of a tree as a picture of the tree needs it: its cell and how many
 // objects it lists.
@@ -13,6 +12,6 @@ struct CTreeCell {
     int objects = 0;
 };
 
-// Every leaf under root, back before front, as traversal order meets them
-// when it takes the back child first.
-std::vector<CTreeCell> treeCells(const CBSPNode* root);
+// Every leaf among a tree's cells, back before front, as traversal order
+// meets them when it takes the back child first.
+std::vector<CTreeCell> treeCells(const CCellWalk& cells);

@@ -5,7 +5,6 @@
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/sahSplit.h"
-#include "bsp/treeWalk.h"
 
 int leafSizeBin(int objects)
 {
@@ -25,25 +24,22 @@ namespace {
 
 // Counts each node into the statistics as the walk meets it; the leaves'
 // sizes are kept for the median.
-class CStatisticsVisitor : public CTreeVisitor {
+class CStatisticsVisitor : public CCellVisitor {
 public:
-    CStatisticsVisitor(CTreeStatistics& statistics, const CBoundingBox& rootBox)
-        : statistics(statistics), rootArea(surfaceArea(rootBox))
-    {
-    }
+    explicit CStatisticsVisitor(CTreeStatistics& statistics) : statistics(statistics) {}
 
-    bool internalNode(const CBSPInternalNode& node, int) override
+    void internalCell(const CBoundingBox& box, int depth) override
     {
+        meetRoot(box, depth);
         ++statistics.nodes;
         statistics.memoryBytes += sizeof(CBSPInternalNode);
-        statistics.predictedTraversals += share(node.box);
-        return true;
+        statistics.predictedTraversals += share(box);
     }
 
-    void leaf(const CBSPLeaf& leaf, int depth) override
+    void leafCell(const CBoundingBox& box, int depth, int objects, std::size_t listCapacity) override
     {
+        meetRoot(box, depth);
         ++statistics.nodes;
-        const int objects = int(leaf.objects->size());
         sizes.push_back(objects);
         statistics.emptyLeaves += objects == 0;
         statistics.deepestLeaf = std::max(statistics.deepestLeaf, depth);
@@ -52,8 +48,8 @@ public:
         if (statistics.leafSizes.size() <= bin)
             statistics.leafSizes.resize(bin + 1, 0);
         ++statistics.leafSizes[bin];
-        statistics.memoryBytes += sizeof(CBSPLeaf) + sizeof(CObjectList) + leaf.objects->capacity() * sizeof(CObject*);
-        const double p = share(leaf.box);
+        statistics.memoryBytes += sizeof(CBSPLeaf) + sizeof(CObjectList) + listCapacity * sizeof(CObject*);
+        const double p = share(box);
         statistics.predictedLeafVisits += p;
         statistics.predictedTests += p * double(objects);
     }
@@ -61,24 +57,29 @@ public:
     std::vector<int> sizes;
 
 private:
+    // The root's cell is the first the walk meets.
+    void meetRoot(const CBoundingBox& box, int depth)
+    {
+        if (depth == 0)
+            rootArea = surfaceArea(box);
+    }
+
     // The chance that a line meeting the root box meets a convex cell inside
     // it is the ratio of their surface areas; summed over cells, the expected
     // count.
     double share(const CBoundingBox& box) const { return rootArea > 0.0 ? surfaceArea(box) / rootArea : 1.0; }
 
     CTreeStatistics& statistics;
-    const double rootArea;
+    double rootArea = 0.0;
 };
 
 }  // namespace
 
-CTreeStatistics treeStatistics(const CBSPNode* root, const CSahCosts& costs)
+CTreeStatistics treeStatistics(const CCellWalk& cells, const CSahCosts& costs)
 {
     CTreeStatistics statistics;
-    if (root == nullptr)
-        return statistics;
-    CStatisticsVisitor visitor(statistics, root->box);
-    walkTree(root, visitor);
+    CStatisticsVisitor visitor(statistics);
+    cells(visitor);
 
     std::vector<int>& sizes = visitor.sizes;
     statistics.leaves = (long long)sizes.size();

@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "bsp/cellWalk.h"
 #include "bsp/splitRule.h"
-
-class CBSPNode;
 
 // A built tree's shape, memory and expected cost.
 struct CTreeStatistics {
@@ -20,7 +19,7 @@ struct CTreeStatistics {
     // Leaves by size: bin 0 the empty ones, bin 1 one object, bin k > 1 those
     // of 2^(k-2) + 1 to 2^(k-1) objects (see leafSizeBin).
     std::vector<long long> leafSizes;
-    std::size_t memoryBytes = 0;  // nodes, lists and their entries as allocated
+    std::size_t memoryBytes = 0;  // the pointer tree's nodes, lists and their entries as allocated
     // Per ray through the root box, for rays spread evenly over all lines that
     // meet it, each followed through the whole box (no stop at a hit): the
     // internal nodes and leaves it passes, the objects it tests, and what the
@@ -36,5 +35,6 @@ int leafSizeBin(int objects);
 int leafSizeBinFirst(int bin);
 int leafSizeBinLast(int bin);
 
-// Walks the tree under root once; costs weigh the predicted cost.
-CTreeStatistics treeStatistics(const CBSPNode* root, const CSahCosts& costs);
+// Walks a tree's cells once; costs weigh the predicted cost. A tree in
+// either form gives the same figures.
+CTreeStatistics treeStatistics(const CCellWalk& cells, const CSahCosts& costs);

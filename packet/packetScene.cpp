@@ -12,8 +12,8 @@
 #include "bsp/treeLimits.h"
 #include "bsp/treeWalk.h"
 #include "geometry/light.h"
-#include "geometry/square.h"
 #include "packet/materialTable.h"
+#include "packet/packetObjects.h"
 #include "tracer/rayTracer.h"
 
 namespace {
@@ -107,7 +107,7 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
         const std::size_t end = std::min(chain.size(), std::size_t(task + 1) * objectsPerTask);
         for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i) {
             CObject* object = chain[i];
-            if (dynamic_cast<CSquare*>(object) == nullptr) {
+            if (!isPacketObject(object)) {
                 allSquares = false;
                 return;
             }

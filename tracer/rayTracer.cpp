@@ -1,12 +1,12 @@
 #include "tracer/rayTracer.h"
 
 #include <algorithm>
-#include <iostream>
 #include <memory>
 #include <thread>
 
 #include "bsp/bspLeaf.h"
 #include "bsp/buildBSPTree.h"
+#include "tracer/buildMessages.h"
 
 namespace {
 
@@ -31,15 +31,11 @@ CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, const
         sceneBox.merge(object->box);
     }
 
-    // Each line is flushed as it is printed: a large build or a long first frame
-    // follows, and the line must not wait for it in a buffer.
-    std::cout << "Building BSP tree with " << objects->size() << " objects\n" << std::flush;
+    printBuildStart(objects->size());
     root = buildBSPTree(objects.release(), sceneBox, build, totals);
     numLeafs += totals.leaves;
     numObjInLeafs += totals.objectRefs;
-
-    std::cout << "Done. Tree contains " << totals.leaves << " leaves, with an average of "
-              << totals.averageObjectsPerLeaf() << " objects per leaf.\n" << std::flush;
+    printBuildDone(totals);
 
     numLights = lightCount;
     lights = lightArray;

@@ -11,7 +11,6 @@
 #include "display/camera.h"
 #include "display/frame.h"
 #include "geometry/object.h"
-#include "tracer/rayTracer.h"
 
 namespace {
 
@@ -55,9 +54,8 @@ CVec3df cameraDirection(const CCamera& camera, float xs, float ys)
     return ((-camera.w + camera.u * xs) + camera.v * ys).normalise();
 }
 
-// The camera and where a grid of its rays first meets the scene. The rays
-// count on the calling thread's counters, which every frame resets first.
-CArea cameraArea(CRayTracer& tracer, const CCamera& camera, const CFrame& frame)
+// The camera and where a grid of its rays first meets the scene.
+CArea cameraArea(const CEyeRayHit& eyeRayHit, const CCamera& camera, const CFrame& frame)
 {
     CArea area{camera.eye[2], camera.eye[2], camera.eye[0], camera.eye[0], camera.eye[1], camera.eye[1]};
     const int steps = 48;
@@ -66,11 +64,8 @@ CArea cameraArea(CRayTracer& tracer, const CCamera& camera, const CFrame& frame)
             const float ys = (2.0f * float(i) / float(steps) - 1.0f) * frame.T;
             const float xs = (2.0f * float(j) / float(steps) - 1.0f) * frame.A;
             const CVec3df d = cameraDirection(camera, xs, ys);
-            CRay ray(camera.eye, d);
-            CHitList hits;
-            tracer.intersect(ray, hits);
-            if (hits.count > 0) {
-                const float t = hits.hits[0].t;
+            float t = 0.0f;
+            if (eyeRayHit(d, t)) {
                 area.include(camera.eye[2] + d[2] * t, camera.eye[0] + d[0] * t, camera.eye[1] + d[1] * t);
             }
         }
@@ -487,14 +482,14 @@ void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<c
 
 }  // namespace
 
-CTreeScene treeScene(CRayTracer& tracer, const CObject* objects, const CCamera& camera, int imageWidth,
-                     int imageHeight, CTreeView view)
+CTreeScene treeScene(const CBoundingBox& sceneBox, const CEyeRayHit& eyeRayHit, const CObject* objects,
+                     const CCamera& camera, int imageWidth, int imageHeight, CTreeView view)
 {
     const CFrame frame = makeFrame(camera.fov, std::max(imageWidth, 1), std::max(imageHeight, 1));
-    const CBoundingBox& box = tracer.root->box;
+    const CBoundingBox& box = sceneBox;
     CArea area{box.zmin, box.zmax, box.xmin, box.xmax, box.ymin, box.ymax};
     if (view == CTreeView::camera)
-        area = cameraArea(tracer, camera, frame);
+        area = cameraArea(eyeRayHit, camera, frame);
     area.include(camera.eye[2], camera.eye[0], camera.eye[1]);
     CTreeScene scene{area.zmin, area.zmax, area.xmin, area.xmax, area.ymin, area.ymax, {}};
     // Only what the picture can show: the objects over the ground in view, with its room around it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 
 class CCamera;
 class CObject;
-class CRayTracer;
+class CVec3df;
 
 // One tree of a tree picture: the name of the rule that built it and its
 // cells, as treeCells gives them.
@@ -19,7 +20,7 @@ struct CRuleTree {
     std::vector<CTreeCell> cells;
 };
 
-// What a tree picture shows of a scene, taken while its tracer stands: the
+// What a tree picture shows of a scene, taken while its tree stands: the
 // box of the world in view (the scene box, or what the camera sees) with the
 // camera, and the boxes of the objects in it. Every tree of one scene shares it.
 struct CTreeScene {
@@ -27,10 +28,15 @@ struct CTreeScene {
     std::vector<CBoundingBox> objects;
 };
 
-// The scene of tracer's objects for a picture from camera, for an image of
-// imageWidth x imageHeight, in the view asked for.
-CTreeScene treeScene(CRayTracer& tracer, const CObject* objects, const CCamera& camera, int imageWidth,
-                     int imageHeight, CTreeView view);
+// The nearest hit's distance along the ray from the camera's eye in
+// direction, as the pixel loop finds it; false when there is none.
+using CEyeRayHit = std::function<bool(const CVec3df& direction, float& t)>;
+
+// The scene of the objects in sceneBox for a picture from camera, for an
+// image of imageWidth x imageHeight, in the view asked for; the camera's view
+// is found by tracing rays with eyeRayHit.
+CTreeScene treeScene(const CBoundingBox& sceneBox, const CEyeRayHit& eyeRayHit, const CObject* objects,
+                     const CCamera& camera, int imageWidth, int imageHeight, CTreeView view);
 
 // Trees of one scene seen from above, the x-z plane with distance along the
 // fence to the right, and beside that from the side, the x-y plane on the

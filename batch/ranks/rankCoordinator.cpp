@@ -199,7 +199,7 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
         frame.threads = settings.threads;
         return traceFrame(frame, counting, rowsDone);
     };
-    timeSettingFrames(frameAcrossRanks, *tree.tracer, settings, frameReports, lastImage, progress,
+    timeSettingFrames(frameAcrossRanks, *tree.renderer, settings, frameReports, lastImage, progress,
                        pictures.visitor(setting, fence), result);
     tree.clear();
     return result;

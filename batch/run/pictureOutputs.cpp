@@ -77,12 +77,12 @@ CLastFrameVisitor CPictureOutputs::visitor(const CTreeSetting& setting, const CO
 {
     if (!settings.needsPixelCounts() && settings.treeImagePath.empty())
         return nullptr;
-    return [this, setting, fence](CRayTracer& tracer, const CRendering& frame) {
-        writeSetting(setting, fence, tracer, frame);
+    return [this, setting, fence](const CSettingRenderer& tree, const CRendering& frame) {
+        writeSetting(setting, fence, tree, frame);
     };
 }
 
-void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* fence, CRayTracer& tracer,
+void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* fence, const CSettingRenderer& tree,
                                    const CRendering& frame)
 {
     const std::string caption = settingCaption(setting, settings);
@@ -121,7 +121,7 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
         reportPictures.push_back(pictures);
     }
     if (!settings.treeImagePath.empty() || !settings.reportDirectory.empty())
-        ruleTrees.add(setting, tracer, fence);
+        ruleTrees.add(setting, tree, fence);
     const std::size_t reportRow = settings.reportDirectory.empty() ? std::size_t(-1) : reportPictures.size() - 1;
     if (settings.costImagePrefix.empty() && settings.reportDirectory.empty())
         return;

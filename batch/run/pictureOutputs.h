@@ -69,6 +69,6 @@ private:
     void written(const char* option, const std::string& error);
     // An earlier report's files that this run did not write, so that the folder shows this run alone.
     void removeEarlierReportFiles(bool plotMissing) const;
-    void writeSetting(const CTreeSetting& setting, const CObject* fence, CRayTracer& tracer,
+    void writeSetting(const CTreeSetting& setting, const CObject* fence, const CSettingRenderer& tree,
                       const CRendering& frame);
 };

@@ -1,15 +1,15 @@
 #include "batch/run/ruleTrees.h"
 
 #include "batch/options/sweep.h"
+#include "batch/run/settingRenderer.h"
 #include "bsp/treeCells.h"
-#include "tracer/rayTracer.h"
 
 CRuleTrees::CRuleTrees(const CBatchSettings& runSettings, CWriter writer)
     : settings(runSettings), write(std::move(writer))
 {
 }
 
-void CRuleTrees::add(const CTreeSetting& setting, CRayTracer& tracer, const CObject* objects)
+void CRuleTrees::add(const CTreeSetting& setting, const CSettingRenderer& tree, const CObject* objects)
 {
     if (!waiting.empty()) {
         CTreeSetting same = setting;
@@ -18,10 +18,12 @@ void CRuleTrees::add(const CTreeSetting& setting, CRayTracer& tracer, const CObj
             finish();
     }
     if (waiting.empty())
-        scene = treeScene(tracer, objects, settings.camera, settings.width, settings.height, settings.treeView);
+        scene = treeScene(
+            tree.sceneBox(), [&tree](const CVec3df& direction, float& t) { return tree.eyeRayHit(direction, t); },
+            objects, settings.camera, settings.width, settings.height, settings.treeView);
     // The rules are named once the run has several.
     const std::string rule = settings.splits.size() > 1 ? splitRuleName(setting.split) : "";
-    waiting.push_back({setting, {rule, treeCells(tracer.root)}});
+    waiting.push_back({setting, {rule, treeCells(tree.cells())}});
     if (setting.split == settings.splits.back())
         finish();
 }

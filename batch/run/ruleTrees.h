@@ -8,7 +8,7 @@
 #include "batch/pictures/treePicture.h"
 
 class CObject;
-class CRayTracer;
+class CSettingRenderer;
 
 // The trees of one scene and numbers under each split rule of the run, held
 // until every rule's tree has come (the rule is the sweep's innermost
@@ -22,8 +22,8 @@ public:
 
     CRuleTrees(const CBatchSettings& runSettings, CWriter writer);
 
-    // A setting's tree, while its tracer stands.
-    void add(const CTreeSetting& setting, CRayTracer& tracer, const CObject* objects);
+    // A setting's tree over objects, while it stands.
+    void add(const CTreeSetting& setting, const CSettingRenderer& tree, const CObject* objects);
 
     // Passes on the trees that still wait: those whose scene and numbers
     // lost a later rule's tree to a failure.

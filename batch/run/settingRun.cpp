@@ -17,7 +17,6 @@
 #include "bsp/treeTooLarge.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
-#include "tracer/rayTracer.h"
 
 namespace {
 
@@ -85,12 +84,7 @@ CSettingTree::CSettingTree() = default;
 
 CSettingTree::~CSettingTree() { clear(); }
 
-void CSettingTree::clear()
-{
-    // The renderer reads the tracer's tree.
-    renderer.reset();
-    tracer.reset();
-}
+void CSettingTree::clear() { renderer.reset(); }
 
 bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& setting, const CBatchSettings& settings,
                       CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result)
@@ -104,10 +98,8 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
             std::optional<CSilentStandardOutput> silence;
             if (treeMessages == CTreeMessages::discarded || build > 0)
                 silence.emplace();
-            tree.tracer.reset(new CRayTracer(fence, 1, lights, settingTreeBuild(setting, settings)));
-            // The packet tracer's flat copy of the tree is part of the build.
-            tree.renderer = std::make_unique<CSettingRenderer>(tree.tracer.get(), settings.camera, settings.reference,
-                                                               settings.threads, settings.kernel);
+            tree.renderer = std::make_unique<CSettingRenderer>(fence, 1, lights, settingTreeBuild(setting, settings),
+                                                               settings.camera, settings.reference, settings.kernel);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {
@@ -120,14 +112,14 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
         buildTimes.push_back(millisecondsSince(buildStart));
     }
     spreadOf(buildTimes, result.buildMs, result.buildMinMs, result.buildMaxMs);
-    result.leaves = tree.tracer->totals.leaves;
-    result.averageObjectsPerLeaf = tree.tracer->totals.averageObjectsPerLeaf();
-    result.tree = treeStatistics(tree.tracer->root, settings.sahCosts);
+    result.leaves = tree.renderer->totals().leaves;
+    result.averageObjectsPerLeaf = tree.renderer->totals().averageObjectsPerLeaf();
+    result.tree = treeStatistics(tree.renderer->cells(), settings.sahCosts);
     result.packetBytes = tree.renderer->packetBytes();
     return true;
 }
 
-void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
+void timeSettingFrames(const CFrameSource& traceFrame, const CSettingRenderer& tree, const CBatchSettings& settings,
                         std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
                         const CLastFrameVisitor& visitLastFrame, CSettingResult& result)
 {
@@ -167,7 +159,7 @@ void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const
             printFrameReport(*frameReports, rendering.statistics);
         if (frame + 1 == total) {
             if (visitLastFrame)
-                visitLastFrame(tracer, rendering);
+                visitLastFrame(tree, rendering);
             if (lastImage != nullptr)
                 *lastImage = std::move(rendering.image);
         }
@@ -188,6 +180,6 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
         frame = renderer.renderFrame(settings.width, settings.height, settings.threads, counting, rowsDone);
         return std::string();
     };
-    timeSettingFrames(frameHere, *tree.tracer, settings, frameReports, lastImage, progress, visitLastFrame, result);
+    timeSettingFrames(frameHere, renderer, settings, frameReports, lastImage, progress, visitLastFrame, result);
     return result;
 }

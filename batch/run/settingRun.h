@@ -19,14 +19,13 @@ class CFenceCache;
 class CObject;
 class CLight;
 class CProgressLine;
-class CRayTracer;
 
 // Where a build's two tree messages go.
 enum class CTreeMessages { toStandardOutput, discarded };
 
 // What a caller does with a setting's tree and last frame before the tree is
 // freed: draw its pictures.
-using CLastFrameVisitor = std::function<void(CRayTracer& tracer, const CRendering& lastFrame)>;
+using CLastFrameVisitor = std::function<void(const CSettingRenderer& tree, const CRendering& lastFrame)>;
 
 // A result with what the settings say of every setting: its size, threads and frames.
 CSettingResult startSettingResult(const CTreeSetting& setting, const CBatchSettings& settings);
@@ -43,9 +42,8 @@ CTreeBuild settingTreeBuild(const CTreeSetting& setting, const CBatchSettings& s
 CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, const CBatchSettings& settings,
                       CSettingResult& result);
 
-// The tree of one setting with the renderer over it, freed renderer first.
+// The tree of one setting with the renderer over it.
 struct CSettingTree {
-    std::unique_ptr<CRayTracer> tracer;
     std::unique_ptr<CSettingRenderer> renderer;
 
     CSettingTree();
@@ -76,7 +74,7 @@ using CFrameSource =
 // when it is given; the last frame's image is kept in lastImage when that is
 // given; progress, when given, watches each frame; visitLastFrame, when
 // given, sees the last frame and the tree.
-void timeSettingFrames(const CFrameSource& traceFrame, CRayTracer& tracer, const CBatchSettings& settings,
+void timeSettingFrames(const CFrameSource& traceFrame, const CSettingRenderer& tree, const CBatchSettings& settings,
                         std::ostream* frameReports, CImage* lastImage, CProgressLine* progress,
                         const CLastFrameVisitor& visitLastFrame, CSettingResult& result);
 

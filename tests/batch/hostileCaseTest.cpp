@@ -1182,6 +1182,18 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
     {
+        // The pointer tree, which only the reference loop builds, runs out as the flat tree does.
+        CHostileCase c{"BatchReferenceOutOfMemoryForTheTree", CProgram::batch,
+                       withSmall({"--leaf", "-1", "--depth", "1000", "--reference"}), addressLimit};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte}); };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: out of memory while building the BSP tree\n";
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_EQ(p.output(), "Building BSP tree with 11 objects\n");
+        };
+        cases.push_back(c);
+    }
+    {
         CHostileCase c{"BatchOutOfMemoryForTheImage", CProgram::batch, {"--size", "16384x16384", "--fence", "10"},
                        addressLimit};
         c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte / 2}); };

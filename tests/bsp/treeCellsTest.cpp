@@ -17,7 +17,7 @@ TEST(TreeCellsTest, OneCellPerLeafCoveringTheSceneBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fence << " " << c.leaf << " " << c.depth);
         const CFenceScene scene(c.fence, c.leaf, c.depth);
-        const std::vector<CTreeCell> cells = treeCells(scene.tracer->root);
+        const std::vector<CTreeCell> cells = treeCells(pointerTreeCells(scene.tracer->root));
         ASSERT_EQ(int(cells.size()), scene.tracer->totals.leaves);
         const CBoundingBox& sceneBox = scene.tracer->root->box;
         const double sceneVolume = double(sceneBox.xmax - sceneBox.xmin) * double(sceneBox.ymax - sceneBox.ymin) *
@@ -36,6 +36,6 @@ TEST(TreeCellsTest, OneCellPerLeafCoveringTheSceneBox)
     }
 }
 
-TEST(TreeCellsTest, NoTreeNoCells) { EXPECT_TRUE(treeCells(nullptr).empty()); }
+TEST(TreeCellsTest, NoTreeNoCells) { EXPECT_TRUE(treeCells(pointerTreeCells(nullptr)).empty()); }
 
 }  // namespace

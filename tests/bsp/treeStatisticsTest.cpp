@@ -53,7 +53,7 @@ TEST(TreeStatisticsTest, CountsTheShapeOfKnownTrees)
                 scene.add(makeBox(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f));
         }
         const std::unique_ptr<CBSPNode> root(buildTree(scene.list(), scene.bounds(), c.leafSize, c.depth));
-        const CTreeStatistics s = treeStatistics(root.get(), CSahCosts());
+        const CTreeStatistics s = treeStatistics(pointerTreeCells(root.get()), CSahCosts());
         EXPECT_EQ(s.nodes, c.nodes);
         EXPECT_EQ(s.leaves, c.leaves);
         EXPECT_EQ(s.emptyLeaves, c.empty);
@@ -82,7 +82,7 @@ TEST(TreeStatisticsTest, HistogramHoldsEveryLeafInItsBin)
             }
             const std::unique_ptr<CBSPNode> root(
                 buildTree(scene.list(), scene.bounds(), leafSize, 12, ruleOf(kind)));
-            const CTreeStatistics s = treeStatistics(root.get(), CSahCosts());
+            const CTreeStatistics s = treeStatistics(pointerTreeCells(root.get()), CSahCosts());
             std::vector<long long> expected;
             long long references = 0;
             for (const CLeafAt& at : leavesOf(root.get())) {
@@ -160,7 +160,7 @@ TEST(TreeStatisticsTest, PredictedCostMatchesRandomLinesThroughTheRootBox)
         CSplitRule rule = ruleOf(kind);
         rule.costs = costs;
         const std::unique_ptr<CBSPNode> root(buildTree(scene.list(), scene.bounds(), 2, 10, rule));
-        const CTreeStatistics s = treeStatistics(root.get(), costs);
+        const CTreeStatistics s = treeStatistics(pointerTreeCells(root.get()), costs);
 
         struct CCell {
             CBoundingBox box;

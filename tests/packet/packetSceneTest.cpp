@@ -178,6 +178,14 @@ TEST(PacketSceneTest, FlatBuildFailsAsTheTracerDoes)
     EXPECT_EQ(CPacketScene::build(stubs.head(), 0, nullptr, camera.eye, CTreeBuild(), totals), nullptr);
 }
 
+// The name of the loop a renderer over the chain at head traces with.
+std::string rendererName(CObject* head, bool reference, const std::string& kernel = std::string())
+{
+    return quietly([&] { return std::make_unique<CSettingRenderer>(head, 0, nullptr, CTreeBuild(), camera, reference,
+                                                                    kernel); })
+        ->name();
+}
+
 // Objects the kernels cannot test keep the batch tool on the reference loop.
 TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
 {
@@ -187,17 +195,18 @@ TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
     const std::unique_ptr<CRayTracer> tracer =
         quietly([&] { return std::make_unique<CRayTracer>(stubs.head(), 0, nullptr, 1, 4); });
     EXPECT_EQ(CPacketScene::compile(*tracer, camera.eye), nullptr);
-    EXPECT_STREQ(CSettingRenderer(tracer.get(), camera, false).name(), "reference");
+    EXPECT_EQ(rendererName(stubs.head(), false), "reference");
 
     const std::unique_ptr<CFenceScene> fence = quietFence(3, 5, 20);
-    EXPECT_STREQ(CSettingRenderer(fence->tracer, camera, true).name(), "reference");
-    EXPECT_EQ(std::string(CSettingRenderer(fence->tracer, camera, false).name()), std::string("packet ") + bestPacketKernel().name);
+    EXPECT_EQ(rendererName(fence->head, true), "reference");
+    EXPECT_EQ(rendererName(fence->head, false), std::string("packet ") + bestPacketKernel().name);
 }
 
 // A cut whose plane is not at right angles to an axis, which the kernels do
-// not walk, keeps the tree on the reference loop: as the root of the one
-// subtree a single thread copies, and as a node of the top that several
-// threads share.
+// not walk, gives no flat copy of the tree: as the root of the one subtree a
+// single thread copies, and as a node of the top that several threads share.
+// (The batch tool builds its flat tree from the chain, whose cuts are all at
+// right angles to an axis.)
 TEST(PacketSceneTest, CutOffTheAxesLeavesTheReferenceLoop)
 {
     const struct {
@@ -214,7 +223,6 @@ TEST(PacketSceneTest, CutOffTheAxesLeavesTheReferenceLoop)
         root->plane.nz = p.nz;
         for (int threads : {1, 4})
             EXPECT_EQ(CPacketScene::compile(*fence->tracer, camera.eye, threads), nullptr) << threads << " threads";
-        EXPECT_STREQ(CSettingRenderer(fence->tracer, camera, false).name(), "reference");
     }
 }
 
@@ -224,12 +232,10 @@ TEST(PacketSceneTest, RendererTracesWithTheKernelNamed)
 {
     const std::unique_ptr<CFenceScene> fence = quietFence(3, 5, 20);
     for (const CPacketKernel* kernel : availablePacketKernels())
-        EXPECT_EQ(std::string(CSettingRenderer(fence->tracer, camera, false, 1, kernel->name).name()),
-                  std::string("packet ") + kernel->name);
+        EXPECT_EQ(rendererName(fence->head, false, kernel->name), std::string("packet ") + kernel->name);
     for (const char* name : {"", "avx512", "none"})
-        EXPECT_EQ(std::string(CSettingRenderer(fence->tracer, camera, false, 1, name).name()),
-                  std::string("packet ") + bestPacketKernel().name) << name;
-    EXPECT_STREQ(CSettingRenderer(fence->tracer, camera, true, 1, "scalar").name(), "reference");
+        EXPECT_EQ(rendererName(fence->head, false, name), std::string("packet ") + bestPacketKernel().name) << name;
+    EXPECT_EQ(rendererName(fence->head, true, "scalar"), "reference");
 }
 
 // The names a user can give are those of the kernels of every build; the

@@ -15,6 +15,8 @@
 
 #include "batch/run/pictureOutputs.h"
 #include "batch/pictures/costPicture.h"
+#include "batch/run/fenceCache.h"
+#include "batch/run/settingRenderer.h"
 #include "app/fenceScene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
@@ -482,11 +484,13 @@ TEST_F(BatchPicturesTest, NoDifferenceWithoutBothFrames)
     settings.differencePrefix = file("d");
     CPictureOutputs pictures(settings);
     ASSERT_EQ(pictures.prepare(), "");
-    const CFenceScene scene(5, 5, 20);
-    const CRendering frame = renderOffscreen(camera, scene.tracer, 20, 10, 1, CPixelCounting::on);
-    const CLastFrameVisitor visit = pictures.visitor({5, 5, 20}, scene.head);
+    CFenceCache scene;
+    CObject* fence = scene.scene(CSceneChoice{CSceneKind::fence, 5});
+    const CSettingRenderer tree(fence, 1, scene.lights(), CTreeBuild(), camera, false);
+    const CRendering frame = tree.renderFrame(20, 10, 1, CPixelCounting::on);
+    const CLastFrameVisitor visit = pictures.visitor({5, 5, 20}, fence);
     ASSERT_TRUE(visit);
-    visit(*scene.tracer, frame);
+    visit(tree, frame);
     testing::internal::CaptureStderr();
     EXPECT_EQ(pictures.finish({}), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

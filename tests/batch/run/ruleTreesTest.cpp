@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/fenceScene.h"
+#include "app/scene.h"
+#include "batch/run/settingRenderer.h"
 #include "bsp/treeCells.h"
-#include "tracer/rayTracer.h"
+#include "support/quietBuild.h"
 
 namespace {
 
@@ -20,6 +21,26 @@ struct CWritten {
     std::vector<std::pair<std::string, std::size_t>> trees;
 
     bool operator==(const CWritten& other) const { return rule == other.rule && trees == other.trees; }
+};
+
+// A fence of five panels with a tree of the leaf size and depth over it.
+class CFenceTree {
+public:
+    CFenceTree(int leaf, int depth) : head(buildFence(5))
+    {
+        CTreeBuild build;
+        build.maxNumObjInLeaf = leaf;
+        build.maxTreeDepth = depth;
+        tree = quietly([&] { return std::make_unique<CSettingRenderer>(head, 0, nullptr, build, startCamera(), false); });
+    }
+    ~CFenceTree()
+    {
+        tree.reset();
+        freeFence(head);
+    }
+
+    CObject* const head;
+    std::unique_ptr<CSettingRenderer> tree;
 };
 
 // The trees of a scene and numbers wait for the run's last rule; each setting
@@ -42,21 +63,21 @@ TEST(RuleTreesTest, EachSettingGetsItsOwnTreeFirstOnceEveryRuleHasCome)
         written.push_back(w);
     });
     // Two trees of one scene that differ, standing in for the two rules'.
-    const CFenceScene coarse(5, 5, 2), fine(5, 1, 6);
-    const std::size_t coarseCells = treeCells(coarse.tracer->root).size();
-    const std::size_t fineCells = treeCells(fine.tracer->root).size();
+    const CFenceTree coarse(5, 2), fine(1, 6);
+    const std::size_t coarseCells = treeCells(coarse.tree->cells()).size();
+    const std::size_t fineCells = treeCells(fine.tree->cells()).size();
     ASSERT_NE(coarseCells, fineCells);
 
-    trees.add({5, 5, 2, false, CSceneKind::fence, CKind::sah}, *coarse.tracer, coarse.head);
+    trees.add({5, 5, 2, false, CSceneKind::fence, CKind::sah}, *coarse.tree, coarse.head);
     EXPECT_TRUE(written.empty()) << "the midpoint rule's tree is still to come";
-    trees.add({5, 5, 2, false, CSceneKind::fence, CKind::midpoint}, *fine.tracer, fine.head);
+    trees.add({5, 5, 2, false, CSceneKind::fence, CKind::midpoint}, *fine.tree, fine.head);
     EXPECT_EQ(written, (std::vector<CWritten>{{CKind::sah, {{"sah", coarseCells}, {"midpoint", fineCells}}},
                                               {CKind::midpoint, {{"midpoint", fineCells}, {"sah", coarseCells}}}}));
 
     // The midpoint tree of leaf 1 failed: the next numbers' tree sends it on alone.
     written.clear();
-    trees.add({5, 1, 6, false, CSceneKind::fence, CKind::sah}, *fine.tracer, fine.head);
-    trees.add({5, 5, 6, false, CSceneKind::fence, CKind::sah}, *coarse.tracer, coarse.head);
+    trees.add({5, 1, 6, false, CSceneKind::fence, CKind::sah}, *fine.tree, fine.head);
+    trees.add({5, 5, 6, false, CSceneKind::fence, CKind::sah}, *coarse.tree, coarse.head);
     EXPECT_EQ(written, (std::vector<CWritten>{{CKind::sah, {{"sah", fineCells}}}}));
     // And the last one's at the end.
     trees.finish();
@@ -73,8 +94,8 @@ TEST(RuleTreesTest, OneRuleWritesEachTreeAtOnceUnnamed)
     CRuleTrees trees(settings, [&](const CTreeSetting& setting, const CTreeScene&, const std::vector<CRuleTree>& given) {
         written.push_back({setting.split, {{given.at(0).rule, given.size()}}});
     });
-    const CFenceScene scene(5, 2, 4);
-    trees.add({5, 2, 4}, *scene.tracer, scene.head);
+    const CFenceTree scene(2, 4);
+    trees.add({5, 2, 4}, *scene.tree, scene.head);
     EXPECT_EQ(written, (std::vector<CWritten>{{CKind::midpoint, {{"", 1}}}}));
 }
 
