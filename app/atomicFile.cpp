@@ -1,9 +1,12 @@
 #include "app/atomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -376,6 +379,119 @@ std::string COutputCheck::add(const std::string& option, const std::string& path
     if (!added)
         return refuse(earlier->second + " writes the same file");
     return {};
+}
+
+namespace {
+
+bool startsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The middle of a name that begins and ends as a pattern's names do, or none.
+bool middleOf(const std::string& name, const std::string& before, const std::string& after, std::string& middle)
+{
+    if (name.size() <= before.size() + after.size() || !startsWith(name, before) || !endsWith(name, after))
+        return false;
+    middle = name.substr(before.size(), name.size() - before.size() - after.size());
+    return true;
+}
+
+}  // namespace
+
+bool COutputCheck::coversPatterns(const std::vector<CPattern>& patterns, const CMiddles& middles)
+{
+    const std::function<bool(const std::string&)>& isMiddle = middles.accepts;
+    const std::string& added = middles.added;
+    struct CPlace {
+        std::string folder;     // as spelt
+        std::string canonical;  // through any symlinks
+        std::string nameStart;  // the part of before in the folder
+    };
+    std::vector<CPlace> places;
+    for (const CPattern& pattern : patterns) {
+        const std::string sample = pattern.before + "x" + pattern.after;
+        const std::string folder = folderOf(sample);
+        auto known = state->folders.find(folder);
+        if (known == state->folders.end())
+            known = state->folders.emplace(folder, examineFolder(folder, pattern.inNewFolder)).first;
+        const CFolder& found = known->second;
+        if (found.notFolder || found.error != 0)
+            return false;
+        const std::string nameStart = nameOf(sample).substr(0, nameOf(sample).size() - 1 - pattern.after.size());
+        const std::size_t longest = nameStart.size() + middles.longest + pattern.after.size();
+        if ((found.longestName > 0 && longest > std::size_t(found.longestName)) ||
+            pattern.before.size() + middles.longest + pattern.after.size() >= PATH_MAX ||
+            found.canonical.size() + 1 + longest >= PATH_MAX)
+            return false;
+        places.push_back({folder, found.canonical, nameStart});
+    }
+
+    std::string middle;
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+        const std::string& after = patterns[p].after;
+        // Another pattern's names in the same folder that could be these: with
+        // the same beginning, an ending that is this one's with more before it,
+        // which no middle could end in, cannot.
+        for (std::size_t q = p + 1; q < patterns.size(); ++q) {
+            const std::string& other = patterns[q].after;
+            if (places[q].canonical != places[p].canonical ||
+                (!startsWith(places[p].nameStart, places[q].nameStart) &&
+                 !startsWith(places[q].nameStart, places[p].nameStart)) ||
+                (!endsWith(after, other) && !endsWith(other, after)))
+                continue;
+            const std::string extra = after.size() > other.size() ? after.substr(0, after.size() - other.size())
+                                                                  : other.substr(0, other.size() - after.size());
+            if (places[p].nameStart != places[q].nameStart || extra.empty() ||
+                middles.lastCharacters.find(extra.back()) != std::string::npos)
+                return false;
+        }
+        // An output already added by one of these names.
+        for (const auto& [file, writer] : state->files)
+            if (folderOf(file) == places[p].canonical &&
+                middleOf(nameOf(file), places[p].nameStart, after, middle) && middle != added && isMiddle(middle))
+                return false;
+    }
+
+    // What the folders hold already: only plain files by these names, and none of them the program's own streams.
+    struct stat streams[2];
+    for (int fd = 1; fd <= 2; ++fd)
+        if (fstat(fd, &streams[fd - 1]) != 0)
+            streams[fd - 1].st_ino = 0;
+    std::vector<std::string> listed;
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+        if (std::find(listed.begin(), listed.end(), places[p].canonical) != listed.end())
+            continue;
+        listed.push_back(places[p].canonical);
+        struct stat folderStatus;
+        if (stat(places[p].folder.c_str(), &folderStatus) != 0) {
+            if (patterns[p].inNewFolder && errno == ENOENT)
+                continue;
+            return false;
+        }
+        DIR* folder = opendir(places[p].folder.c_str());
+        if (folder == nullptr)
+            return false;
+        bool plain = true;
+        for (const dirent* entry; plain && (entry = readdir(folder)) != nullptr;) {
+            const std::string name = entry->d_name;
+            for (std::size_t q = 0; q < patterns.size() && plain; ++q) {
+                if (places[q].canonical != places[p].canonical ||
+                    !middleOf(name, places[q].nameStart, patterns[q].after, middle) || middle == added ||
+                    !isMiddle(middle))
+                    continue;
+                plain = entry->d_type == DT_REG;
+                for (const struct stat& stream : streams)
+                    plain = plain && !(stream.st_ino == entry->d_ino && stream.st_dev == folderStatus.st_dev);
+            }
+        }
+        closedir(folder);
+        if (!plain)
+            return false;
+    }
+    return true;
 }
 
 std::string outputPathProblem(const std::string& path)

@@ -50,6 +50,32 @@ public:
     // its name checked against the folder that will hold that one.
     std::string add(const std::string& option, const std::string& path, bool inNewFolder = false);
 
+    // Names made by one rule: a fixed beginning (its folder and the start of
+    // the name), a part of no slash that differs from name to name, and a
+    // fixed ending.
+    struct CPattern {
+        std::string option;
+        std::string before;
+        std::string after;
+        bool inNewFolder = false;
+    };
+
+    // The middles of the patterns' names.
+    struct CMiddles {
+        std::function<bool(const std::string&)> accepts;
+        std::size_t longest = 0;
+        std::string lastCharacters;  // those a middle may end in
+        std::string added;           // the one whose names were added
+    };
+
+    // Whether every name before + middle + after of the patterns, for each
+    // middle but the one added, is sure to pass add() without being added: a
+    // writable folder, no name too long, nothing in the folder by such a
+    // name but plain files other than the standard streams, and no name that
+    // another pattern or an added output could also make. False when it
+    // cannot be sure: add the names one by one.
+    bool coversPatterns(const std::vector<CPattern>& patterns, const CMiddles& middles);
+
 private:
     struct CState;
     CState* state;

@@ -219,10 +219,25 @@ std::string outputPathsProblem(const CBatchSettings& settings)
     COutputCheck check;
     // A report folder yet to be made must be one that can be made.
     std::string problem = reportMadeLater ? check.add("--report", outputs.reportFolder()) : "";
-    outputs.forEach([&](const std::string& option, const std::string& path, bool inReportFolder) {
+    const CRunOutputs::CTaker add = [&](const std::string& option, const std::string& path, bool inReportFolder) {
         if (problem.empty())
             problem = check.add(option, path, inReportFolder && reportMadeLater);
-    });
+    };
+    outputs.forEachOfNoSetting(add);
+    if (problem.empty() && outputs.hasSettingFiles()) {
+        // The first setting's names one by one; the others by the rules that make them, when those are
+        // sure to make no name that fails or is taken, and else one by one too.
+        const std::vector<CTreeSetting> all = sweepSettings(settings);
+        outputs.forEachOfSetting(all.front(), add);
+        if (problem.empty() && all.size() > 1) {
+            std::vector<COutputCheck::CPattern> patterns = outputs.settingPatterns(all.front());
+            for (COutputCheck::CPattern& pattern : patterns)
+                pattern.inNewFolder = pattern.inNewFolder && reportMadeLater;
+            if (!check.coversPatterns(patterns, outputs.settingTags(all.front())))
+                for (std::size_t s = 1; s < all.size() && problem.empty(); ++s)
+                    outputs.forEachOfSetting(all[s], add);
+        }
+    }
     return problem.empty() ? problem : batchPrefix + problem;
 }
 

@@ -1,11 +1,13 @@
 #include "batch/run/runOutputs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <optional>
 
 #include "app/outputTarget.h"
 #include "batch/options/sweep.h"
+#include "bsp/automaticDepth.h"
 
 namespace {
 
@@ -179,30 +181,80 @@ std::vector<std::string> CRunOutputs::reportPaths() const
 
 void CRunOutputs::forEach(const CTaker& take) const
 {
+    forEachOfNoSetting(take);
+    if (hasSettingFiles())
+        for (const CTreeSetting& setting : sweepSettings(settings))
+            forEachOfSetting(setting, take);
+}
+
+void CRunOutputs::forEachOfNoSetting(const CTaker& take) const
+{
     const auto some = [&](const std::string& option, const std::string& path, bool inReportFolder = false) {
         if (!path.empty())
             take(option, path, inReportFolder);
     };
-    const auto counts = [&](const std::string& option, const CCountFiles& files) {
-        for (const std::string& path : files.paths())
-            some(option, path);
-    };
     some(settings.imageOption, settings.imagePath);
     some("--csv", settings.csvPath);
     some("--plot", settings.plotPath);
-    counts("--diff-image", difference());
+    for (const std::string& path : difference().paths())
+        some("--diff-image", path);
     for (const std::string& path : reportPaths())
         some("--report", path, true);
+}
 
-    const bool perSetting = !settings.costImagePrefix.empty() || !settings.treeImagePath.empty() || !folder.empty();
-    if (!perSetting)
-        return;
-    for (const CTreeSetting& setting : sweepSettings(settings)) {
-        const CSettingFiles files = settingFiles(setting);
-        counts("--cost-image", files.cost);
-        some("--tree-image", files.tree.picture);
-        some("--tree-image", files.tree.cells);
-        for (const std::string& path : files.reportPaths())
-            some("--report", path, true);
-    }
+bool CRunOutputs::hasSettingFiles() const
+{
+    return !settings.costImagePrefix.empty() || !settings.treeImagePath.empty() || !folder.empty();
+}
+
+void CRunOutputs::forEachOfSetting(const CTreeSetting& setting, const CTaker& take) const
+{
+    const CSettingFiles files = settingFiles(setting);
+    for (const std::string& path : files.cost.paths())
+        if (!path.empty())
+            take("--cost-image", path, false);
+    for (const std::string& path : {files.tree.picture, files.tree.cells})
+        if (!path.empty())
+            take("--tree-image", path, false);
+    for (const std::string& path : files.reportPaths())
+        if (!path.empty())
+            take("--report", path, true);
+}
+
+std::vector<COutputCheck::CPattern> CRunOutputs::settingPatterns(const CTreeSetting& setting) const
+{
+    const std::string tag = settingTag(setting);
+    std::vector<COutputCheck::CPattern> patterns;
+    forEachOfSetting(setting, [&](const std::string& option, const std::string& path, bool inReportFolder) {
+        // The tag is the last of its kind in the name: the endings after it hold no numbers.
+        const std::size_t at = path.rfind(tag);
+        patterns.push_back({option, path.substr(0, at), path.substr(at + tag.size()), inReportFolder});
+    });
+    return patterns;
+}
+
+COutputCheck::CMiddles CRunOutputs::settingTags(const CTreeSetting& added) const
+{
+    COutputCheck::CMiddles tags;
+    tags.accepts = [this](const std::string& text) {
+        const std::optional<CTreeSetting> setting = settingOfTag(text);
+        return setting && isRunSetting(*setting);
+    };
+    for (const CTreeSetting& setting : sweepSettings(settings))
+        tags.longest = std::max(tags.longest, settingTag(setting).size());
+    // A number, or the heuristic's "-sah".
+    tags.lastCharacters = "0123456789h";
+    tags.added = settingTag(added);
+    return tags;
+}
+
+bool CRunOutputs::isRunSetting(const CTreeSetting& setting) const
+{
+    const auto among = [](const auto& values, const auto& value) {
+        return std::find(values.begin(), values.end(), value) != values.end();
+    };
+    const bool depth = settings.automaticDepth ? setting.depth == automaticTreeDepth(setting.fenceSize + 1LL)
+                                               : among(settings.depths, setting.depth);
+    return among(settings.scenes, setting.scene) && among(settings.fenceSizes, setting.fenceSize) &&
+           among(settings.leafSizes, setting.leafSize) && depth && among(settings.splits, setting.split);
 }

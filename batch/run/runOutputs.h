@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/atomicFile.h"
 #include "batch/files/imageFile.h"
 #include "batch/options/batchSettings.h"
 #include "batch/options/treeSetting.h"
@@ -59,12 +60,22 @@ public:
     // folder is the report's, made only when the run starts.
     using CTaker = std::function<void(const std::string& option, const std::string& path, bool inReportFolder)>;
     void forEach(const CTaker& take) const;
+    // The same in two parts: the files of no one setting, then each setting's.
+    void forEachOfNoSetting(const CTaker& take) const;
+    bool hasSettingFiles() const;
+    void forEachOfSetting(const CTreeSetting& setting, const CTaker& take) const;
+
+    // A sweep's files of every setting as the rules that name them around
+    // their tag, found from this setting's names; and the run's tags.
+    std::vector<COutputCheck::CPattern> settingPatterns(const CTreeSetting& setting) const;
+    COutputCheck::CMiddles settingTags(const CTreeSetting& added) const;
 
 private:
     const CBatchSettings& settings;
     std::string folder;  // the report's, without a trailing slash
 
     std::string inReport(const std::string& name) const;
+    bool isRunSetting(const CTreeSetting& setting) const;
 };
 
 // "f500-l5-d20": a setting in file names, led by the scene's name for another

@@ -644,6 +644,9 @@ std::vector<CHostileCase> hostileCases()
          "RayTracerBatch: --report: cannot write 'r/difference-tests.csv': --csv writes the same file\n"},
         {"SweptNameTooLong", {"--leaf", "1,2", "--cost-image", std::string(240, 'n')},
          "File name too long\n"},
+        // 255 characters for the first setting's names, 261 for the second's.
+        {"SweptLaterNameTooLong", {"--leaf", "1,1000000", "--cost-image", std::string(234, 'n')},
+         "-f10-l1000000-d20-leafs.png': File name too long\n"},
     };
     for (const auto& d : derivedDuplicates) {
         CHostileCase c{d.label, CProgram::batch, withSmall(d.arguments)};
@@ -652,6 +655,28 @@ std::vector<CHostileCase> hostileCases()
         c.errors = d.message;
         c.entries = {"r"};
         c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
+    }
+    // A later setting's name that the folder holds already: as a directory, or a link to another output.
+    {
+        CHostileCase c{"SweptNameTakenByADirectory", CProgram::batch, withSmall({"--leaf", "1,2", "--cost-image", "p"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) { fs::create_directory(t.directory / "p-f10-l2-d20-tests.png"); };
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --cost-image: cannot write 'p-f10-l2-d20-tests.png': it is a directory\n";
+        c.entries = {"p-f10-l2-d20-tests.png"};
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"SweptNameLinkedToTheTable", CProgram::batch,
+                       withSmall({"--leaf", "1,2", "--cost-image", "p", "--csv", "t.csv"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions&) {
+            t.write("t.csv", oldContents);
+            t.symlink("t.csv", "p-f10-l2-d20-leafs.csv");
+        };
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --cost-image: cannot write 'p-f10-l2-d20-leafs.csv': --csv writes the same file\n";
+        c.entries = {"p-f10-l2-d20-leafs.csv", "t.csv"};
+        c.intact = {"t.csv"};
         cases.push_back(c);
     }
     {
