@@ -88,7 +88,7 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace {
 
-std::uint64_t fnv1a64(const std::vector<std::uint8_t>& bytes)
+std::uint64_t fnv1a64(const decltype(CImage::rgb)& bytes)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (std::uint8_t byte : bytes) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-const std::vector<long long>& counterValues(const CPixelCounts& counts, CCostCounter counter)
+const CCountVector& counterValues(const CPixelCounts& counts, CCostCounter counter)
 {
     return counter == CCostCounter::leafsVisited ? counts.leafsVisited : counts.intersectionTests;
 }
@@ -24,7 +24,7 @@ CRgb differenceColour(CCountScale scale, long long difference, long long maximum
 CImage costMap(const CPixelCounts& counts, CCostCounter counter, CCountScale scale, long long rangeMaximum)
 {
     CImage map(counts.width, counts.height);
-    const std::vector<long long>& values = counterValues(counts, counter);
+    const CCountVector& values = counterValues(counts, counter);
     const long long most = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
     const long long maximum = std::max(most, rangeMaximum);
     for (std::size_t i = 0; i < values.size(); ++i) {

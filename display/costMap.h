@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "display/colourMap.h"
 #include "display/countScale.h"
 #include "display/image.h"
@@ -11,7 +9,7 @@
 enum class CCostCounter { leafsVisited, intersectionTests };
 
 // The counter's values, top row first.
-const std::vector<long long>& counterValues(const CPixelCounts& counts, CCostCounter counter);
+const CCountVector& counterValues(const CPixelCounts& counts, CCostCounter counter);
 
 // "leafs" or "tests": how the counter's files are named.
 const char* counterFileWord(CCostCounter counter);

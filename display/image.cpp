@@ -7,6 +7,15 @@ CImage::CImage(int imageWidth, int imageHeight)
 {
 }
 
+CImage CImage::unset(int imageWidth, int imageHeight)
+{
+    CImage image;
+    image.width = imageWidth;
+    image.height = imageHeight;
+    image.rgb.resize(std::size_t(imageWidth) * std::size_t(imageHeight) * 3);
+    return image;
+}
+
 namespace {
 
 // A colour's four channels at once, in the compiler's vector types (SSE2 or

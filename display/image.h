@@ -1,18 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "bsp/largeArray.h"
 #include "maths/colour.h"
 
 // An 8-bit RGB image, top row first, as a window's framebuffer holds it.
 struct CImage {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
+    CLargeArray<std::uint8_t> rgb;  // width * height * 3 bytes
 
     CImage() = default;
+    // A black image.
     CImage(int imageWidth, int imageHeight);
+    // An image whose pixels are yet to be set, every one of them, by the caller.
+    static CImage unset(int imageWidth, int imageHeight);
 
     // Stores the colour of pixel (column, row), row 0 being the bottom row.
     void setPixel(int column, int row, const CColour& colour) { setPixels(column, row, 1, &colour); }

@@ -64,9 +64,11 @@ CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const 
     CRendering rendering;
     rendering.band = cutToFrame(requested);
     const CBand& band = rendering.band;
-    rendering.image = CImage(band.width, band.rows());
+    // Every pixel is set by the worker that traces its row, which touches the
+    // buffers' memory first.
+    rendering.image = CImage::unset(band.width, band.rows());
     if (counting == CPixelCounting::on)
-        rendering.counts = CPixelCounts(band.width, band.rows());
+        rendering.counts = CPixelCounts::unset(band.width, band.rows());
     // An empty band keeps no counts either way.
     if (band.width == 0 || band.rows() == 0)
         return rendering;

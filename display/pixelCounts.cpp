@@ -8,6 +8,16 @@ CPixelCounts::CPixelCounts(int countsWidth, int countsHeight)
 {
 }
 
+CPixelCounts CPixelCounts::unset(int countsWidth, int countsHeight)
+{
+    CPixelCounts counts;
+    counts.width = countsWidth;
+    counts.height = countsHeight;
+    counts.leafsVisited.resize(std::size_t(countsWidth) * std::size_t(countsHeight));
+    counts.intersectionTests.resize(std::size_t(countsWidth) * std::size_t(countsHeight));
+    return counts;
+}
+
 void CPixelCounts::set(int column, int row, long long leafs, long long tests)
 {
     const std::size_t i = index(column, height - 1 - row);

@@ -1,19 +1,26 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+
+#include "bsp/largeArray.h"
 
 // The leaf visits and intersection tests made for each pixel of an image (its
 // camera ray, shadow rays and reflected rays), stored as CImage stores colours:
 // top row first.
+// One count per pixel.
+using CCountVector = CLargeArray<long long>;
+
 struct CPixelCounts {
     int width = 0;
     int height = 0;
-    std::vector<long long> leafsVisited;       // width * height
-    std::vector<long long> intersectionTests;  // width * height
+    CCountVector leafsVisited;       // width * height
+    CCountVector intersectionTests;  // width * height
 
     CPixelCounts() = default;
+    // Counts of zero.
     CPixelCounts(int countsWidth, int countsHeight);
+    // Counts yet to be set, every one of them, by the caller.
+    static CPixelCounts unset(int countsWidth, int countsHeight);
 
     bool empty() const { return leafsVisited.empty(); }
 

@@ -90,7 +90,7 @@ std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter co
     if (!canvas->problem().empty())
         return canvas;
 
-    const std::vector<long long>& values = counterValues(counts, counter);
+    const CCountVector& values = counterValues(counts, counter);
     const long long most = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
     const long long maximum = std::max(most, rangeMaximum);
     const long long total = std::accumulate(values.begin(), values.end(), 0LL);
@@ -125,8 +125,8 @@ std::unique_ptr<CCanvas> differencePicture(const CPixelCounts& first, const CPix
     if (!canvas->problem().empty())
         return canvas;
 
-    const std::vector<long long>& a = counterValues(first, counter);
-    const std::vector<long long>& b = counterValues(second, counter);
+    const CCountVector& a = counterValues(first, counter);
+    const CCountVector& b = counterValues(second, counter);
     long long largest = 0, lowest = 0, highest = 0;
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {

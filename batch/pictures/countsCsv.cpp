@@ -22,12 +22,12 @@ std::string grid(int width, int height, Value valueAt)
 
 }  // namespace
 
-std::string countsCsv(const std::vector<long long>& values, int width, int height)
+std::string countsCsv(const CCountVector& values, int width, int height)
 {
     return grid(width, height, [&](std::size_t i) { return values[i]; });
 }
 
-std::string differenceCsv(const std::vector<long long>& first, const std::vector<long long>& second, int width,
+std::string differenceCsv(const CCountVector& first, const CCountVector& second, int width,
                           int height)
 {
     return grid(width, height, [&](std::size_t i) { return second[i] - first[i]; });

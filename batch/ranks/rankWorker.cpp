@@ -80,7 +80,7 @@ public:
         MPI_Send(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, coordinator,
                  mpiTag(CTag::bandPixels), MPI_COMM_WORLD);
         if (counting == CPixelCounting::on) {
-            for (const std::vector<long long>* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests})
+            for (const CCountVector* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests})
                 MPI_Send(counts->data(), int(counts->size()), MPI_LONG_LONG, coordinator, mpiTag(CTag::bandCounts),
                          MPI_COMM_WORLD);
         }

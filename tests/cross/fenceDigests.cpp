@@ -33,8 +33,8 @@ const CSetting settings[] = {
 };
 
 // FNV-1a over the bytes of a vector's elements, continuing from hash.
-template <typename T>
-std::uint64_t digest(const std::vector<T>& values, std::uint64_t hash = 14695981039346656037ull)
+template <typename T, typename Allocator>
+std::uint64_t digest(const std::vector<T, Allocator>& values, std::uint64_t hash = 14695981039346656037ull)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(values.data());
     for (std::size_t i = 0; i < values.size() * sizeof(T); ++i)

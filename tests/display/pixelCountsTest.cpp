@@ -13,7 +13,7 @@
 
 namespace {
 
-long long sum(const std::vector<long long>& values) { return std::accumulate(values.begin(), values.end(), 0LL); }
+long long sum(const CCountVector& values) { return std::accumulate(values.begin(), values.end(), 0LL); }
 
 struct CCountCase {
     int fence, leaf, depth, width, height;

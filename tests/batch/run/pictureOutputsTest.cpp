@@ -114,7 +114,7 @@ TEST_F(BatchPicturesTest, CostFilesHoldThePixelLoopsCounts)
         for (const auto& row : grid)
             ASSERT_EQ(row.size(), std::size_t(width));
         const std::vector<long long> values = flatten(grid);
-        EXPECT_EQ(values, counterValues(reference.counts, c.counter));
+        EXPECT_THAT(values, ::testing::ElementsAreArray(counterValues(reference.counts, c.counter)));
         EXPECT_EQ(std::accumulate(values.begin(), values.end(), 0LL), printed(made.out, c.statistic));
 
         CImage picture;
