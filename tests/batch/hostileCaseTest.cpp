@@ -38,6 +38,7 @@
 #include "app/pngWriter.h"
 #include "batch/files/vectorImageCheck.h"
 #include "support/childProcess.h"
+#include "support/csvFields.h"
 #include "support/memoryHeavyLock.h"
 #include "support/mpirunChild.h"
 #include "support/scratchDirectoryTest.h"
@@ -298,16 +299,8 @@ constexpr unsigned long long gigabyte = 1000000000ull;
 // The field of a CSV row under the header's name (no field here holds a comma).
 std::string csvField(const std::string& header, const std::string& row, const std::string& name)
 {
-    const auto split = [](const std::string& line) {
-        std::vector<std::string> fields;
-        std::size_t start = 0;
-        for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-            fields.push_back(line.substr(start, comma - start));
-        fields.push_back(line.substr(start));
-        return fields;
-    };
-    const std::vector<std::string> names = split(header);
-    const std::vector<std::string> fields = split(row);
+    const std::vector<std::string> names = csvFields(header);
+    const std::vector<std::string> fields = csvFields(row);
     const auto at = std::find(names.begin(), names.end(), name);
     if (at == names.end() || std::size_t(at - names.begin()) >= fields.size())
         return "<no field " + name + ">";

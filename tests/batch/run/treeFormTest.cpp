@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/csvFields.h"
 #include "support/scratchDirectoryTest.h"
 #include "support/toolRun.h"
 
@@ -24,16 +25,6 @@ const CTimeout runLimit(120000);
 const std::set<std::string> fieldsOfTheRun = {"build_ms",     "frame_ms",     "mrays_per_s",  "frame_min_ms",
                                               "frame_max_ms", "build_min_ms", "build_max_ms", "counted_frame_ms",
                                               "packet_bytes"};
-
-std::vector<std::string> csvFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-        fields.push_back(line.substr(start, comma - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
 
 class CTreeFormTest : public CScratchDirectoryTest {
 protected:
