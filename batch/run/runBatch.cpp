@@ -1,6 +1,8 @@
 #include "batch/options/programName.h"
 #include "batch/run/runBatch.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +201,25 @@ void useBatchMessages()
     setFatalMessagePrefix(batchPrefix);
 }
 
+namespace {
+
+template <typename T>
+bool repeats(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return std::adjacent_find(values.begin(), values.end()) != values.end();
+}
+
+// Whether a swept list names a value twice, so that two settings share a tag and
+// their files a name: the rules that make the names cannot tell, one by one can.
+bool repeatsAValue(const CBatchSettings& settings)
+{
+    return repeats(settings.scenes) || repeats(settings.fenceSizes) || repeats(settings.leafSizes) ||
+           repeats(settings.depths) || repeats(settings.splits);
+}
+
+}  // namespace
+
 std::string outputPathsProblem(const CBatchSettings& settings)
 {
     const std::string& report = settings.reportDirectory;
@@ -233,7 +254,7 @@ std::string outputPathsProblem(const CBatchSettings& settings)
             std::vector<COutputCheck::CPattern> patterns = outputs.settingPatterns(all.front());
             for (COutputCheck::CPattern& pattern : patterns)
                 pattern.inNewFolder = pattern.inNewFolder && reportMadeLater;
-            if (!check.coversPatterns(patterns, outputs.settingTags(all.front())))
+            if (repeatsAValue(settings) || !check.coversPatterns(patterns, outputs.settingTags(all.front())))
                 for (std::size_t s = 1; s < all.size() && problem.empty(); ++s)
                     outputs.forEachOfSetting(all[s], add);
         }

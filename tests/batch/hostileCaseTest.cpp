@@ -635,6 +635,11 @@ std::vector<CHostileCase> hostileCases()
         {"ReportsDifferenceAndTheTable",
          {"--leaf", "1,2", "--diff-image", "d", "--report", "r", "--csv", "r/difference-tests.csv"},
          "RayTracerBatch: --report: cannot write 'r/difference-tests.csv': --csv writes the same file\n"},
+        // A value given twice makes two settings of one tag.
+        {"SweptLeafGivenTwice", {"--leaf", "2,2", "--cost-image", "p"},
+         "RayTracerBatch: --cost-image: cannot write 'p-f10-l2-d20-leafs.png': --cost-image writes the same file\n"},
+        {"SweptRuleGivenTwice", {"--split", "sah,sah", "--tree-image", "t.png"},
+         "RayTracerBatch: --tree-image: cannot write 't-f10-l5-d20-sah.png': --tree-image writes the same file\n"},
         {"SweptNameTooLong", {"--leaf", "1,2", "--cost-image", std::string(240, 'n')},
          "File name too long\n"},
         // 255 characters for the first setting's names, 261 for the second's.
