@@ -29,18 +29,23 @@ void keepFirst(std::string& first, const std::string& error)
 
 const CCostCounter counters[] = {CCostCounter::leafsVisited, CCostCounter::intersectionTests};
 
-// Both counters' pictures and counts, drawn and made once, into each set of files.
-std::vector<std::string> writeCountFiles(const std::vector<CCountFiles>& to, const CDrawn (&pictures)[2],
-                                         const std::string (&csv)[2])
+// Both counters' pictures and counts into each set of files, each made once and
+// held alone: made, written to every set, let go before the next is made.
+template <typename Draw, typename Table>
+std::vector<std::string> writeCountFiles(const std::vector<CCountFiles>& to, const Draw& draw, const Table& table)
 {
-    std::vector<std::string> errors;
-    for (const CCountFiles& files : to) {
-        std::string error;
-        keepFirst(error, writeCanvasFile(files.leafsPicture, files.format, *pictures[0]));
-        keepFirst(error, writeText(files.leafsCounts, csv[0]));
-        keepFirst(error, writeCanvasFile(files.testsPicture, files.format, *pictures[1]));
-        keepFirst(error, writeText(files.testsCounts, csv[1]));
-        errors.push_back(error);
+    std::vector<std::string> errors(to.size());
+    for (const CCostCounter counter : counters) {
+        const bool leafs = counter == CCostCounter::leafsVisited;
+        {
+            const CDrawn picture = draw(counter);
+            for (std::size_t t = 0; t < to.size(); ++t)
+                keepFirst(errors[t], writeCanvasFile(leafs ? to[t].leafsPicture : to[t].testsPicture, to[t].format,
+                                                     *picture));
+        }
+        const std::string csv = table(counter);
+        for (std::size_t t = 0; t < to.size(); ++t)
+            keepFirst(errors[t], writeText(leafs ? to[t].leafsCounts : to[t].testsCounts, csv));
     }
     return errors;
 }
@@ -67,14 +72,14 @@ std::vector<std::string> writeCostFiles(const std::vector<CCountFiles>& to, cons
                                         const std::string& caption, CCountScale scale,
                                         const CCostRangeMaximum& range)
 {
-    CDrawn pictures[2];
-    std::string csv[2];
-    for (std::size_t c = 0; c < 2; ++c) {
-        const bool leafs = counters[c] == CCostCounter::leafsVisited;
-        pictures[c] = costPicture(counts, counters[c], caption, scale, leafs ? range.leafsVisited : range.intersectionTests);
-        csv[c] = countsCsv(counterValues(counts, counters[c]), counts.width, counts.height);
-    }
-    return writeCountFiles(to, pictures, csv);
+    const auto draw = [&](CCostCounter counter) {
+        const bool leafs = counter == CCostCounter::leafsVisited;
+        return costPicture(counts, counter, caption, scale, leafs ? range.leafsVisited : range.intersectionTests);
+    };
+    const auto table = [&](CCostCounter counter) {
+        return countsCsv(counterValues(counts, counter), counts.width, counts.height);
+    };
+    return writeCountFiles(to, draw, table);
 }
 
 std::vector<std::string> writeDifferenceFiles(const std::vector<CCountFiles>& to, const CPixelCounts& first,
@@ -87,14 +92,14 @@ std::vector<std::string> writeDifferenceFiles(const std::vector<CCountFiles>& to
             errors.push_back(cannotWrite(files.leafsPicture, "the two settings' images differ in size"));
         return errors;
     }
-    CDrawn pictures[2];
-    std::string csv[2];
-    for (std::size_t c = 0; c < 2; ++c) {
-        pictures[c] = differencePicture(first, second, counters[c], firstCaption, secondCaption, scale);
-        csv[c] = differenceCsv(counterValues(first, counters[c]), counterValues(second, counters[c]), second.width,
-                               second.height);
-    }
-    return writeCountFiles(to, pictures, csv);
+    const auto draw = [&](CCostCounter counter) {
+        return differencePicture(first, second, counter, firstCaption, secondCaption, scale);
+    };
+    const auto table = [&](CCostCounter counter) {
+        return differenceCsv(counterValues(first, counter), counterValues(second, counter), second.width,
+                             second.height);
+    };
+    return writeCountFiles(to, draw, table);
 }
 
 std::vector<std::string> writeTreeFiles(const std::vector<CTreeFiles>& to, const CTreeScene& scene,

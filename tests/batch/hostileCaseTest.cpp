@@ -1261,6 +1261,20 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
     {
+        // A setting's cost pictures and counts are made one at a time: under a limit that holds
+        // one of them beside the frame's counts, all four are written.
+        CHostileCase c{"LargeCostPicturesOneAtATime", CProgram::batch,
+                       {"--size", "2000x2000", "--fence", "50", "--threads", "1", "--cost-image", "p", "--cost-range",
+                        "own"},
+                       addressLimit};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, 165000000}); };
+        c.entries = {"p-leafs.csv", "p-leafs.png", "p-tests.csv", "p-tests.png"};
+        c.check = [](CHostileCaseTest& t, const CChildProcess&) {
+            EXPECT_EQ(pngFileProblem(t.file("p-tests.png")), "");
+        };
+        cases.push_back(c);
+    }
+    {
         // Each thread reserves its stack in the address space: the limit lets only some start.
         CHostileCase c{"ThreadsBeyondTheLimit", CProgram::batch, withSmall({"--threads", "1024"}), addressLimit};
         c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte}); };
