@@ -168,18 +168,6 @@ int readWhole(const std::string& name, std::string& bytes)
     }
 }
 
-// Where a tool writes a file that is then copied into a device or a pipe.
-std::string scratchFolder()
-{
-    const char* folder = std::getenv("TMPDIR");
-    if (folder == nullptr || folder[0] != '/')
-        return "/tmp";
-    for (const char* c = folder; *c != '\0'; ++c)
-        if (*c == '\'' || *c == '"' || static_cast<unsigned char>(*c) < 0x20)
-            return "/tmp";
-    return folder;
-}
-
 // The scratch folder in messages, saying where it came from.
 std::string scratchFolderName(const std::string& folder)
 {
@@ -204,6 +192,17 @@ std::string finished(const std::string& path, int error)
 }
 
 }  // namespace
+
+std::string scratchFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || folder[0] != '/')
+        return "/tmp";
+    for (const char* c = folder; *c != '\0'; ++c)
+        if (*c == '\'' || *c == '"' || static_cast<unsigned char>(*c) < 0x20)
+            return "/tmp";
+    return folder;
+}
 
 void reportWrittenFiles(std::function<void(const std::string& path)> reporter)
 {

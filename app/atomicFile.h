@@ -30,6 +30,10 @@ std::string writeFileWith(const std::string& path, const CFileWriter& writer);
 // reporter, by its path as given; an empty reporter tells no one.
 void reportWrittenFiles(std::function<void(const std::string& path)> reporter);
 
+// The folder for files on their way elsewhere: TMPDIR when it is an absolute
+// path a message can quote, else /tmp.
+std::string scratchFolder();
+
 // Why path cannot take an output file, found before anything is traced: a
 // missing or unwritable folder, a directory in the way, a name too long.
 // Returns an error text as above, or an empty string.

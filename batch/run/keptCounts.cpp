@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 
+#include "app/atomicFile.h"
 #include "app/interruptCleanup.h"
 
 namespace {
@@ -57,21 +58,35 @@ CKeptCounts::~CKeptCounts()
         close(fd);
 }
 
+namespace {
+
+// A file of no name in the folder, or -1 with errno set. Where the file system
+// has no files without names, one that loses its name the moment it has one,
+// together as far as a stop signal goes.
+int unnamedFileIn(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    std::string name = folder + "/.corvel-counts-XXXXXX";
+    const CInterruptBlock block;
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        unlink(name.c_str());
+    return named;
+}
+
+}  // namespace
+
+// In the pictures' folder, so that the disk that takes them takes their counts;
+// in the scratch folder when that one takes no new files (outputs that are
+// devices or links in a folder that is not the run's to write).
 std::string CKeptCounts::open()
 {
-    const std::string& where = folder;
-    fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return {};
-    // Where the file system has no files without names, one that loses its
-    // name the moment it has one, together as far as a stop signal goes.
-    std::string name = where + "/.corvel-counts-XXXXXX";
-    const CInterruptBlock block;
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return systemError("cannot keep " + waiting);
-    unlink(name.c_str());
-    return {};
+    fd = unnamedFileIn(folder);
+    if (fd < 0 && scratchFolder() != folder)
+        fd = unnamedFileIn(scratchFolder());
+    return fd >= 0 ? std::string() : systemError("cannot keep " + waiting);
 }
 
 std::string CKeptCounts::keep(const CPixelCounts& counts, long long largest)

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 
 #include "support/scratchDirectoryTest.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,11 +58,34 @@ TEST_F(CKeptCountsTest, FramesComeBackWholeAndLeaveNoFile)
     }
 }
 
-TEST_F(CKeptCountsTest, AFolderThatIsNotThereIsTheReasonGiven)
+// A folder that takes no new file (outputs that are devices or links where
+// the run may not write) leaves the counts to the scratch folder, which keeps
+// no file either; only when neither takes one is the reason given.
+TEST_F(CKeptCountsTest, AFolderThatTakesNoFileLeavesTheCountsToTheScratchFolder)
 {
-    CKeptCounts kept(file("missing"));
-    EXPECT_EQ(kept.keep(frameUpTo(2, 2, 9), 9),
-              "cannot keep the counts that wait for the sweep's colour range: No such file or directory");
+    const char* const earlier = std::getenv("TMPDIR");
+    const std::string restore = earlier != nullptr ? earlier : "";
+    fs::create_directory(directory / "scratch");
+    ASSERT_EQ(setenv("TMPDIR", file("scratch").c_str(), 1), 0);
+    {
+        CKeptCounts kept(file("missing"));
+        ASSERT_EQ(kept.keep(frameUpTo(2, 2, 9), 9), "");
+        EXPECT_EQ(entries(), std::vector<std::string>{"scratch"});
+        EXPECT_TRUE(fs::is_empty(directory / "scratch"));
+        CPixelCounts back;
+        ASSERT_EQ(kept.fetch(0, back), "");
+        EXPECT_EQ(back.intersectionTests, frameUpTo(2, 2, 9).intersectionTests);
+    }
+    ASSERT_EQ(setenv("TMPDIR", file("no scratch").c_str(), 1), 0);
+    {
+        CKeptCounts kept(file("missing"));
+        EXPECT_EQ(kept.keep(frameUpTo(2, 2, 9), 9),
+                  "cannot keep the counts that wait for the sweep's colour range: No such file or directory");
+    }
+    if (earlier != nullptr)
+        setenv("TMPDIR", restore.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 }  // namespace
