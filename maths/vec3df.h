@@ -63,11 +63,14 @@ inline double normaliseInDouble(float x, float y, float z, float result[3])
     return length;
 }
 
+// What normalising a vector of length 0 says, wherever it is normalised.
+inline void normaliseZeroLength() { displayMessage(MSG_ERROR, "CVec3df::normalise. zero length"); }
+
 inline CVec3df CVec3df::normalise() const
 {
     float unit[3];
     if (normaliseInDouble(v[0], v[1], v[2], unit) == 0.0)
-        displayMessage(MSG_ERROR, "CVec3df::normalise. zero length");
+        normaliseZeroLength();
     return CVec3df(unit[0], unit[1], unit[2]);
 }
 

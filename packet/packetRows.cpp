@@ -13,9 +13,6 @@ namespace {
 
 float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// CVec3df::normalise's message for a vector of length 0.
-void zeroLength() { displayMessage(MSG_ERROR, "CVec3df::normalise. zero length"); }
-
 // What each ray of a packet cost, to be added to its pixel.
 struct CLaneCounts {
     long long leafsVisited[maxPacketWidth];
@@ -125,7 +122,7 @@ private:
     {
         CRayPacket towards;
         if (!kernel.towardsLight(hit, light, towards))
-            zeroLength();
+            normaliseZeroLength();
         // The shadow rays of the hits, in their order, as one packet.
         CRayPacket shadowRays;
         const bool allHit = hit.count == rays.count;
@@ -153,7 +150,7 @@ private:
             if (shadowHits.object[k] < 0)
                 litBits |= 1 << hit.lane[k];
         if (!kernel.addLight(rays, towards, light, litBits, hit))
-            zeroLength();
+            normaliseZeroLength();
     }
 
     // The reflected rays of the mirroring hit lanes, shaded one level deeper,
@@ -258,7 +255,7 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
             rays.fromEye = true;
             rays.anyHit = false;
             if (!kernel.cameraRays(setup, first, rays))
-                zeroLength();
+                normaliseZeroLength();
             CColour colours[maxPacketWidth];
             if (!counting) {
                 shader.shade(rays, 0, colours, nullptr);

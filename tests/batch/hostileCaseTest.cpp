@@ -1089,29 +1089,24 @@ std::vector<CHostileCase> hostileCases()
         {"StandardOutputReaderGone", "ImageOnAStandardOutputWithoutReader", CChildOutput::readerGone, "",
          "Broken pipe"},
     };
+    // The table, and the image itself, on a standard output that takes nothing.
     for (const auto& b : badOutputs) {
-        CHostileCase c{b.label, CProgram::batch, withSmall({"--leaf", "1,2", "--csv", "t.csv"})};
         const CChildOutput mode = b.mode;
         const std::string file = b.file;
-        c.prepare = [mode, file](CHostileCaseTest&, CChildOptions& o) {
+        const auto onThatOutput = [mode, file](CHostileCaseTest&, CChildOptions& o) {
             o.stdoutMode = mode;
             o.stdoutFile = file;
         };
-        c.exitCode = 1;
-        c.errors = std::string("RayTracerBatch: cannot write standard output: ") + b.reason + "\n";
-        c.entries = {"t.csv"};
-        c.check = [](CHostileCaseTest& t, const CChildProcess&) { expectCsvRows(t.contents(t.file("t.csv")), 2); };
-        cases.push_back(c);
-    }
-    // The image itself on a standard output that takes nothing.
-    for (const auto& b : badOutputs) {
+        CHostileCase table{b.label, CProgram::batch, withSmall({"--leaf", "1,2", "--csv", "t.csv"})};
+        table.prepare = onThatOutput;
+        table.exitCode = 1;
+        table.errors = std::string("RayTracerBatch: cannot write standard output: ") + b.reason + "\n";
+        table.entries = {"t.csv"};
+        table.check = [](CHostileCaseTest& t, const CChildProcess&) { expectCsvRows(t.contents(t.file("t.csv")), 2); };
+        cases.push_back(table);
+
         CHostileCase c{b.imageLabel, CProgram::batch, withSmall({"-o", "-"})};
-        const CChildOutput mode = b.mode;
-        const std::string file = b.file;
-        c.prepare = [mode, file](CHostileCaseTest&, CChildOptions& o) {
-            o.stdoutMode = mode;
-            o.stdoutFile = file;
-        };
+        c.prepare = onThatOutput;
         c.exitCode = 1;
         c.errors = std::string("RayTracerBatch: -o: cannot write '-': ") + b.reason + "\n";
         c.textOnErrors = true;
