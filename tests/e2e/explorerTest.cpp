@@ -94,12 +94,13 @@ protected:
 
     // The server may send the new window a second Expose or ConfigureNotify
     // after its first image (under load it often does), and each one traces
-    // a frame: the counts of a test start once the frames have stopped.
+    // a frame (under the sanitizers, one may take over half a second): the
+    // counts of a test start once the frames have stopped.
     void settle()
     {
         std::size_t seen = reports();
         while (program->waitForOutput([&](const std::string& out) { return frameReports(out).size() > seen; },
-                                      CTimeout(500)))
+                                      CTimeout(1500)))
             seen = reports();
         startReports = seen;
     }
