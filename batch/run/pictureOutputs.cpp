@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <iostream>
 #include <thread>
-#include <unordered_set>
 
 #include "app/atomicFile.h"
 #include "app/outputTarget.h"
@@ -204,21 +203,20 @@ void CPictureOutputs::costsNotWritten(const CTreeSetting& setting, std::size_t r
 
 void CPictureOutputs::removeEarlierReportFiles(bool plotMissing) const
 {
-    std::unordered_set<std::string> kept;
-    files.forEach([&](const std::string&, const std::string& path, bool inReportFolder) {
-        if (inReportFolder)
-            kept.insert(nameOf(path));
-    });
     // A plot or difference not written this time leaves no earlier one in its place.
-    if (plotMissing)
-        kept.erase(nameOf(files.reportPlot()));
-    if (reportDifference.leafs.empty())
-        for (const std::string& path : files.reportDifference().paths())
-            kept.erase(nameOf(path));
+    const auto writtenNow = [&](const std::string& name) {
+        if (plotMissing && name == nameOf(files.reportPlot()))
+            return false;
+        if (reportDifference.leafs.empty())
+            for (const std::string& path : files.reportDifference().paths())
+                if (name == nameOf(path))
+                    return false;
+        return files.isRunReportFileName(name);
+    };
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(settings.reportDirectory, ignored)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ignored) && isReportFileName(name) && kept.count(name) == 0)
+        if (entry.is_regular_file(ignored) && isReportFileName(name) && !writtenNow(name))
             std::filesystem::remove(entry.path(), ignored);
     }
 }

@@ -248,6 +248,20 @@ COutputCheck::CMiddles CRunOutputs::settingTags(const CTreeSetting& added) const
     return tags;
 }
 
+bool CRunOutputs::isRunReportFileName(const std::string& name) const
+{
+    if (isNameOf(reportPaths(), name))
+        return true;
+    if (folder.empty())
+        return false;
+    for (std::size_t tagEnd = 1; tagEnd < name.size(); ++tagEnd) {
+        const std::optional<CTreeSetting> setting = settingOfTag(name.substr(0, tagEnd));
+        if (setting && isRunSetting(*setting) && isNameOf(settingFiles(*setting).reportPaths(), name))
+            return true;
+    }
+    return false;
+}
+
 bool CRunOutputs::isRunSetting(const CTreeSetting& setting) const
 {
     const auto among = [](const auto& values, const auto& value) {

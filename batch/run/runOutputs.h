@@ -69,6 +69,9 @@ public:
     // their tag, found from this setting's names; and the run's tags.
     std::vector<COutputCheck::CPattern> settingPatterns(const CTreeSetting& setting) const;
     COutputCheck::CMiddles settingTags(const CTreeSetting& added) const;
+    // Whether a file of this name in the report's folder is one of this run's,
+    // told from the name alone, so that a long sweep gathers no list of names.
+    bool isRunReportFileName(const std::string& name) const;
 
 private:
     const CBatchSettings& settings;

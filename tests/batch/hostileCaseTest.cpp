@@ -596,6 +596,27 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
     {
+        // Over an earlier sweep: this sweep's every setting keeps its files, the others' go.
+        CHostileCase c{"SweepReportOverAnEarlierSweep", CProgram::batch, withSmall({"--leaf", "1,5", "--report", "r"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("r/index.html", "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                                    "<meta name=\"generator\" content=\"RayTracerBatch report\">\n");
+            for (const char* name : {"f10-l2-d20-image.png", "f10-l5-d19-leafs.csv", "f10-l1-d20-sah-tree.png",
+                                     "f10-l5-d20-tests.png", "plot.png"})
+                t.write(std::string("r/") + name, oldContents);
+            t.write("r/notes.txt", oldContents);
+            t.copyingGnuplot(o, t.wholePng().size());
+        };
+        c.entries = {"r", "r/index.html", "r/notes.txt", "r/plot.png"};
+        for (const char* tag : {"f10-l1-d20", "f10-l5-d20"})
+            for (const char* ending : {"-image.png", "-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png",
+                                       "-tree-cells.csv", "-tree.png"})
+                c.entries.push_back(std::string("r/") + tag + ending);
+        std::sort(c.entries.begin(), c.entries.end());
+        c.intact = {"r/notes.txt"};
+        cases.push_back(c);
+    }
+    {
         CHostileCase c{"ReportIntoAFolderOfOtherFiles", CProgram::batch, withSmall({"--report", "r"})};
         c.prepare = [](CHostileCaseTest& t, CChildOptions&) { t.write("r/thesis.tex", oldContents); };
         c.exitCode = 2;
