@@ -15,14 +15,21 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <thread>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include "bench/benchScene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "packet/packetRenderer.h"
+#include "packet/packetRows.h"
 #include "tracer/rayTracer.h"
 #if defined(CORVEL_HAVE_EMBREE)
 #include "bench/embreeFrame.h"
@@ -86,8 +93,132 @@ void BM_Packet(benchmark::State& state)
     });
 }
 
-// The packet tracer's speed-up with threads (the machine's hardware threads at most).
-void BM_PacketScaling(benchmark::State& state) { BM_Packet(state); }
+// Where a frame on many threads spends its wall time: each worker's rows are
+// timed as the band renderer hands them out. Workers are told apart by the
+// frame they last traced in, so that the renderer's threads need no names.
+class CWorkerClocks {
+public:
+    using CClock = std::chrono::steady_clock;
+
+    void startFrame()
+    {
+        ++frameNumber;
+        workersSeen = 0;
+        switchesAtStart = involuntarySwitches();
+        frameStart = CClock::now();
+    }
+
+    // traceRows, timed for the worker that runs it.
+    template <class TraceRows>
+    void time(TraceRows&& traceRows)
+    {
+        thread_local long long lastFrame = 0;
+        thread_local int slot = 0;
+        const CClock::time_point start = CClock::now();
+        if (lastFrame != frameNumber) {
+            lastFrame = frameNumber;
+            slot = std::min(workersSeen++, int(workers.size()) - 1);
+            workers[std::size_t(slot)] = {seconds(start), 0.0, 0.0, threadCpuSeconds(), 0.0};
+        }
+        traceRows();
+        // One CPU clock reading per range: the CPU time from the worker's first
+        // range to the end of its last, hand-outs between ranges included.
+        const double cpuEnd = threadCpuSeconds();
+        const CClock::time_point end = CClock::now();
+        CWorker& worker = workers[std::size_t(slot)];
+        worker.busy += std::chrono::duration<double>(end - start).count();
+        worker.cpuEnd = cpuEnd;
+        worker.lastEnd = seconds(end);
+    }
+
+    // Adds the finished frame's figures: the wall time, the workers' busy
+    // time (on the wall clock and on their own CPU clocks), the last worker's
+    // start, the first worker's finish and the times the system took a CPU
+    // from the process.
+    void endFrame()
+    {
+        const double wall = seconds(CClock::now());
+        const int seen = std::min(workersSeen.load(), int(workers.size()));
+        double busy = 0.0, cpu = 0.0, latestStart = 0.0, earliestEnd = wall;
+        for (int w = 0; w < seen; ++w) {
+            busy += workers[std::size_t(w)].busy;
+            cpu += workers[std::size_t(w)].cpuEnd - workers[std::size_t(w)].cpuStart;
+            latestStart = std::max(latestStart, workers[std::size_t(w)].firstStart);
+            earliestEnd = std::min(earliestEnd, workers[std::size_t(w)].lastEnd);
+        }
+        totals.wall += wall;
+        totals.busy += busy;
+        totals.cpu += cpu;
+        totals.preemptions += double(involuntarySwitches() - switchesAtStart);
+        totals.startLag += latestStart;
+        totals.endIdle += wall - earliestEnd;
+        totals.frames += 1;
+    }
+
+    struct CTotals {
+        double wall = 0.0, busy = 0.0, cpu = 0.0, startLag = 0.0, endIdle = 0.0, preemptions = 0.0;
+        long long frames = 0;
+    } totals;
+
+private:
+    struct alignas(64) CWorker {
+        double firstStart = 0.0, lastEnd = 0.0, busy = 0.0, cpuStart = 0.0, cpuEnd = 0.0;
+    };
+
+    static double threadCpuSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    }
+    static long involuntarySwitches()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_nivcsw;
+    }
+
+    double seconds(CClock::time_point t) const { return std::chrono::duration<double>(t - frameStart).count(); }
+
+    std::array<CWorker, 64> workers{};
+    std::atomic<int> workersSeen{0};
+    // Counted over every benchmark's frames, as the calling thread may trace
+    // rows of frames of several.
+    inline static long long frameNumber = 0;
+    long switchesAtStart = 0;
+    CClock::time_point frameStart;
+};
+
+// The packet tracer's speed-up with threads (the machine's hardware threads at
+// most), and where the frame's wall time goes beyond the workers' busy time:
+// busy% is the workers' time tracing rows over threads x wall time (cpu% the
+// same on their CPU clocks: lower when the system ran something else on their
+// CPUs), preempted the times per frame it did so, startLag the time until the
+// last worker traces its first row, endIdle the time from the first worker's
+// last row to the end of the frame.
+void BM_PacketScaling(benchmark::State& state)
+{
+    CPreparedScene& scene = prepared(int(state.range(2)));
+    const CPacketKernel& kernel = bestPacketKernel();
+    CWorkerClocks clocks;
+    const CRowTracer rows = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
+        clocks.time([&] { tracePacketRows(*scene.packets, kernel, camera, frame, firstRow, endRow, sink); });
+    };
+    frames(state, [&](int w, int h, int threads) {
+        clocks.startFrame();
+        CRendering rendering = renderBand(camera, rows, CBand::wholeFrame(w, h), threads);
+        clocks.endFrame();
+        return rendering;
+    });
+    const CWorkerClocks::CTotals& t = clocks.totals;
+    if (t.frames > 0) {
+        state.counters["busy%"] = 100.0 * t.busy / (double(threadsOf(state)) * t.wall);
+        state.counters["cpu%"] = 100.0 * t.cpu / (double(threadsOf(state)) * t.wall);
+        state.counters["preempted"] = t.preemptions / double(t.frames);
+        state.counters["startLag_ms"] = 1e3 * t.startLag / double(t.frames);
+        state.counters["endIdle_ms"] = 1e3 * t.endIdle / double(t.frames);
+    }
+}
 
 // The packet tracer with its baseline kernel (four rays in SSE2).
 void BM_PacketSse2(benchmark::State& state)
