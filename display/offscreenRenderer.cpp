@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bsp/deepStackThread.h"
+#include "display/rowHandOut.h"
 
 namespace {
 
@@ -77,24 +78,25 @@ CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const 
     if (threads < 1)
         threads = 1;
 
-    // Workers take rows one at a time; each row's pixels land in their own place.
-    // A worker that fails (out of memory) stops the others; its error is raised here.
-    std::atomic<int> nextRow{band.firstRow};
+    // Workers take ranges of rows as they go; each row's pixels land in their
+    // own place. A worker that fails (out of memory) stops the others; its
+    // error is raised here.
+    CRowHandOut handOut(band.firstRow, band.endRow, threads);
     std::vector<CFrameStatistics> perWorker(static_cast<std::size_t>(threads));
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
     auto work = [&](int worker) {
         try {
             resetFrameStatistics();
             CBandSink sink(rendering, band.firstRow);
-            for (int row = nextRow++; row < band.endRow; row = nextRow++) {
-                traceRows(frame, row, row + 1, sink);
+            for (CRowRange rows = handOut.next(); !rows.empty(); rows = handOut.next()) {
+                traceRows(frame, rows.firstRow, rows.endRow, sink);
                 if (rowsDone != nullptr)
-                    rowsDone->fetch_add(1, std::memory_order_relaxed);
+                    rowsDone->fetch_add(rows.endRow - rows.firstRow, std::memory_order_relaxed);
             }
             perWorker[std::size_t(worker)] = frameStatistics();
         } catch (...) {
             failures[std::size_t(worker)] = std::current_exception();
-            nextRow = band.endRow;
+            handOut.stop();
         }
     };
 

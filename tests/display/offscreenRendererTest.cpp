@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 #include "app/fenceScene.h"
@@ -27,12 +28,31 @@ TEST(OffscreenRendererTest, ThreadCountChangesNeitherImageNorStatistics)
     EXPECT_GE(single.statistics.shadeRays, 64 * 48);
     EXPECT_GT(single.statistics.leafsVisited, 0);
 
-    for (const int threads : {3, 8}) {
+    // More threads than rows too: some find nothing left to trace.
+    for (const int threads : {2, 3, 8, 64}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         const CRendering parallel = renderOffscreen(camera, scene.tracer, 64, 48, threads);
         EXPECT_EQ(parallel.image.rgb, single.image.rgb);
         EXPECT_EQ(parallel.statistics, single.statistics);
     }
+}
+
+// A worker that runs out of memory ends the frame with that error, whichever
+// row it fails on and however many workers share the rows.
+TEST(OffscreenRendererTest, WorkerOutOfMemoryEndsTheFrameWithItsError)
+{
+    for (const int failingRow : {0, 17, 47})
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << "row " << failingRow << ", " << threads << " threads");
+            std::atomic<int> traced{0};
+            const CRowTracer failing = [&](const CFrame&, int firstRow, int endRow, CPixelSink&) {
+                if (failingRow >= firstRow && failingRow < endRow)
+                    throw std::bad_alloc();
+                traced += endRow - firstRow;
+            };
+            EXPECT_THROW(renderBand(camera, failing, CBand::wholeFrame(16, 48), threads), std::bad_alloc);
+            EXPECT_LT(traced.load(), 48);
+        }
 }
 
 // Counting finished rows for a progress display changes nothing else.

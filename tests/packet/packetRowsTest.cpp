@@ -342,18 +342,19 @@ TEST(PacketRowsTest, LightInTheFloorsPlaneIsTheReferenceFrame)
 }
 
 // The band renderer: image, counts and per-pixel counts of the reference
-// renderer, for any thread count and any band.
+// renderer, for any thread count and any band: odd and even first rows and
+// row counts, a single row, and more threads than rows.
 TEST(PacketRendererTest, BandsAndThreadsGiveTheReferenceRendering)
 {
     const std::unique_ptr<CFenceScene> scene = quietFence(60, 3, 20);
     const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
     ASSERT_TRUE(packets);
-    const CBand bands[] = {CBand::wholeFrame(77, 45), CBand{77, 45, 10, 31}, CBand{77, 45, 44, 45}, CBand{77, 45, 20, 20},
-                           CBand{77, 45, -5, 500}};
+    const CBand bands[] = {CBand::wholeFrame(77, 45), CBand{77, 45, 10, 31}, CBand{77, 45, 7, 30}, CBand{77, 45, 44, 45},
+                           CBand{77, 45, 20, 20},     CBand{77, 45, -5, 500}};
     for (const CBand& band : bands) {
         const CRendering reference = renderBand(camera, scene->tracer, band, 1, CPixelCounting::on);
         for (const CPacketKernel* kernel : availablePacketKernels()) {
-            for (const int threads : {1, 5}) {
+            for (const int threads : {1, 2, 5, 16}) {
                 SCOPED_TRACE(testing::Message() << kernel->name << ", rows " << band.firstRow << " to " << band.endRow
                                                 << ", " << threads << " threads");
                 const CRendering packetRendering =
