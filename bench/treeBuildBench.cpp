@@ -1,8 +1,9 @@
 // The tree build over fences of 10^3 to 2^22 panels on 1 to 15 threads (the
-// default tree, 5 20), with the peak memory beyond the fence itself, in three
-// forms: the pointer tree alone (form 0), with the packet tracer's flat copy
-// of it (1), and the flat tree built straight from the chain (2); and the
-// pointer tree by each split rule (midpoint 0, sah 1).
+// default tree, 5 20), with the peak memory beyond the fence itself, in four
+// forms: the pointer tree alone (form 0), the pointer tree and the packet
+// tracer's flat tree made in one build (1), the flat tree built straight from
+// the chain (2), and the pointer tree with the flat tree copied from it (3);
+// and the pointer tree by each split rule (midpoint 0, sah 1).
 //
 //   RayTracerBuildBench --benchmark_filter='BM_TreeBuild/panels:4194304/'
 //
@@ -65,14 +66,15 @@ void BM_TreeBuild(benchmark::State& state)
             state.ResumeTiming();
             std::unique_ptr<CRayTracer> tracer;
             std::unique_ptr<CPacketScene> packets;
-            if (form == 2) {
-                CTreeTotals totals;
+            CTreeTotals totals;
+            if (form == 1)
+                packets = CPacketScene::build(head, 1, lights, camera.eye, build, totals, {}, &tracer);
+            else if (form == 2)
                 packets = CPacketScene::build(head, 1, lights, camera.eye, build, totals);
-            } else {
+            else
                 tracer = std::make_unique<CRayTracer>(head, 1, lights, build);
-                if (form == 1)
-                    packets = CPacketScene::compile(*tracer, camera.eye, build.threads);
-            }
+            if (form == 3)
+                packets = CPacketScene::compile(*tracer, camera.eye, build.threads);
             benchmark::DoNotOptimize(packets.get());
             benchmark::DoNotOptimize(tracer.get());
             state.PauseTiming();
@@ -92,7 +94,7 @@ void buildArguments(benchmark::internal::Benchmark* b)
     b->ArgNames({"panels", "threads", "form", "sah"})->UseRealTime()->Unit(benchmark::kMillisecond);
     for (const int panels : {1000, 10000, 100000, 1000000, 1 << 22}) {
         for (const int threads : {1, 2, 4, 8, 15})
-            for (const int form : {0, 1, 2})
+            for (const int form : {0, 1, 2, 3})
                 b->Args({panels, threads, form, 0});
         for (const int threads : {1, 15})
             b->Args({panels, threads, 0, 1});

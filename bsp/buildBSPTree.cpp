@@ -363,6 +363,43 @@ struct CFlatForm {
     }
 };
 
+// Both trees at once, node by node: the pointer tree, and the flat tree
+// listing the objects by their places.
+struct CBothForm {
+    using CPart = CFlatTreePart;
+    struct CNode {
+        CPointerForm::CNode pointer;
+        CFlatForm::CNode flat = 0;
+    };
+
+    static CNode leaf(CPart& part, const CObjectList& all, const CPlaces& places, const CBoundingBox& box, int level)
+    {
+        CPointerForm::CPart none;
+        CNode node;
+        node.pointer = CPointerForm::leaf(none, all, places, box, level);
+        node.flat = CFlatForm::leaf(part, all, places, box, level);
+        return node;
+    }
+    static std::size_t open(CPart& part, const CCut& cut) { return CFlatForm::open(part, cut); }
+    static CNode close(CPart& part, std::size_t opened, const CCut& cut, const CBoundingBox& box, CNode back,
+                       CNode front)
+    {
+        CPointerForm::CPart none;
+        CNode node;
+        node.pointer = CPointerForm::close(none, 0, cut, box, std::move(back.pointer), std::move(front.pointer));
+        node.flat = CFlatForm::close(part, opened, cut, box, back.flat, front.flat);
+        return node;
+    }
+    static std::size_t fork(CPart& part) { return CFlatForm::fork(part); }
+    static CNode splice(CPart& part, std::size_t forked, std::unique_ptr<CPart> spliced, CNode root)
+    {
+        CNode node;
+        node.pointer = std::move(root.pointer);
+        node.flat = CFlatForm::splice(part, forked, std::move(spliced), root.flat);
+        return node;
+    }
+};
+
 template <class CForm>
 typename CForm::CNode makeLeaf(CBuildJob& job, CShare& share, typename CForm::CPart& part,
                                CPlaces places, const CBoundingBox& box, int depth)
@@ -504,17 +541,17 @@ CPlaces everyPlace(const CObjectList& objects)
 // Builds the tree over objects in box in the given form into root's part,
 // or throws as buildBSPTree does.
 template <class CForm>
-typename CForm::CNode buildTree(std::unique_ptr<CObjectList> objects, const CBoundingBox& box,
-                                const CTreeBuild& build, typename CForm::CPart& part, CTreeTotals& totals)
+typename CForm::CNode buildTree(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
+                                typename CForm::CPart& part, CTreeTotals& totals)
 {
     const int depth = std::min(build.maxTreeDepth, maxBuildDepth);
-    const CObjectExtents extents(*objects, build.threads);
-    CBuildJob job(build, *objects, extents, depth);
+    const CObjectExtents extents(objects, build.threads);
+    CBuildJob job(build, objects, extents, depth);
     CShare share;
     typename CForm::CNode root{};
     runOnDeepStack([&] {
         try {
-            root = buildNode<CForm>(job, share, part, everyPlace(*objects), box, depth);
+            root = buildNode<CForm>(job, share, part, everyPlace(objects), box, depth);
         } catch (...) {
             job.fail(std::current_exception());
         }
@@ -530,7 +567,7 @@ typename CForm::CNode buildTree(std::unique_ptr<CObjectList> objects, const CBou
     // order, from the objects as they came.
     if (job.forked.load()) {
         long long leaves = 0, references = 0;
-        runOnDeepStack([&] { passed = firstBudgetPassed(job, everyPlace(*objects), box, depth, leaves, references); });
+        runOnDeepStack([&] { passed = firstBudgetPassed(job, everyPlace(objects), box, depth, leaves, references); });
     }
     throw CTreeTooLarge(budgetMessage(passed, build));
 }
@@ -539,13 +576,25 @@ typename CForm::CNode buildTree(std::unique_ptr<CObjectList> objects, const CBou
 
 CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals)
 {
+    const std::unique_ptr<CObjectList> objects(objectList);
     CPointerForm::CPart none;
-    return buildTree<CPointerForm>(std::unique_ptr<CObjectList>(objectList), box, build, none, totals).release();
+    return buildTree<CPointerForm>(*objects, box, build, none, totals).release();
 }
 
-CFlatTree buildFlatTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals)
+CFlatTree buildFlatTree(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
+                        CTreeTotals& totals)
 {
     std::unique_ptr<CFlatTreePart> root(new CFlatTreePart);
-    buildTree<CFlatForm>(std::unique_ptr<CObjectList>(objects), box, build, *root, totals);
+    buildTree<CFlatForm>(objects, box, build, *root, totals);
     return assembleFlatTree(std::move(root), build.threads);
+}
+
+CBothTrees buildBothTrees(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
+                          CTreeTotals& totals)
+{
+    std::unique_ptr<CFlatTreePart> root(new CFlatTreePart);
+    CBothTrees trees;
+    trees.root = buildTree<CBothForm>(objects, box, build, *root, totals).pointer;
+    trees.flat = assembleFlatTree(std::move(root), build.threads);
+    return trees;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "bsp/bspNode.h"
 #include "bsp/flatTree.h"
 #include "bsp/objectList.h"
@@ -18,5 +20,18 @@ CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, const CTre
 
 // The same tree laid out flat, built without the pointer tree: the nodes in
 // the order a walk meets them, back before front, each leaf listing its
-// objects by their places in objects. Fails as buildBSPTree does.
-CFlatTree buildFlatTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals);
+// objects by their places in objects (which stay the caller's). Fails as
+// buildBSPTree does.
+CFlatTree buildFlatTree(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
+                        CTreeTotals& totals);
+
+// The pointer tree and its flat layout, made in one build.
+struct CBothTrees {
+    std::unique_ptr<CBSPNode> root;
+    CFlatTree flat;
+};
+
+// Both forms of the tree over objects (which stay the caller's), as
+// buildBSPTree and buildFlatTree make them; fails as they do, freeing both.
+CBothTrees buildBothTrees(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
+                          CTreeTotals& totals);

@@ -368,17 +368,27 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
 }
 
 std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount, CLight* lightArray,
-                                                 const CVec3df& eye, const CTreeBuild& build, CTreeTotals& totals)
+                                                 const CVec3df& eye, const CTreeBuild& build, CTreeTotals& totals,
+                                                 const std::function<void(std::size_t)>& counted,
+                                                 std::unique_ptr<CRayTracer>* tracer)
 {
     std::unique_ptr<CPacketScene> scene(new CPacketScene(lightCount, lightArray));
     // The tracer's root: its objects in the chain's order, in the box of them all.
     CBoundingBox box;
     if (!compileSquares(head, eye, build.threads, *scene, box))
         return nullptr;
-    std::unique_ptr<CObjectList> objects(new CObjectList(scene->objects));
+    if (counted)
+        counted(scene->objects.size());
     scene->setBox(box);
     // Its leaves list the squares by their places in the chain, their indices.
-    CFlatTree tree = buildFlatTree(objects.release(), box, build, totals);
+    CFlatTree tree;
+    if (tracer != nullptr) {
+        CBothTrees both = buildBothTrees(scene->objects, box, build, totals);
+        *tracer = std::make_unique<CRayTracer>(head, lightCount, lightArray, std::move(both.root), totals);
+        tree = std::move(both.flat);
+    } else {
+        tree = buildFlatTree(scene->objects, box, build, totals);
+    }
     scene->leafObjects = std::move(tree.leafObjects);
     scene->depth = tree.depth;
     // The kernels' records of the nodes, whose back child is the next one.

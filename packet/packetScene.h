@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,9 +32,16 @@ public:
     // The same arrays built straight from the chain of objects that starts at
     // head, without the tracer's tree: the tree that CRayTracer(head, ...,
     // build) builds, on build.threads threads, with its totals in totals.
-    // Null when an object is not a square (or a cut not at right angles to an axis); throws what buildBSPTree throws.
+    // counted, when given, is told the number of objects once the chain is
+    // read and found to hold only squares, before the tree is built. With
+    // tracer given, the same build also makes the tracer's pointer tree, and
+    // tracer is set to a tracer over it (which prints nothing). Null (and no
+    // tracer) when an object is not a square (or a cut not at right angles to
+    // an axis); throws what buildBSPTree throws, leaving nothing built.
     static std::unique_ptr<CPacketScene> build(CObject* head, int lightCount, CLight* lightArray, const CVec3df& eye,
-                                               const CTreeBuild& build, CTreeTotals& totals);
+                                               const CTreeBuild& build, CTreeTotals& totals,
+                                               const std::function<void(std::size_t)>& counted = {},
+                                               std::unique_ptr<CRayTracer>* tracer = nullptr);
 
     CPacketSceneView view() const;
 

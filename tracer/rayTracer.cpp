@@ -47,4 +47,12 @@ CRayTracer::CRayTracer(CObject* head, int lightCount, CLight* lightArray, int ma
 {
 }
 
+CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, std::unique_ptr<CBSPNode> builtRoot,
+                       const CTreeTotals& builtTotals)
+    : root(builtRoot.release()), head(chain), numLights(lightCount), lights(lightArray), totals(builtTotals)
+{
+    numLeafs += totals.leaves;
+    numObjInLeafs += totals.objectRefs;
+}
+
 CRayTracer::~CRayTracer() { delete root; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "bsp/bspNode.h"
 #include "bsp/treeBuild.h"
 #include "geometry/hitList.h"
@@ -31,6 +33,10 @@ public:
     // hardware thread.
     CRayTracer(CObject* head, int lightCount, CLight* lightArray, int maxNumObjInLeaf, int maxTreeDepth,
                const CSplitRule& splitRule = CSplitRule());
+    // Over a tree already built over the chain that starts at head, with its
+    // totals, taking it over; prints nothing.
+    CRayTracer(CObject* head, int lightCount, CLight* lightArray, std::unique_ptr<CBSPNode> builtRoot,
+               const CTreeTotals& builtTotals);
     ~CRayTracer();
     CRayTracer(const CRayTracer&) = delete;
     CRayTracer& operator=(const CRayTracer&) = delete;

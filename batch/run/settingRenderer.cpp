@@ -3,44 +3,24 @@
 #include <string>
 
 #include "packet/eyeRayHit.h"
-#include "packet/packetObjects.h"
 #include "packet/packetRenderer.h"
 #include "packet/packetTreeCells.h"
 #include "tracer/buildMessages.h"
 #include "tracer/rayTracer.h"
 
-namespace {
-
-// The chain's objects, and whether the packet tracer knows every one of them.
-struct CChainObjects {
-    std::size_t count = 0;
-    bool packetObjects = true;
-};
-
-CChainObjects chainObjects(const CObject* head)
-{
-    CChainObjects objects;
-    for (const CObject* object = head; object != nullptr; object = object->next) {
-        ++objects.count;
-        objects.packetObjects = objects.packetObjects && isPacketObject(object);
-    }
-    return objects;
-}
-
-}  // namespace
-
 CSettingRenderer::CSettingRenderer(CObject* head, int lightCount, CLight* lights, const CTreeBuild& build,
                                    const CCamera& view, bool reference, const std::string& kernelName)
     : camera(view)
 {
-    const CChainObjects objects = reference ? CChainObjects{} : chainObjects(head);
-    if (reference || !objects.packetObjects) {
+    // The packet build announces the tree once it has read the chain; over
+    // other objects it gives nothing, and the tracer announces its own.
+    if (!reference)
+        packets = CPacketScene::build(head, lightCount, lights, camera.eye, build, treeTotals, printBuildStart);
+    if (!packets) {
         tracer = std::make_unique<CRayTracer>(head, lightCount, lights, build);
         treeTotals = tracer->totals;
         return;
     }
-    printBuildStart(objects.count);
-    packets = CPacketScene::build(head, lightCount, lights, camera.eye, build, treeTotals);
     printBuildDone(treeTotals);
     kernel = availablePacketKernel(kernelName);
     if (kernel == nullptr)

@@ -116,7 +116,7 @@ struct COutcome {
     std::string failure;
 };
 
-enum class CForm { pointers, flat };
+enum class CForm { pointers, flat, both };
 
 struct CFence {
     CObject* head;
@@ -128,7 +128,7 @@ struct CFence {
                    CForm form = CForm::pointers) const
     {
         settings.threads = threads;
-        auto* objects = new CObjectList;
+        std::unique_ptr<CObjectList> objects(new CObjectList);
         CBoundingBox box;
         for (CObject* object = head; object != nullptr; object = object->next) {
             objects->push_back(object);
@@ -141,10 +141,15 @@ struct CFence {
         try {
             failAllocation(failingAllocation);
             if (form == CForm::flat) {
-                outcome.flat = buildFlatTree(objects, box, settings, outcome.totals);
+                outcome.flat = buildFlatTree(*objects, box, settings, outcome.totals);
                 failAllocation(-1);
+            } else if (form == CForm::both) {
+                CBothTrees trees = buildBothTrees(*objects, box, settings, outcome.totals);
+                failAllocation(-1);
+                outcome.nodes = records(trees.root.get());
+                outcome.flat = std::move(trees.flat);
             } else {
-                std::unique_ptr<CBSPNode> root(buildBSPTree(objects, box, settings, outcome.totals));
+                std::unique_ptr<CBSPNode> root(buildBSPTree(objects.release(), box, settings, outcome.totals));
                 failAllocation(-1);
                 outcome.nodes = records(root.get());
                 layOut(root.get(), numbers, 0, outcome.flat);
@@ -219,17 +224,23 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
                                                             << serial.nodes.size();
             }
             // The flat tree built without the pointer tree is the pointer tree
-            // laid out flat, and fails the same way.
-            for (int threads : {1, 3, 15}) {
-                SCOPED_TRACE(testing::Message() << "flat, " << threads << " threads");
-                const COutcome flat = fence.build(settings, threads, failing, CForm::flat);
-                EXPECT_EQ(flat.failure, serial.failure);
-                EXPECT_EQ(flat.totals, serial.totals);
-                EXPECT_TRUE(sameNodes(flat.flat.nodes, serial.flat.nodes))
-                    << flat.flat.nodes.size() << " nodes against " << serial.flat.nodes.size();
-                EXPECT_EQ(flat.flat.leafObjects, serial.flat.leafObjects);
-                EXPECT_EQ(flat.flat.depth, serial.flat.depth);
-            }
+            // laid out flat, and fails the same way; built together, both
+            // trees are those built apart.
+            for (const CForm form : {CForm::flat, CForm::both})
+                for (int threads : {1, 3, 15}) {
+                    SCOPED_TRACE(testing::Message() << (form == CForm::flat ? "flat, " : "both, ") << threads
+                                                    << " threads");
+                    const COutcome flat = fence.build(settings, threads, failing, form);
+                    EXPECT_EQ(flat.failure, serial.failure);
+                    EXPECT_EQ(flat.totals, serial.totals);
+                    EXPECT_TRUE(sameNodes(flat.flat.nodes, serial.flat.nodes))
+                        << flat.flat.nodes.size() << " nodes against " << serial.flat.nodes.size();
+                    EXPECT_EQ(flat.flat.leafObjects, serial.flat.leafObjects);
+                    EXPECT_EQ(flat.flat.depth, serial.flat.depth);
+                    if (form == CForm::both)
+                        EXPECT_TRUE(flat.nodes == serial.nodes)
+                            << flat.nodes.size() << " nodes against " << serial.nodes.size();
+                }
         }
     }
 }

@@ -131,11 +131,26 @@ TEST(PacketSceneTest, FlatBuildFromTheChainGivesTheCopiedArrays)
             const auto tracer = quietly([&] { return std::make_unique<CRayTracer>(head, 1, lights, build); });
             const std::unique_ptr<CPacketScene> copied = CPacketScene::compile(*tracer, camera.eye, threads);
             CTreeTotals totals;
-            const std::unique_ptr<CPacketScene> built =
-                CPacketScene::build(head, 1, lights, camera.eye, build, totals);
+            std::size_t counted = 0;
+            const std::unique_ptr<CPacketScene> built = CPacketScene::build(
+                head, 1, lights, camera.eye, build, totals, [&](std::size_t objects) { counted = objects; });
             ASSERT_TRUE(copied && built);
             expectSameArrays(*built, *copied);
             EXPECT_EQ(totals, tracer->totals);
+            EXPECT_EQ(counted, built->objects.size());
+            // Built with the pointer tree in one build, both are the tracer's.
+            std::unique_ptr<CRayTracer> builtTracer;
+            CTreeTotals bothTotals;
+            const std::unique_ptr<CPacketScene> withTree =
+                CPacketScene::build(head, 1, lights, camera.eye, build, bothTotals, {}, &builtTracer);
+            ASSERT_TRUE(withTree && builtTracer);
+            expectSameArrays(*withTree, *copied);
+            EXPECT_EQ(bothTotals, tracer->totals);
+            EXPECT_EQ(builtTracer->totals, tracer->totals);
+            EXPECT_EQ(std::memcmp(&builtTracer->root->box, &tracer->root->box, sizeof(CBoundingBox)), 0);
+            const std::unique_ptr<CPacketScene> copiedAgain = CPacketScene::compile(*builtTracer, camera.eye, threads);
+            ASSERT_TRUE(copiedAgain);
+            expectSameArrays(*copiedAgain, *copied);
         }
         freeFence(head);
     }
@@ -160,22 +175,32 @@ TEST(PacketSceneTest, FlatBuildFailsAsTheTracerDoes)
         tracerFailure = tooLarge.what();
     }
     EXPECT_NE(tracerFailure, "");
-    for (int threads : {1, 4, 15}) {
-        build.threads = threads;
-        CTreeTotals totals;
-        try {
-            CPacketScene::build(head, 0, nullptr, camera.eye, build, totals);
-            ADD_FAILURE() << threads << " threads: built";
-        } catch (const CTreeTooLarge& tooLarge) {
-            EXPECT_EQ(tooLarge.what(), tracerFailure) << threads << " threads";
+    for (const bool withTracer : {false, true})
+        for (int threads : {1, 4, 15}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads" << (withTracer ? ", with the tracer" : ""));
+            build.threads = threads;
+            CTreeTotals totals;
+            std::unique_ptr<CRayTracer> tracer;
+            try {
+                CPacketScene::build(head, 0, nullptr, camera.eye, build, totals, {}, withTracer ? &tracer : nullptr);
+                ADD_FAILURE() << "built";
+            } catch (const CTreeTooLarge& tooLarge) {
+                EXPECT_EQ(tooLarge.what(), tracerFailure);
+            }
+            EXPECT_EQ(tracer, nullptr);
         }
-    }
     freeFence(head);
 
     CStubScene stubs;
     stubs.add(makeBox(0, 1, 0, 1, 0, 1));
     CTreeTotals totals;
-    EXPECT_EQ(CPacketScene::build(stubs.head(), 0, nullptr, camera.eye, CTreeBuild(), totals), nullptr);
+    bool counted = false;
+    std::unique_ptr<CRayTracer> tracer;
+    EXPECT_EQ(CPacketScene::build(stubs.head(), 0, nullptr, camera.eye, CTreeBuild(), totals,
+                                  [&](std::size_t) { counted = true; }, &tracer),
+              nullptr);
+    EXPECT_FALSE(counted);
+    EXPECT_EQ(tracer, nullptr);
 }
 
 // The name of the loop a renderer over the chain at head traces with.
