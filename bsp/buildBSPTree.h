@@ -4,6 +4,7 @@
 
 #include "bsp/bspNode.h"
 #include "bsp/flatTree.h"
+#include "bsp/objectExtents.h"
 #include "bsp/objectList.h"
 #include "bsp/treeBuild.h"
 #include "geometry/boundingBox.h"
@@ -15,15 +16,17 @@
 // with a deep stack; the nodes, the leaves' order and lists and the totals are
 // the same for any number. Throws CTreeTooLarge, with the message of the budget
 // that a build in back-before-front order passes first, and std::bad_alloc,
-// having freed whatever it built.
-CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals);
+// having freed whatever it built. extents, when given, are the objects' own,
+// read by the caller; otherwise the build reads them.
+CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals,
+                       const CObjectExtents* extents = nullptr);
 
 // The same tree laid out flat, built without the pointer tree: the nodes in
 // the order a walk meets them, back before front, each leaf listing its
 // objects by their places in objects (which stay the caller's). Fails as
 // buildBSPTree does.
 CFlatTree buildFlatTree(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
-                        CTreeTotals& totals);
+                        CTreeTotals& totals, const CObjectExtents* extents = nullptr);
 
 // The pointer tree and its flat layout, made in one build.
 struct CBothTrees {
@@ -34,4 +37,4 @@ struct CBothTrees {
 // Both forms of the tree over objects (which stay the caller's), as
 // buildBSPTree and buildFlatTree make them; fails as they do, freeing both.
 CBothTrees buildBothTrees(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
-                          CTreeTotals& totals);
+                          CTreeTotals& totals, const CObjectExtents* extents = nullptr);

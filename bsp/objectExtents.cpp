@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "bsp/boxAxes.h"
 #include "bsp/parallelTasks.h"
@@ -25,15 +26,36 @@ CExtent extentAlong(const CBoundingBox& box, int axis)
 
 }  // namespace
 
-CObjectExtents::CObjectExtents(const CObjectList& objects, int threads)
+CObjectExtents::CObjectExtents(std::size_t count)
+{
+    for (CLargeArray<CExtent>& axis : extents)
+        axis.resize(count);
+}
+
+void CObjectExtents::read(std::size_t place, const CBoundingBox& box)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        extents[axis][place] = extentAlong(box, axis);
+}
+
+CObjectExtents::CObjectExtents(const CObjectList& objects, int threads, CBoundingBox& box) : CObjectExtents(objects.size())
 {
     const std::size_t n = objects.size();
-    for (CLargeArray<CExtent>& axis : extents)
-        axis.resize(n);
-    runTasks(int((n + objectsPerTask - 1) / objectsPerTask), threads, [&](int task) {
+    const int tasks = int((n + objectsPerTask - 1) / objectsPerTask);
+    std::vector<CBoundingBox> boxes(static_cast<std::size_t>(tasks));  // per task, merged in order
+    runTasks(tasks, threads, [&](int task) {
         const std::size_t end = std::min(n, std::size_t(task + 1) * objectsPerTask);
-        for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i)
-            for (int axis = 0; axis < 3; ++axis)
-                extents[axis][i] = extentAlong(objects[i]->box, axis);
+        for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i) {
+            read(i, objects[i]->box);
+            boxes[std::size_t(task)].merge(objects[i]->box);
+        }
     });
+    for (const CBoundingBox& part : boxes)
+        box.merge(part);
+}
+
+CObjectExtents::CObjectExtents(const CObjectList& objects, int threads)
+{
+    CBoundingBox unused;
+    *this = CObjectExtents(objects, threads, unused);
 }

@@ -5,6 +5,7 @@
 
 #include "bsp/largeArray.h"
 #include "bsp/objectList.h"
+#include "geometry/boundingBox.h"
 
 // An object's extent along one axis, as classifying it against a plane of
 // that axis sees it.
@@ -19,6 +20,14 @@ class CObjectExtents {
 public:
     // Reads every object's world box, on up to `threads` threads. Throws std::bad_alloc.
     CObjectExtents(const CObjectList& objects, int threads);
+    // The same, with box grown by every object's box in the list's order
+    // (merged part by part, which gives the same box).
+    CObjectExtents(const CObjectList& objects, int threads, CBoundingBox& box);
+    // Room for count objects, each to be read by read(), which threads may
+    // call at once for different places. Throws std::bad_alloc.
+    explicit CObjectExtents(std::size_t count);
+
+    void read(std::size_t place, const CBoundingBox& box);
 
     // The objects' extents along axis 0, 1 or 2, by place.
     const CExtent* along(int axis) const { return extents[axis].data(); }

@@ -8,6 +8,7 @@
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/buildBSPTree.h"
+#include "bsp/objectExtents.h"
 #include "bsp/parallelTasks.h"
 #include "bsp/treeLimits.h"
 #include "bsp/treeWalk.h"
@@ -88,12 +89,17 @@ private:
 };
 
 // The squares in the order of the chain that starts at head, and the box of
-// them all; false when an object is not a square.
-bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene& scene, CBoundingBox& box)
+// them all; false when an object is not a square. extents, when given, are
+// sized and read for the chain's objects on the way.
+bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene& scene, CBoundingBox& box,
+                    std::unique_ptr<CObjectExtents>* extents = nullptr)
 {
     std::vector<CObject*>& chain = scene.objects;
     for (CObject* object = head; object != nullptr; object = object->next)
         chain.push_back(object);
+    if (extents != nullptr)
+        extents->reset(new CObjectExtents(chain.size()));
+    CObjectExtents* const read = extents != nullptr ? extents->get() : nullptr;
     scene.squares.resize(chain.size());
     scene.bottomRows.resize(4 * chain.size());
     scene.normals.resize(3 * chain.size());
@@ -112,6 +118,8 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
                 return;
             }
             boxes[std::size_t(task)].merge(object->box);
+            if (read != nullptr)
+                read->read(i, object->box);
             CPacketSquare& square = scene.squares[i];
             for (int k = 0; k < 12; ++k)
                 square.inverse[k] = object->inverseTransform.m[k];
@@ -375,7 +383,8 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     std::unique_ptr<CPacketScene> scene(new CPacketScene(lightCount, lightArray));
     // The tracer's root: its objects in the chain's order, in the box of them all.
     CBoundingBox box;
-    if (!compileSquares(head, eye, build.threads, *scene, box))
+    std::unique_ptr<CObjectExtents> extents;
+    if (!compileSquares(head, eye, build.threads, *scene, box, &extents))
         return nullptr;
     if (counted)
         counted(scene->objects.size());
@@ -383,11 +392,13 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     // Its leaves list the squares by their places in the chain, their indices.
     CFlatTree tree;
     if (tracer != nullptr) {
-        CBothTrees both = buildBothTrees(scene->objects, box, build, totals);
+        CBothTrees both = buildBothTrees(scene->objects, box, build, totals, extents.get());
+        extents.reset();
         *tracer = std::make_unique<CRayTracer>(head, lightCount, lightArray, std::move(both.root), totals);
         tree = std::move(both.flat);
     } else {
-        tree = buildFlatTree(scene->objects, box, build, totals);
+        tree = buildFlatTree(scene->objects, box, build, totals, extents.get());
+        extents.reset();
     }
     scene->leafObjects = std::move(tree.leafObjects);
     scene->depth = tree.depth;

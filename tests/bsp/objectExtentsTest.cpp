@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -60,6 +61,36 @@ TEST(ObjectExtentsTest, SideIsTheObjectsClassification)
                 EXPECT_EQ(sideOf(table.along(axis)[i], position), object.classify(plane))
                     << "box " << i << ", axis " << axis << ", position " << position;
             }
+    }
+}
+
+// The box read with the extents is the objects' boxes merged one by one in
+// the list's order, for any number of threads: over enough objects for
+// several parts, where a NaN face, an infinite one, and a zero of either sign
+// that ties another come first in some parts and later in others.
+TEST(ObjectExtentsTest, BoxIsTheBoxesMergedInOrder)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const CBoundingBox kinds[] = {
+        makeBox(-0.0f, 0.0f, 0.0f, -0.0f, -0.0f, -0.0f), makeBox(0.0f, -0.0f, -0.0f, 0.0f, 0.0f, 0.0f),
+        makeBox(nan, nan, nan, 1, 2, nan),         makeBox(1, 2, 3, 4, 5, 6),
+        makeBox(-inf, inf, 0, 0, 1e30f, -1e30f),   makeBox(2e30f, -2e30f, 0, 1, 0, 1),
+    };
+    for (const std::size_t count : {std::size_t(5), std::size_t(50000)}) {
+        CStubScene scene;
+        for (std::size_t i = 0; i < count; ++i)
+            scene.add(kinds[(i / 7 + i % 3) % (sizeof kinds / sizeof kinds[0])]);
+        const std::unique_ptr<CObjectList> list(scene.list());
+        CBoundingBox merged;
+        for (const CObject* object : *list)
+            merged.merge(object->box);
+        for (const int threads : {1, 4, 15}) {
+            CBoundingBox box;
+            const CObjectExtents table(*list, threads, box);
+            EXPECT_EQ(std::memcmp(&box, &merged, sizeof box), 0) << count << " objects, " << threads << " threads";
+            EXPECT_EQ(table.size(), count);
+        }
     }
 }
 

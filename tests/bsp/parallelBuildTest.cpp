@@ -237,9 +237,10 @@ TEST(ParallelBuildTest, EveryThreadCountBuildsTheSerialTree)
                         << flat.flat.nodes.size() << " nodes against " << serial.flat.nodes.size();
                     EXPECT_EQ(flat.flat.leafObjects, serial.flat.leafObjects);
                     EXPECT_EQ(flat.flat.depth, serial.flat.depth);
-                    if (form == CForm::both)
+                    if (form == CForm::both) {
                         EXPECT_TRUE(flat.nodes == serial.nodes)
                             << flat.nodes.size() << " nodes against " << serial.nodes.size();
+                    }
                 }
         }
     }
