@@ -4,10 +4,11 @@
 
 namespace {
 
-// Each worker's share of what is left is cut into this many ranges: enough
-// that a worker slowed down (or not yet started) holds back little of the
-// frame's end.
-constexpr int rangesPerShare = 2;
+// Each worker's share of what is left is cut into this many ranges. Rows
+// differ in cost (some cross many panels, some open floor), so a range may
+// take far longer than its length says: with eight per share, the last long
+// range still ends about when the others run dry.
+constexpr int rangesPerShare = 8;
 constexpr int smallestRange = 2;
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(RowHandOutTest, RangesTileTheBandInPairedRowsShorteningToTheEnd)
         EXPECT_TRUE(handOut.next().empty());
 
         const int rows = c.endRow - c.firstRow;
-        if (rows >= 8 * c.workers) {
+        if (rows >= 32 * c.workers) {
             // Not one row pair at a time from the start, nor one range for a whole share...
             EXPECT_GT(ranges.front().endRow - ranges.front().firstRow, 2);
             EXPECT_LE(ranges.front().endRow - ranges.front().firstRow, rows / c.workers);
