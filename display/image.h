@@ -21,6 +21,9 @@ struct CImage {
     void setPixel(int column, int row, const CColour& colour) { setPixels(column, row, 1, &colour); }
     // The same for count pixels of a row from column on.
     void setPixels(int column, int row, int count, const CColour* colours);
+    // The same, the colours given channel by channel: pixel k is (red[k],
+    // green[k], blue[k]).
+    void setPixelChannels(int column, int row, int count, const float* red, const float* green, const float* blue);
 
     const std::uint8_t* pixel(int x, int y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
 };

@@ -27,6 +27,11 @@ public:
     {
         rendering.image.setPixels(firstColumn, row - firstRow, count, colours);
     }
+    void pixelChannels(int firstColumn, int row, int count, const float* red, const float* green,
+                       const float* blue) override
+    {
+        rendering.image.setPixelChannels(firstColumn, row - firstRow, count, red, green, blue);
+    }
     bool wantsPixelCounts() const override { return !rendering.counts.empty(); }
     void pixelCounts(int column, int row, long long leafsVisited, long long intersectionTests) override
     {

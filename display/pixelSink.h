@@ -15,6 +15,14 @@ public:
         for (int k = 0; k < count; ++k)
             pixel(firstColumn + k, row, colours[k]);
     }
+    // The same, the colours given channel by channel: pixel k is (red[k],
+    // green[k], blue[k]).
+    virtual void pixelChannels(int firstColumn, int row, int count, const float* red, const float* green,
+                               const float* blue)
+    {
+        for (int k = 0; k < count; ++k)
+            pixel(firstColumn + k, row, CColour(red[k], green[k], blue[k]));
+    }
     virtual void endRow(int /*row*/) {}
 
     // A sink that wants each pixel's cost says so once per call of the pixel

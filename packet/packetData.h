@@ -110,7 +110,7 @@ struct CShadeLanes {
     float O[3][maxPacketWidth];  // where the secondary rays start
     float ambient[3][maxPacketWidth], diffuse[3][maxPacketWidth], specular[3][maxPacketWidth];  // the material's
     float shininess[maxPacketWidth];
-    float colour[3][maxPacketWidth];  // r, g, b: the sum so far
+    float colour[3][maxPacketWidth];  // r, g, b: the sum so far (the background where no hit)
 };
 
 // A point light's position and colours, r g b.

@@ -1,6 +1,7 @@
 #include "packet/packetRows.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "app/displayMessage.h"
 #include "bsp/bspLeaf.h"
@@ -12,6 +13,13 @@
 namespace {
 
 float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+const float background[3] = {shadeBackground.r, shadeBackground.g, shadeBackground.b};
+
+// A packet's colours, channel by channel: r, g, b.
+struct CLaneColours {
+    float channel[3][maxPacketWidth];
+};
 
 // What each ray of a packet cost, to be added to its pixel.
 struct CLaneCounts {
@@ -37,7 +45,7 @@ public:
     // CRayTracer::shade for each ray of the packet; adds each ray's leaf visits
     // and tests, with those of the rays it spawns, to its lane of counts
     // (unless counts is null).
-    void shade(const CRayPacket& rays, int depth, CColour* colours, CLaneCounts* counts) const
+    void shade(const CRayPacket& rays, int depth, CLaneColours& colours, CLaneCounts* counts) const
     {
         NumShadeRays += rays.count;
         CPacketHits hits;
@@ -45,16 +53,15 @@ public:
         CHitLanes hit;
         gatherHits(rays, hits, hit);
         if (hit.count == 0) {
-            for (int i = 0; i < rays.count; ++i)
-                colours[i] = shadeBackground;
+            for (int c = 0; c < 3; ++c)
+                for (float& channel : colours.channel[c])
+                    channel = background[c];
             return;
         }
-        kernel.hitPoints(rays, surfaceOffset, hit);
+        kernel.hitPoints(rays, surfaceOffset, background, hit);
         for (const CShadeLight& light : scene.lights)
             addLight(light, rays, hit, counts);
-        for (int i = 0; i < rays.count; ++i)
-            colours[i] = (hit.hitBits >> i & 1) != 0 ? CColour(hit.colour[0][i], hit.colour[1][i], hit.colour[2][i])
-                                                     : shadeBackground;
+        std::memcpy(colours.channel, hit.colour, sizeof colours.channel);
         if (depth < maxReflectionDepth)
             addReflections(rays, hit, depth, colours, counts);
     }
@@ -155,7 +162,7 @@ private:
 
     // The reflected rays of the mirroring hit lanes, shaded one level deeper,
     // their colours weighted and their counts added to their lanes.
-    void addReflections(const CRayPacket& rays, const CHitLanes& hit, int depth, CColour* colours,
+    void addReflections(const CRayPacket& rays, const CHitLanes& hit, int depth, CLaneColours& colours,
                         CLaneCounts* counts) const
     {
         if (hit.material != nullptr && !(hit.material->reflectivity > 0.0f))
@@ -183,12 +190,14 @@ private:
         }
         if (reflected.count == 0)
             return;
-        CColour seen[maxPacketWidth];
+        CLaneColours seen;
         CLaneCounts reflectedCounts{};
         shade(reflected, depth + 1, seen, counts != nullptr ? &reflectedCounts : nullptr);
         for (int r = 0; r < reflected.count; ++r) {
             const int i = reflectedLanes[r];
-            colours[i] += hit.materials[i]->reflectivity * seen[r];
+            const float reflectivity = hit.materials[i]->reflectivity;
+            for (int c = 0; c < 3; ++c)
+                colours.channel[c][i] += reflectivity * seen.channel[c][r];
             if (counts != nullptr) {
                 counts->leafsVisited[i] += reflectedCounts.leafsVisited[r];
                 counts->intersectionTests[i] += reflectedCounts.intersectionTests[r];
@@ -256,16 +265,16 @@ void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, con
             rays.anyHit = false;
             if (!kernel.cameraRays(setup, first, rays))
                 normaliseZeroLength();
-            CColour colours[maxPacketWidth];
+            CLaneColours colours;
             if (!counting) {
                 shader.shade(rays, 0, colours, nullptr);
-                sink.pixels(first, i, rays.count, colours);
+                sink.pixelChannels(first, i, rays.count, colours.channel[0], colours.channel[1], colours.channel[2]);
                 continue;
             }
             CLaneCounts counts{};
             shader.shade(rays, 0, colours, &counts);
             for (int k = 0; k < rays.count; ++k) {
-                sink.pixel(first + k, i, colours[k]);
+                sink.pixel(first + k, i, CColour(colours.channel[0][k], colours.channel[1][k], colours.channel[2][k]));
                 sink.pixelCounts(first + k, i, counts.leafsVisited[k], counts.intersectionTests[k]);
             }
         }

@@ -22,11 +22,13 @@ void normaliseSome(typename L::F x, typename L::F y, typename L::F z, int laneBi
 }
 
 // The hit points P = o + d.t, where secondary rays start, O = P + N.offset,
-// and black to add the lights to, in every lane.
+// in every lane, and the colour to add the lights to: black in the hit
+// lanes, the background in the others.
 template <class L>
-void hitPoints(const CRayPacket& rays, float offset, CShadeLanes& s)
+void hitPoints(const CRayPacket& rays, float offset, const float background[3], CShadeLanes& s)
 {
     using F = typename L::F;
+    const typename L::M hit = L::fromBits(s.hitBits);
     const F t = L::load(s.t);
     const float* origin[3] = {rays.ox, rays.oy, rays.oz};
     const float* direction[3] = {rays.dx, rays.dy, rays.dz};
@@ -34,7 +36,7 @@ void hitPoints(const CRayPacket& rays, float offset, CShadeLanes& s)
         const F P = L::add(L::load(origin[a]), L::mul(L::load(direction[a]), t));
         L::store(s.P[a], P);
         L::store(s.O[a], L::add(P, L::mul(L::load(s.N[a]), L::set1(offset))));
-        L::store(s.colour[a], L::set1(0.0f));
+        L::store(s.colour[a], L::select(hit, L::set1(0.0f), L::set1(background[a])));
     }
 }
 

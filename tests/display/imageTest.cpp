@@ -77,6 +77,44 @@ TEST(ImageTest, SetPixelsStoresEachChannelAsFramebufferChannel)
     }
 }
 
+// Pixels given channel by channel are stored as setPixels stores them, at
+// every count from 1 to past two groups of four and at odd columns, and
+// nothing beside them is written: the pixels before and after keep their
+// bytes.
+TEST(ImageTest, SetPixelChannelsStoresWhatSetPixelsStores)
+{
+    std::vector<float> values;
+    for (const CChannelCase& c : channelCases)
+        values.push_back(c.value);
+    values.push_back(-0.0f);
+    for (int step = 0; step <= 4 * 255 + 2; ++step)
+        values.push_back(float(step) / (4.0f * 255.0f));
+    const int width = 13;
+    for (const int column : {0, 1, 3}) {
+        for (int count = 1; column + count <= width; ++count) {
+            for (std::size_t first = 0; first + 3 * std::size_t(count) <= values.size(); first += 3 * std::size_t(count)) {
+                SCOPED_TRACE(testing::Message() << count << " pixels from column " << column << ", values from "
+                                                << first);
+                std::vector<float> channels[3];
+                std::vector<CColour> colours;
+                for (int k = 0; k < count; ++k) {
+                    const float* v = &values[first + 3 * std::size_t(k)];
+                    for (int c = 0; c < 3; ++c)
+                        channels[c].push_back(v[c]);
+                    colours.emplace_back(v[0], v[1], v[2]);
+                }
+                CImage expected(width, 2), image(width, 2);
+                for (CImage* i : {&expected, &image})
+                    for (std::uint8_t& byte : i->rgb)
+                        byte = 0x5a;
+                expected.setPixels(column, 1, count, colours.data());
+                image.setPixelChannels(column, 1, count, channels[0].data(), channels[1].data(), channels[2].data());
+                ASSERT_EQ(image.rgb, expected.rgb);
+            }
+        }
+    }
+}
+
 struct CSetPixelCase {
     int column, row;
     int x, y;  // where the pixel lands in the buffer, top row first
