@@ -13,6 +13,7 @@ const CPacketKernel avx2PacketKernel = {"avx2",
                                         CAvx2Lanes::width,
                                         &packetTraversal::tracePacket<CAvx2Lanes>,
                                         &packetTraversal::cameraRays<CAvx2Lanes>,
+                                        &packetTraversal::gatherHits<CAvx2Lanes>,
                                         &packetTraversal::hitPoints<CAvx2Lanes>,
                                         &packetTraversal::towardsLight<CAvx2Lanes>,
                                         &packetTraversal::addLight<CAvx2Lanes>};

@@ -79,4 +79,15 @@ struct CAvx2Lanes {
     static I selectI(M m, I a, I b) { return _mm256_blendv_epi8(b, a, _mm256_castps_si256(m)); }
     static void storeI(std::int32_t* p, I x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); }
     static I loadI(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static M eqI(I a, I b) { return _mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b)); }
+    static int negativeBits(I a) { return _mm256_movemask_ps(_mm256_castsi256_ps(a)); }
+    // base[index] in the lanes of m, 0 in the others, whose memory is not read.
+    static F gather(const float* base, I index, M m)
+    {
+        return _mm256_mask_i32gather_ps(_mm256_setzero_ps(), base, index, m, 4);
+    }
+    static I gatherI(const std::int32_t* base, I index, M m)
+    {
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, _mm256_castps_si256(m), 4);
+    }
 };

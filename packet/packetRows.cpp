@@ -29,8 +29,8 @@ struct CLaneCounts {
 
 // The packet's lanes [0, count) that hit a square, with their materials.
 struct CHitLanes : CShadeLanes {
-    const CShadeMaterial* materials[maxPacketWidth];
-    int count = 0;
+    std::int32_t place[maxPacketWidth];  // of a hit lane's material in the scene's table
+    int count;
     int lane[maxPacketWidth];  // the packet lane of hit k
 };
 
@@ -84,36 +84,17 @@ private:
     // The lanes that hit, their t, normals and materials.
     void gatherHits(const CRayPacket& rays, const CPacketHits& hits, CHitLanes& hit) const
     {
-        hit.hitBits = 0;
-        for (int i = 0; i < rays.count; ++i)
-            if (hits.object[i] >= 0) {
-                hit.hitBits |= 1 << i;
-                hit.lane[hit.count++] = i;
-            }
-        if (hit.count == 0)
-            return;
-        const std::int32_t first = scene.materialOf[std::size_t(hits.object[hit.lane[0]])];
-        bool shared = true;
-        for (int i = 0; i < rays.count; ++i) {
-            hit.t[i] = hits.t[i];
-            if (hits.object[i] < 0) {
-                // Shades nothing: any finite values serve.
-                hit.N[0][i] = hit.N[1][i] = hit.N[2][i] = 0.0f;
-                continue;
-            }
-            const std::size_t square = std::size_t(hits.object[i]);
-            for (int a = 0; a < 3; ++a)
-                hit.N[a][i] = scene.normals[3 * square + std::size_t(a)];
-            const std::int32_t material = scene.materialOf[square];
-            hit.materials[i] = &scene.materials[std::size_t(material)];
-            shared = shared && material == first;
-        }
-        hit.material = shared ? hit.materials[hit.lane[0]] : nullptr;
-        if (shared)
+        const std::int32_t shared =
+            kernel.gatherHits(hits, rays.count, scene.normals.data(), scene.materialOf.data(), hit, hit.place);
+        hit.count = 0;
+        for (int b = hit.hitBits; b != 0; b &= b - 1)
+            hit.lane[hit.count++] = __builtin_ctz(unsigned(b));
+        hit.material = shared >= 0 ? &scene.materials[std::size_t(shared)] : nullptr;
+        if (hit.count == 0 || shared >= 0)
             return;
         for (int k = 0; k < hit.count; ++k) {
             const int i = hit.lane[k];
-            const CShadeMaterial& m = *hit.materials[i];
+            const CShadeMaterial& m = materialOf(hit, i);
             for (int c = 0; c < 3; ++c) {
                 hit.ambient[c][i] = m.ambient[c];
                 hit.diffuse[c][i] = m.diffuse[c];
@@ -121,6 +102,11 @@ private:
             }
             hit.shininess[i] = m.shininess;
         }
+    }
+
+    const CShadeMaterial& materialOf(const CHitLanes& hit, int lane) const
+    {
+        return scene.materials[std::size_t(hit.place[lane])];
     }
 
     // One light's ambient term for every hit lane, and its diffuse and
@@ -174,7 +160,7 @@ private:
         int reflectedLanes[maxPacketWidth];
         for (int k = 0; k < hit.count; ++k) {
             const int i = hit.lane[k];
-            if (!(hit.materials[i]->reflectivity > 0.0f))
+            if (!(materialOf(hit, i).reflectivity > 0.0f))
                 continue;
             const float N[3] = {hit.N[0][i], hit.N[1][i], hit.N[2][i]};
             const float d[3] = {rays.dx[i], rays.dy[i], rays.dz[i]};
@@ -195,7 +181,7 @@ private:
         shade(reflected, depth + 1, seen, counts != nullptr ? &reflectedCounts : nullptr);
         for (int r = 0; r < reflected.count; ++r) {
             const int i = reflectedLanes[r];
-            const float reflectivity = hit.materials[i]->reflectivity;
+            const float reflectivity = materialOf(hit, i).reflectivity;
             for (int c = 0; c < 3; ++c)
                 colours.channel[c][i] += reflectivity * seen.channel[c][r];
             if (counts != nullptr) {

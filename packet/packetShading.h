@@ -21,6 +21,32 @@ void normaliseSome(typename L::F x, typename L::F y, typename L::F z, int laneBi
                  n[0], n[1], n[2], zero);
 }
 
+// The lanes of [0, count) that hit a square, as hitBits, their t, their
+// squares' normals (0 in the other lanes) and their materials' places in the
+// scene's table (materialOf per square) into place. Gives the place that
+// every hit lane shares, or -1 if they differ or none hit.
+template <class L>
+std::int32_t gatherHits(const CPacketHits& hits, int count, const float* normals, const std::int32_t* materialOf,
+                        CShadeLanes& s, std::int32_t place[maxPacketWidth])
+{
+    using I = typename L::I;
+    const I object = L::loadI(hits.object);
+    s.hitBits = ~L::negativeBits(object) & ((1 << count) - 1);
+    if (s.hitBits == 0)
+        return -1;
+    const typename L::M hit = L::fromBits(s.hitBits);
+    L::store(s.t, L::load(hits.t));
+    // 3 * object fits in 32 bits: a tree lists fewer than 2^28 squares.
+    const I component = L::addI(L::addI(object, object), object);
+    for (int a = 0; a < 3; ++a)
+        L::store(s.N[a], L::gather(normals + a, component, hit));
+    const I places = L::gatherI(materialOf, object, hit);
+    L::storeI(place, places);
+    const std::int32_t first = place[__builtin_ctz(unsigned(s.hitBits))];
+    const int same = L::bits(L::eqI(places, L::set1I(first)));
+    return (same & s.hitBits) == s.hitBits ? first : -1;
+}
+
 // The hit points P = o + d.t, where secondary rays start, O = P + N.offset,
 // in every lane, and the colour to add the lights to: black in the hit
 // lanes, the background in the others.

@@ -10,6 +10,7 @@ const CPacketKernel scalarPacketKernel = {"scalar",
                                           CScalarLanes::width,
                                           &packetTraversal::tracePacket<CScalarLanes>,
                                           &packetTraversal::cameraRays<CScalarLanes>,
+                                          &packetTraversal::gatherHits<CScalarLanes>,
                                           &packetTraversal::hitPoints<CScalarLanes>,
                                           &packetTraversal::towardsLight<CScalarLanes>,
                                           &packetTraversal::addLight<CScalarLanes>};

@@ -59,4 +59,9 @@ struct CScalarLanes {
     static I selectI(M m, I a, I b) { return m ? a : b; }
     static void storeI(std::int32_t* p, I x) { *p = x; }
     static I loadI(const std::int32_t* p) { return *p; }
+    static M eqI(I a, I b) { return a == b; }
+    static int negativeBits(I a) { return a < 0 ? 1 : 0; }
+    // base[index] in the lanes of m, 0 in the others, whose memory is not read.
+    static F gather(const float* base, I index, M m) { return m ? base[index] : 0.0f; }
+    static I gatherI(const std::int32_t* base, I index, M m) { return m ? base[index] : 0; }
 };

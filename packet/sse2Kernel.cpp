@@ -10,6 +10,7 @@ const CPacketKernel sse2PacketKernel = {"sse2",
                                         CSse2Lanes::width,
                                         &packetTraversal::tracePacket<CSse2Lanes>,
                                         &packetTraversal::cameraRays<CSse2Lanes>,
+                                        &packetTraversal::gatherHits<CSse2Lanes>,
                                         &packetTraversal::hitPoints<CSse2Lanes>,
                                         &packetTraversal::towardsLight<CSse2Lanes>,
                                         &packetTraversal::addLight<CSse2Lanes>};

@@ -80,4 +80,25 @@ struct CSse2Lanes {
     }
     static void storeI(std::int32_t* p, I x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
     static I loadI(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static M eqI(I a, I b) { return _mm_castsi128_ps(_mm_cmpeq_epi32(a, b)); }
+    static int negativeBits(I a) { return _mm_movemask_ps(_mm_castsi128_ps(a)); }
+    // base[index] in the lanes of m, 0 in the others, whose memory is not read.
+    static F gather(const float* base, I index, M m)
+    {
+        alignas(16) std::int32_t at[width];
+        alignas(16) float got[width] = {};
+        storeI(at, index);
+        for (int b = bits(m); b != 0; b &= b - 1)
+            got[__builtin_ctz(unsigned(b))] = base[at[__builtin_ctz(unsigned(b))]];
+        return load(got);
+    }
+    static I gatherI(const std::int32_t* base, I index, M m)
+    {
+        alignas(16) std::int32_t at[width];
+        alignas(16) std::int32_t got[width] = {};
+        storeI(at, index);
+        for (int b = bits(m); b != 0; b &= b - 1)
+            got[__builtin_ctz(unsigned(b))] = base[at[__builtin_ctz(unsigned(b))]];
+        return loadI(got);
+    }
 };
