@@ -541,15 +541,14 @@ CPlaces everyPlace(const CObjectList& objects)
 // Builds the tree over objects in box in the given form into root's part,
 // or throws as buildBSPTree does.
 template <class CForm>
-typename CForm::CNode buildTree(const CObjectList& objects, const CObjectExtents* given, const CBoundingBox& box,
-                                const CTreeBuild& build, typename CForm::CPart& part, CTreeTotals& totals)
+typename CForm::CNode buildTree(const CObjectList& objects, std::unique_ptr<const CObjectExtents> extents,
+                                const CBoundingBox& box, const CTreeBuild& build, typename CForm::CPart& part,
+                                CTreeTotals& totals)
 {
     const int depth = std::min(build.maxTreeDepth, maxBuildDepth);
-    std::unique_ptr<const CObjectExtents> read;
-    if (given == nullptr)
-        read.reset(new CObjectExtents(objects, build.threads));
-    const CObjectExtents& extents = given != nullptr ? *given : *read;
-    CBuildJob job(build, objects, extents, depth);
+    if (extents == nullptr)
+        extents.reset(new CObjectExtents(objects, build.threads));
+    CBuildJob job(build, objects, *extents, depth);
     CShare share;
     typename CForm::CNode root{};
     runOnDeepStack([&] {
@@ -578,27 +577,27 @@ typename CForm::CNode buildTree(const CObjectList& objects, const CObjectExtents
 }  // namespace
 
 CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals,
-                       const CObjectExtents* extents)
+                       std::unique_ptr<const CObjectExtents> extents)
 {
     const std::unique_ptr<CObjectList> objects(objectList);
     CPointerForm::CPart none;
-    return buildTree<CPointerForm>(*objects, extents, box, build, none, totals).release();
+    return buildTree<CPointerForm>(*objects, std::move(extents), box, build, none, totals).release();
 }
 
 CFlatTree buildFlatTree(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
-                        CTreeTotals& totals, const CObjectExtents* extents)
+                        CTreeTotals& totals, std::unique_ptr<const CObjectExtents> extents)
 {
     std::unique_ptr<CFlatTreePart> root(new CFlatTreePart);
-    buildTree<CFlatForm>(objects, extents, box, build, *root, totals);
+    buildTree<CFlatForm>(objects, std::move(extents), box, build, *root, totals);
     return assembleFlatTree(std::move(root), build.threads);
 }
 
 CBothTrees buildBothTrees(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
-                          CTreeTotals& totals, const CObjectExtents* extents)
+                          CTreeTotals& totals, std::unique_ptr<const CObjectExtents> extents)
 {
     std::unique_ptr<CFlatTreePart> root(new CFlatTreePart);
     CBothTrees trees;
-    trees.root = buildTree<CBothForm>(objects, extents, box, build, *root, totals).pointer;
+    trees.root = buildTree<CBothForm>(objects, std::move(extents), box, build, *root, totals).pointer;
     trees.flat = assembleFlatTree(std::move(root), build.threads);
     return trees;
 }

@@ -17,16 +17,17 @@
 // the same for any number. Throws CTreeTooLarge, with the message of the budget
 // that a build in back-before-front order passes first, and std::bad_alloc,
 // having freed whatever it built. extents, when given, are the objects' own,
-// read by the caller; otherwise the build reads them.
+// read by the caller (otherwise the build reads them), freed once the nodes
+// are made.
 CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals,
-                       const CObjectExtents* extents = nullptr);
+                       std::unique_ptr<const CObjectExtents> extents = nullptr);
 
 // The same tree laid out flat, built without the pointer tree: the nodes in
 // the order a walk meets them, back before front, each leaf listing its
 // objects by their places in objects (which stay the caller's). Fails as
 // buildBSPTree does.
 CFlatTree buildFlatTree(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
-                        CTreeTotals& totals, const CObjectExtents* extents = nullptr);
+                        CTreeTotals& totals, std::unique_ptr<const CObjectExtents> extents = nullptr);
 
 // The pointer tree and its flat layout, made in one build.
 struct CBothTrees {
@@ -37,4 +38,4 @@ struct CBothTrees {
 // Both forms of the tree over objects (which stay the caller's), as
 // buildBSPTree and buildFlatTree make them; fails as they do, freeing both.
 CBothTrees buildBothTrees(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
-                          CTreeTotals& totals, const CObjectExtents* extents = nullptr);
+                          CTreeTotals& totals, std::unique_ptr<const CObjectExtents> extents = nullptr);

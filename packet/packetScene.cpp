@@ -8,6 +8,7 @@
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/buildBSPTree.h"
+#include "bsp/objectChain.h"
 #include "bsp/objectExtents.h"
 #include "bsp/parallelTasks.h"
 #include "bsp/treeLimits.h"
@@ -95,8 +96,7 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
                     std::unique_ptr<CObjectExtents>* extents = nullptr)
 {
     std::vector<CObject*>& chain = scene.objects;
-    for (CObject* object = head; object != nullptr; object = object->next)
-        chain.push_back(object);
+    chain = chainObjects(head);
     if (extents != nullptr)
         extents->reset(new CObjectExtents(chain.size()));
     CObjectExtents* const read = extents != nullptr ? extents->get() : nullptr;
@@ -392,13 +392,11 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     // Its leaves list the squares by their places in the chain, their indices.
     CFlatTree tree;
     if (tracer != nullptr) {
-        CBothTrees both = buildBothTrees(scene->objects, box, build, totals, extents.get());
-        extents.reset();
+        CBothTrees both = buildBothTrees(scene->objects, box, build, totals, std::move(extents));
         *tracer = std::make_unique<CRayTracer>(head, lightCount, lightArray, std::move(both.root), totals);
         tree = std::move(both.flat);
     } else {
-        tree = buildFlatTree(scene->objects, box, build, totals, extents.get());
-        extents.reset();
+        tree = buildFlatTree(scene->objects, box, build, totals, std::move(extents));
     }
     scene->leafObjects = std::move(tree.leafObjects);
     scene->depth = tree.depth;

@@ -6,6 +6,7 @@
 
 #include "bsp/bspLeaf.h"
 #include "bsp/buildBSPTree.h"
+#include "bsp/objectChain.h"
 #include "bsp/objectExtents.h"
 #include "tracer/buildMessages.h"
 
@@ -25,15 +26,13 @@ CTreeBuild everyThread(int maxNumObjInLeaf, int maxTreeDepth, const CSplitRule& 
 
 CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, const CTreeBuild& build) : head(chain)
 {
-    std::unique_ptr<CObjectList> objects(new CObjectList);
-    for (CObject* object = head; object != nullptr; object = object->next)
-        objects->push_back(object);
+    std::unique_ptr<CObjectList> objects(new CObjectList(chainObjects(head)));
     // The scene box, the objects' boxes merged in the chain's order, read with the extents the build classifies by.
     CBoundingBox sceneBox;
-    const CObjectExtents extents(*objects, build.threads, sceneBox);
+    std::unique_ptr<const CObjectExtents> extents(new CObjectExtents(*objects, build.threads, sceneBox));
 
     printBuildStart(objects->size());
-    root = buildBSPTree(objects.release(), sceneBox, build, totals, &extents);
+    root = buildBSPTree(objects.release(), sceneBox, build, totals, std::move(extents));
     numLeafs += totals.leaves;
     numObjInLeafs += totals.objectRefs;
     printBuildDone(totals);
