@@ -105,6 +105,7 @@ public:
         ++frameNumber;
         workersSeen = 0;
         switchesAtStart = involuntarySwitches();
+        faultsAtStart = pageFaults();
         frameStart = CClock::now();
     }
 
@@ -150,13 +151,14 @@ public:
         totals.busy += busy;
         totals.cpu += cpu;
         totals.preemptions += double(involuntarySwitches() - switchesAtStart);
+        totals.pageFaults += double(pageFaults() - faultsAtStart);
         totals.startLag += latestStart;
         totals.endIdle += wall - earliestEnd;
         totals.frames += 1;
     }
 
     struct CTotals {
-        double wall = 0.0, busy = 0.0, cpu = 0.0, startLag = 0.0, endIdle = 0.0, preemptions = 0.0;
+        double wall = 0.0, busy = 0.0, cpu = 0.0, startLag = 0.0, endIdle = 0.0, preemptions = 0.0, pageFaults = 0.0;
         long long frames = 0;
     } totals;
 
@@ -177,6 +179,12 @@ private:
         getrusage(RUSAGE_SELF, &usage);
         return usage.ru_nivcsw;
     }
+    static long pageFaults()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
 
     double seconds(CClock::time_point t) const { return std::chrono::duration<double>(t - frameStart).count(); }
 
@@ -186,6 +194,7 @@ private:
     // rows of frames of several.
     inline static long long frameNumber = 0;
     long switchesAtStart = 0;
+    long faultsAtStart = 0;
     CClock::time_point frameStart;
 };
 
@@ -193,9 +202,10 @@ private:
 // most), and where the frame's wall time goes beyond the workers' busy time:
 // busy% is the workers' time tracing rows over threads x wall time (cpu% the
 // same on their CPU clocks: lower when the system ran something else on their
-// CPUs), preempted the times per frame it did so, startLag the time until the
-// last worker traces its first row, endIdle the time from the first worker's
-// last row to the end of the frame.
+// CPUs), preempted the times per frame it did so, pageFaults the process's
+// page faults per frame (the image's and the threads' first touches), startLag
+// the time until the last worker traces its first row, endIdle the time from
+// the first worker's last row to the end of the frame.
 void BM_PacketScaling(benchmark::State& state)
 {
     CPreparedScene& scene = prepared(int(state.range(2)));
@@ -215,6 +225,7 @@ void BM_PacketScaling(benchmark::State& state)
         state.counters["busy%"] = 100.0 * t.busy / (double(threadsOf(state)) * t.wall);
         state.counters["cpu%"] = 100.0 * t.cpu / (double(threadsOf(state)) * t.wall);
         state.counters["preempted"] = t.preemptions / double(t.frames);
+        state.counters["pageFaults"] = t.pageFaults / double(t.frames);
         state.counters["startLag_ms"] = 1e3 * t.startLag / double(t.frames);
         state.counters["endIdle_ms"] = 1e3 * t.endIdle / double(t.frames);
     }
