@@ -391,9 +391,10 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     scene->setBox(box);
     // Its leaves list the squares by their places in the chain, their indices.
     CFlatTree tree;
+    std::unique_ptr<CRayTracer> builtTracer;  // handed over once the scene is whole
     if (tracer != nullptr) {
         CBothTrees both = buildBothTrees(scene->objects, box, build, totals, std::move(extents));
-        *tracer = std::make_unique<CRayTracer>(head, lightCount, lightArray, std::move(both.root), totals);
+        builtTracer = std::make_unique<CRayTracer>(head, lightCount, lightArray, std::move(both.root), totals);
         tree = std::move(both.flat);
     } else {
         tree = buildFlatTree(scene->objects, box, build, totals, std::move(extents));
@@ -426,6 +427,8 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     });
     if (!axisPlanes)
         return nullptr;
+    if (tracer != nullptr)
+        *tracer = std::move(builtTracer);
     return scene;
 }
 

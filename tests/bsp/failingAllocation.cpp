@@ -10,11 +10,11 @@
 
 namespace {
 
-std::atomic<long long> allocationsLeft{-1};
+std::atomic<long long> left{-1};
 
 void* allocate(std::size_t size)
 {
-    if (allocationsLeft.load(std::memory_order_relaxed) >= 0 && allocationsLeft.fetch_sub(1) == 0)
+    if (left.load(std::memory_order_relaxed) >= 0 && left.fetch_sub(1) == 0)
         throw std::bad_alloc();
     if (void* block = std::malloc(size == 0 ? 1 : size))
         return block;
@@ -32,7 +32,9 @@ void* allocateOrNull(std::size_t size) noexcept
 
 }  // namespace
 
-void failAllocation(long long number) { allocationsLeft = number; }
+void failAllocation(long long number) { left = number; }
+
+long long allocationsLeft() { return left.load(); }
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
