@@ -90,4 +90,12 @@ struct CAvx2Lanes {
     {
         return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, _mm256_castps_si256(m), 4);
     }
+    // The sum of the lanes, modulo 2^32.
+    static std::uint32_t sumI(I x)
+    {
+        __m128i s = _mm_add_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+        s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
+        s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(2, 3, 0, 1)));
+        return std::uint32_t(_mm_cvtsi128_si32(s));
+    }
 };

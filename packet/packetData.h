@@ -74,20 +74,28 @@ struct CCameraRowSetup {
     float invW, A, ys;
 };
 
-// Per ray: the hit square (-1 for none) and its t, and what finding it cost.
-// With anyHit only whether there was a hit is kept (object 0 stands for one).
-// For the whole packet: the rays that visited a leaf (those that met the scene box)
-// and the tests that found a hit, nearest or not.
+// What a packet's search cost: its rays that visited a leaf (those that met
+// the scene box), the leaves they visited, the squares tested there, and the
+// tests that found a hit, nearest or not.
+struct CPacketCounts {
+    long long raysThroughBox;
+    long long leafsVisited;
+    long long intersectionTests;
+    long long hitTests;
+};
+
+// Per ray: the hit square (-1 for none) and its t, and what finding it cost
+// (each count within 32 bits: a ray visits every leaf at most once, and a
+// tree holds at most 2^24 leaves and 2^28 object references). With anyHit
+// only whether there was a hit is kept (object 0 stands for one). total holds
+// the packet's sums, so that nobody need add up the lanes.
 struct CPacketHits {
     std::int32_t object[maxPacketWidth];
     float t[maxPacketWidth];
-    long long leafsVisited[maxPacketWidth];
-    long long intersectionTests[maxPacketWidth];
-    int raysThroughBox;
-    long long hitTests;
-    // The walk's own sums of hitTests by lane, kept in memory rather than in
-    // one more register all through the walk.
-    std::int32_t laneHitTests[maxPacketWidth];
+    std::int32_t leafsVisited[maxPacketWidth];
+    std::int32_t intersectionTests[maxPacketWidth];
+    std::int32_t hitTests[maxPacketWidth];
+    CPacketCounts total;
 };
 
 // A material's colours, r g b, and its constants.

@@ -197,11 +197,6 @@ private:
     void trace(const CRayPacket& rays, CRayKind kind, CPacketHits& hits, const int* lanes, CLaneCounts* counts) const
     {
         kernel.trace(view, rays, hits, stack);
-        long long leafs = 0, tests = 0;
-        for (int k = 0; k < rays.count; ++k) {
-            leafs += hits.leafsVisited[k];
-            tests += hits.intersectionTests[k];
-        }
         if (counts != nullptr)
             for (int k = 0; k < rays.count; ++k) {
                 const int lane = lanes != nullptr ? lanes[k] : k;
@@ -210,10 +205,10 @@ private:
             }
         CRayKindCounts& packets = kinds[int(kind)];
         packets.rays += rays.count;
-        packets.raysThroughBox += hits.raysThroughBox;
-        packets.leafsVisited += leafs;
-        packets.intersectionTests += tests;
-        packets.hitTests += hits.hitTests;
+        packets.raysThroughBox += hits.total.raysThroughBox;
+        packets.leafsVisited += hits.total.leafsVisited;
+        packets.intersectionTests += hits.total.intersectionTests;
+        packets.hitTests += hits.total.hitTests;
     }
 
     const CPacketScene& scene;

@@ -128,21 +128,25 @@ void clipToFace(typename L::F denom, typename L::F num, typename L::F parallel, 
     tmin = L::select(outside, zero, tmin);
 }
 
-// Adds a leaf's tests that found a hit, objectCount less its misses by lane
-// (each -1 in misses), to the lanes of lanesLeft in out.laneHitTests.
+// Adds a leaf's visit to the counts of the lanes in lanesLeft: one leaf,
+// objectCount tests, and those that found a hit, objectCount less the lane's
+// misses (each -1 in misses).
 template <class L>
-void addHitTests(std::int32_t objectCount, typename L::I misses, int lanesLeft, CPacketHits& out)
+void addLeafCounts(std::int32_t objectCount, typename L::I misses, int lanesLeft, CPacketHits& out)
 {
-    const typename L::I found =
-        L::andI(L::addI(L::set1I(objectCount), misses), L::maskI(L::fromBits(lanesLeft)));
-    L::storeI(out.laneHitTests, L::addI(L::loadI(out.laneHitTests), found));
+    using I = typename L::I;
+    const I visiting = L::maskI(L::fromBits(lanesLeft));
+    const I tests = L::set1I(objectCount);
+    L::storeI(out.leafsVisited, L::subI(L::loadI(out.leafsVisited), visiting));  // a visiting lane's mask is -1
+    L::storeI(out.intersectionTests, L::addI(L::loadI(out.intersectionTests), L::andI(tests, visiting)));
+    L::storeI(out.hitTests, L::addI(L::loadI(out.hitTests), L::andI(L::addI(tests, misses), visiting)));
 }
 
 // A leaf for shadow rays, for lanesLeft: whether some listed square is hit
 // within tmax, which is so exactly when the nearest hit lies within it. Marks
 // and gives the lanes that found one. Every square is tested, as the
-// reference tests them, for the count of tests that found a hit (added to
-// out.laneHitTests).
+// reference tests them, for the count of tests that found a hit; adds the
+// leaf's counts to the lanes'.
 template <class L>
 int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, typename L::F parallel,
                typename L::F tmax, int lanesLeft, CPacketHits& out)
@@ -162,7 +166,7 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
         misses = L::addI(misses, L::maskI(miss));  // a missing lane's mask is -1
         noneFound = L::both(noneFound, L::either(miss, L::lt(q, minusTmax)));
     }
-    addHitTests<L>(n.objectCount, misses, lanesLeft, out);
+    addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
     const int accepted = ~L::bits(noneFound) & lanesLeft;
     for (int b = accepted; b != 0; b &= b - 1)
         out.object[__builtin_ctz(unsigned(b))] = 0;
@@ -171,7 +175,7 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
 // A leaf for camera and reflected rays, for lanesLeft: the strictly nearest
 // hit among the listed squares wins (among equal t the earlier one), and it
 // counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
-// ends; adds each test that found a hit to its lane of out.laneHitTests.
+// ends; adds the leaf's counts to the lanes'.
 template <class L>
 int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
                 typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out)
@@ -195,7 +199,7 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
         bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
         noneHit = L::both(noneHit, miss);
     }
-    addHitTests<L>(n.objectCount, misses, lanesLeft, out);
+    addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
     const F best = L::neg(bestQ);
     const int accepted = ~L::bits(L::either(L::gt(best, tmax), noneHit)) & lanesLeft;
     if (accepted != 0) {
@@ -254,11 +258,11 @@ void walkPacket(const CPacketSceneView& sceneView, const CRayPacket& packet, CPa
     tmax = L::add(tmax, L::set1(1e-5f));
     const F rayTmin = tmin;
 
-    // Per ray, 32 bits suffice: a ray visits every node at most once, and a tree
-    // holds at most 2^24 leaves and 2^28 object references.
-    I leafVisits = L::set1I(0);
-    I tests = L::set1I(0);
-    L::storeI(out.laneHitTests, L::set1I(0));
+    const I none = L::set1I(0);
+    L::storeI(out.leafsVisited, none);
+    L::storeI(out.intersectionTests, none);
+    L::storeI(out.hitTests, none);
+    int reached = 0;  // lanes that visited a leaf
 
     const int valid = (1 << packet.count) - 1;
     int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
@@ -290,9 +294,7 @@ void walkPacket(const CPacketSceneView& sceneView, const CRayPacket& packet, CPa
 
         if (n.objectCount >= 0) {
             // Leaf: every listed square is tested, for every lane that reached it.
-            const I visiting = L::maskI(L::fromBits(lanesLeft));
-            leafVisits = L::subI(leafVisits, visiting);  // a visiting lane's mask is -1
-            tests = L::addI(tests, L::andI(visiting, L::set1I(n.objectCount)));
+            reached |= lanesLeft;
             done |= packet.anyHit
                         ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
                         : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
@@ -383,19 +385,11 @@ void walkPacket(const CPacketSceneView& sceneView, const CRayPacket& packet, CPa
         tmax = firstTmax;
     }
 
-    alignas(64) std::int32_t visitsOut[W], testsOut[W];
-    L::storeI(visitsOut, leafVisits);
-    L::storeI(testsOut, tests);
-    out.raysThroughBox = 0;
-    for (int i = 0; i < packet.count; ++i) {
-        out.leafsVisited[i] = visitsOut[i];
-        out.intersectionTests[i] = testsOut[i];
-        out.raysThroughBox += visitsOut[i] > 0;
-    }
-    // Lanes that never reached a leaf hold no hits.
-    out.hitTests = 0;
-    for (int i = 0; i < W; ++i)
-        out.hitTests += out.laneHitTests[i];
+    // Lanes past count hold no counts.
+    out.total.raysThroughBox = __builtin_popcount(unsigned(reached));
+    out.total.leafsVisited = L::sumI(L::loadI(out.leafsVisited));
+    out.total.intersectionTests = L::sumI(L::loadI(out.intersectionTests));
+    out.total.hitTests = L::sumI(L::loadI(out.hitTests));
 }
 
 template <class L>

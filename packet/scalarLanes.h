@@ -64,4 +64,5 @@ struct CScalarLanes {
     // base[index] in the lanes of m, 0 in the others, whose memory is not read.
     static F gather(const float* base, I index, M m) { return m ? base[index] : 0.0f; }
     static I gatherI(const std::int32_t* base, I index, M m) { return m ? base[index] : 0; }
+    static std::uint32_t sumI(I x) { return std::uint32_t(x); }  // the sum of the lanes
 };

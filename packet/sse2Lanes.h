@@ -101,4 +101,11 @@ struct CSse2Lanes {
             got[__builtin_ctz(unsigned(b))] = base[at[__builtin_ctz(unsigned(b))]];
         return loadI(got);
     }
+    // The sum of the lanes, modulo 2^32.
+    static std::uint32_t sumI(I x)
+    {
+        x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+        x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
+        return std::uint32_t(_mm_cvtsi128_si32(x));
+    }
 };

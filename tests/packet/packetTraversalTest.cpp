@@ -1,6 +1,6 @@
 // Packets of unrelated rays against the reference query, ray by ray: the hit
 // object, its t bit for bit, and the leaf visits, tests and tests that found a
-// hit each ray makes.
+// hit each ray makes; and the packet's totals of them.
 
 #include <gtest/gtest.h>
 
@@ -147,6 +147,21 @@ private:
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Whether a packet's totals are the sums of its rays' reference counts, the
+// rays through the box being those that visited a leaf.
+bool totalsOfTheRays(const CPacketCounts& total, const CExpected* expected, int count)
+{
+    CPacketCounts sum{0, 0, 0, 0};
+    for (int k = 0; k < count; ++k) {
+        sum.raysThroughBox += expected[k].leafsVisited > 0;
+        sum.leafsVisited += expected[k].leafsVisited;
+        sum.intersectionTests += expected[k].intersectionTests;
+        sum.hitTests += expected[k].hitTests;
+    }
+    return total.raysThroughBox == sum.raysThroughBox && total.leafsVisited == sum.leafsVisited &&
+           total.intersectionTests == sum.intersectionTests && total.hitTests == sum.hitTests;
+}
+
 // Full packets, and every third one a lane short.
 int packetCount(int width, std::size_t step) { return width > 1 && step % 3 == 2 ? width - 1 : width; }
 
@@ -204,7 +219,7 @@ void expectReferenceQueries(CRayTracer& tracer, unsigned seed)
                     const CExpected& e = expected[first + std::size_t(k)];
                     const bool hit = hits.object[k] >= 0;
                     bool same = hit == (e.object != nullptr) && hits.leafsVisited[k] == e.leafsVisited &&
-                                hits.intersectionTests[k] == e.intersectionTests && hits.laneHitTests[k] == e.hitTests;
+                                hits.intersectionTests[k] == e.intersectionTests && hits.hitTests[k] == e.hitTests;
                     if (same && hit && !anyHit)
                         same = scene->objects[std::size_t(hits.object[k])] == e.object && sameBits(hits.t[k], e.t);
                     if (!same && ++wrong <= 3) {
@@ -214,10 +229,14 @@ void expectReferenceQueries(CRayTracer& tracer, unsigned seed)
                                       << r.d[0] << ", " << r.d[1] << ", " << r.d[2] << "): leafs "
                                       << hits.leafsVisited[k] << "/" << e.leafsVisited << ", tests "
                                       << hits.intersectionTests[k] << "/" << e.intersectionTests << ", hits "
-                                      << hits.laneHitTests[k] << "/" << e.hitTests << ", t " << hits.t[k]
+                                      << hits.hitTests[k] << "/" << e.hitTests << ", t " << hits.t[k]
                                       << "/" << e.t;
                     }
                 }
+                if (!totalsOfTheRays(hits.total, &expected[first], packet.count) && ++wrong <= 3)
+                    ADD_FAILURE() << (anyHit ? "any-hit" : "nearest") << " packet from ray " << first
+                                  << ": totals " << hits.total.raysThroughBox << " " << hits.total.leafsVisited << " "
+                                  << hits.total.intersectionTests << " " << hits.total.hitTests;
             }
             EXPECT_EQ(wrong, 0);
         }
@@ -297,10 +316,12 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
                     if ((object != expected[k].object || (object && !sameBits(hits.t[k], expected[k].t)) ||
                          hits.leafsVisited[k] != expected[k].leafsVisited ||
                          hits.intersectionTests[k] != expected[k].intersectionTests ||
-                         hits.laneHitTests[k] != expected[k].hitTests) &&
+                         hits.hitTests[k] != expected[k].hitTests) &&
                         ++wrong <= 3)
                         ADD_FAILURE() << "packet " << p << " lane " << k;
                 }
+                if (!totalsOfTheRays(hits.total, expected, packet.count) && ++wrong <= 3)
+                    ADD_FAILURE() << "totals of packet " << p;
             }
             EXPECT_EQ(wrong, 0);
         }
