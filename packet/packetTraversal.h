@@ -37,7 +37,7 @@ float parallelLimit()
 template <class L>
 struct CStackEntry {
     typename L::F tmax;
-    std::int32_t node;
+    const CPacketNode* node;
     int lanes;
 };
 
@@ -273,116 +273,114 @@ void walkPacket(const CPacketSceneView& sceneView, const CRayPacket& packet, CPa
     // node: at most two per level.
     CStackEntry<L>* stack = static_cast<CStackEntry<L>*>(stackMemory);
     int depth = 0;
-    auto push = [&](std::int32_t node, int laneBits, F laneTmax) {
+    auto push = [&](const CPacketNode* node, int laneBits, F laneTmax) {
         if (laneBits != 0)
             stack[depth++] = CStackEntry<L>{laneTmax, node, laneBits};
     };
 
-    std::int32_t node = 0;
-    while (true) {
-        lanesLeft &= ~done;
-        if (lanesLeft == 0) {
-            if (depth == 0)
-                break;
+    // Lanes in hand are never done: done grows only at leaves, and the walk
+    // leaves a leaf for a stack entry, without its done lanes. Nor is the hand
+    // ever empty on the way down: an internal node hands some of its lanes on.
+    const CPacketNode* node = scene.nodes;
+    while (lanesLeft != 0) {
+        while (node->objectCount < 0) {
+            // Internal node: the children in the order each ray passes through
+            // them. Each lane takes the one of CBSPInternalNode::traverse's four
+            // branches that its ray takes, in the same order of tests:
+            //
+            //   branch of traverse          lanes      first child              its tmax  then
+            //   1 origin on the plane       onPlane    front if denom > 0       tmax      -
+            //   2 crossing beyond tmax or   nearOnly   near (front if s < 0)    tmax      -
+            //     behind the origin
+            //   3 crossing before ray.tmin  farOnly    far (back if s < 0)      tmax      -
+            //   4 crossing inside           split      near                     t         far with tmax,
+            //                                                                             unless a hit
+            //
+            // toFront gathers the lanes whose first child is the front one; the
+            // split lanes visit the other child after it (thenBack, thenFront).
+            // The packet goes first where more of its lanes go first, and the
+            // second child's entry serves the other lanes' first visit too.
+            // The plane's normal is an axis, so for finite rays denom and s are
+            // the direction's and origin's component on it (as with the box faces).
+            const CPacketNode& n = *node;
+            const std::int32_t code = ~n.objectCount;
+            const int axis = code & packetNodeAxis;
+            const F denom = r.d[axis];
+            int toFront, splitLanes;
+            F firstTmax;
+            if (fromEye && (code & packetEyeOnPlane) == 0) {
+                // Rays from the eye share s, and so the near side, and none starts
+                // on the plane: the branches differ only in where t lies.
+                const F t = L::div(L::set1(n.eyeSide), denom);
+                const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
+                const M behindStart = L::lt(t, rayTmin);
+                const int beyondBits = L::bits(beyond), behindBits = L::bits(behindStart);
+                const int farOnly = behindBits & ~beyondBits;
+                toFront = ((code & packetEyeInFront) != 0 ? ~farOnly : farOnly) & lanesLeft;
+                splitLanes = ~(beyondBits | behindBits) & lanesLeft;
+                firstTmax = L::select(L::either(beyond, behindStart), tmax, t);
+            } else {
+                const F s = L::sub(L::set1(n.d), r.o[axis]);
+                const F t = L::div(s, denom);
+                const int nearIsFront = L::bits(L::lt(s, zero));
+                const M onPlane = L::lt(L::abs(s), L::set1(1e-5f));
+                const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
+                const M behindStart = L::lt(t, rayTmin);
+                const M otherBranch = L::either(onPlane, beyond);
+                const int onPlaneBits = L::bits(onPlane), beyondBits = L::bits(beyond);
+                const int otherBits = onPlaneBits | beyondBits, behindBits = L::bits(behindStart);
+                const int nearOnly = beyondBits & ~onPlaneBits;
+                const int farOnly = behindBits & ~otherBits;
+                const int split = ~(otherBits | behindBits);
+                const int firstIsFront = (onPlaneBits & L::bits(L::gt(denom, zero))) |
+                                         ((nearOnly | split) & nearIsFront) | (farOnly & ~nearIsFront);
+                toFront = firstIsFront & lanesLeft;
+                splitLanes = split & lanesLeft;
+                firstTmax = L::select(L::either(otherBranch, behindStart), tmax, t);
+            }
+
+            const CPacketNode* const front = scene.nodes + n.front;
+            const CPacketNode* const back = node + 1;
+            const int toBack = lanesLeft & ~toFront;
+            const int thenBack = splitLanes & toFront;
+            const int thenFront = splitLanes & toBack;
+
+            if (toBack == 0) {
+                push(back, thenBack, tmax);
+                node = front;
+                lanesLeft = toFront;
+            } else if (toFront == 0) {
+                push(front, thenFront, tmax);
+                node = back;
+                lanesLeft = toBack;
+            } else if (__builtin_popcount(unsigned(toFront)) >= __builtin_popcount(unsigned(toBack))) {
+                // The front first for its lanes; the back then serves the others'
+                // first visit and these lanes' second.
+                push(front, thenFront, tmax);
+                push(back, toBack | thenBack, L::select(L::fromBits(toBack), firstTmax, tmax));
+                node = front;
+                lanesLeft = toFront;
+            } else {
+                push(back, thenBack, tmax);
+                push(front, toFront | thenFront, L::select(L::fromBits(toFront), firstTmax, tmax));
+                node = back;
+                lanesLeft = toBack;
+            }
+            tmax = firstTmax;
+        }
+
+        // Leaf: every listed square is tested, for every lane that reached it.
+        const CPacketNode& n = *node;
+        reached |= lanesLeft;
+        done |= packet.anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
+                              : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
+        lanesLeft = 0;
+        while (lanesLeft == 0 && depth > 0) {
             --depth;
             node = stack[depth].node;
-            lanesLeft = stack[depth].lanes;
+            lanesLeft = stack[depth].lanes & ~done;
             tmax = stack[depth].tmax;
-            continue;
         }
-        const CPacketNode& n = scene.nodes[node];
-
-        if (n.objectCount >= 0) {
-            // Leaf: every listed square is tested, for every lane that reached it.
-            reached |= lanesLeft;
-            done |= packet.anyHit
-                        ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
-                        : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
-            lanesLeft = 0;
-            continue;
-        }
-
-        // Internal node: the children in the order each ray passes through
-        // them. Each lane takes the one of CBSPInternalNode::traverse's four
-        // branches that its ray takes, in the same order of tests:
-        //
-        //   branch of traverse          lanes      first child              its tmax  then
-        //   1 origin on the plane       onPlane    front if denom > 0       tmax      -
-        //   2 crossing beyond tmax or   nearOnly   near (front if s < 0)    tmax      -
-        //     behind the origin
-        //   3 crossing before ray.tmin  farOnly    far (back if s < 0)      tmax      -
-        //   4 crossing inside           split      near                     t         far with tmax,
-        //                                                                             unless a hit
-        //
-        // toFront gathers the lanes whose first child is the front one; the
-        // split lanes visit the other child after it (thenBack, thenFront).
-        // The packet goes first where more of its lanes go first, and the
-        // second child's entry serves the other lanes' first visit too.
-        // The plane's normal is an axis, so for finite rays denom and s are
-        // the direction's and origin's component on it (as with the box faces).
-        const std::int32_t code = ~n.objectCount;
-        const int axis = code & packetNodeAxis;
-        const F denom = r.d[axis];
-        int toFront, splitLanes;
-        F firstTmax;
-        if (fromEye && (code & packetEyeOnPlane) == 0) {
-            // Rays from the eye share s, and so the near side, and none starts
-            // on the plane: the branches differ only in where t lies.
-            const F t = L::div(L::set1(n.eyeSide), denom);
-            const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
-            const M behindStart = L::lt(t, rayTmin);
-            const int beyondBits = L::bits(beyond), behindBits = L::bits(behindStart);
-            const int farOnly = behindBits & ~beyondBits;
-            toFront = ((code & packetEyeInFront) != 0 ? ~farOnly : farOnly) & lanesLeft;
-            splitLanes = ~(beyondBits | behindBits) & lanesLeft;
-            firstTmax = L::select(L::either(beyond, behindStart), tmax, t);
-        } else {
-            const F s = L::sub(L::set1(n.d), r.o[axis]);
-            const F t = L::div(s, denom);
-            const int nearIsFront = L::bits(L::lt(s, zero));
-            const M onPlane = L::lt(L::abs(s), L::set1(1e-5f));
-            const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
-            const M behindStart = L::lt(t, rayTmin);
-            const M otherBranch = L::either(onPlane, beyond);
-            const int onPlaneBits = L::bits(onPlane), beyondBits = L::bits(beyond);
-            const int otherBits = onPlaneBits | beyondBits, behindBits = L::bits(behindStart);
-            const int nearOnly = beyondBits & ~onPlaneBits;
-            const int farOnly = behindBits & ~otherBits;
-            const int split = ~(otherBits | behindBits);
-            const int firstIsFront = (onPlaneBits & L::bits(L::gt(denom, zero))) |
-                                     ((nearOnly | split) & nearIsFront) | (farOnly & ~nearIsFront);
-            toFront = firstIsFront & lanesLeft;
-            splitLanes = split & lanesLeft;
-            firstTmax = L::select(L::either(otherBranch, behindStart), tmax, t);
-        }
-
-        const std::int32_t back = node + 1;
-        const int toBack = lanesLeft & ~toFront;
-        const int thenBack = splitLanes & toFront;
-        const int thenFront = splitLanes & toBack;
-
-        if (toBack == 0) {
-            push(back, thenBack, tmax);
-            node = n.front;
-            lanesLeft = toFront;
-        } else if (toFront == 0) {
-            push(n.front, thenFront, tmax);
-            node = back;
-            lanesLeft = toBack;
-        } else if (__builtin_popcount(unsigned(toFront)) >= __builtin_popcount(unsigned(toBack))) {
-            // The front first for its lanes; the back then serves the others'
-            // first visit and these lanes' second.
-            push(n.front, thenFront, tmax);
-            push(back, toBack | thenBack, L::select(L::fromBits(toBack), firstTmax, tmax));
-            node = n.front;
-            lanesLeft = toFront;
-        } else {
-            push(back, thenBack, tmax);
-            push(n.front, toFront | thenFront, L::select(L::fromBits(toFront), firstTmax, tmax));
-            node = back;
-            lanesLeft = toBack;
-        }
-        tmax = firstTmax;
     }
 
     // Lanes past count hold no counts.
