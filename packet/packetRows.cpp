@@ -1,7 +1,9 @@
 #include "packet/packetRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "app/displayMessage.h"
 #include "bsp/bspLeaf.h"
@@ -218,48 +220,185 @@ private:
     mutable CRayKindTable kinds;  // of the packets traced so far
 };
 
-}  // namespace
+// Two rows' colours, channel by channel, and, when the sink wants them, their
+// pixels' counts, gathered from the tiles that cover both before the rows go
+// to the sink. One per thread, grown to the widest frame it has traced, with
+// room for a tile past a row's end.
+struct CRowPair {
+    std::vector<float> channel[2][3];
+    std::vector<long long> leafsVisited[2], intersectionTests[2];
+};
 
-void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, const CCamera& camera,
-                     const CFrame& frame, int firstRow, int endRow, CPixelSink& sink)
+CRowPair& threadRowPair(int columns, bool counting)
 {
-    const CPacketShader shader(scene, kernel);
-    CCameraRowSetup setup;
-    for (int a = 0; a < 3; ++a) {
-        setup.eye[a] = camera.eye[a];
-        setup.minusW[a] = -camera.w[a];
-        setup.u[a] = camera.u[a];
-        setup.v[a] = camera.v[a];
+    thread_local CRowPair pair;
+    const std::size_t size = std::size_t(columns) + maxPacketWidth;
+    for (int r = 0; r < 2; ++r) {
+        for (std::vector<float>& channel : pair.channel[r])
+            if (channel.size() < size)
+                channel.resize(size);
+        if (counting && pair.leafsVisited[r].size() < size) {
+            pair.leafsVisited[r].resize(size);
+            pair.intersectionTests[r].resize(size);
+        }
     }
-    setup.invW = frame.invW;
-    setup.A = frame.A;
-    const int width = kernel.width;
-    const bool counting = sink.wantsPixelCounts();
+    return pair;
+}
 
-    for (int i = firstRow; i < endRow; ++i) {
-        sink.beginRow(i);
-        setup.ys = frame.rowY(i);
+// Lanes [from, from + count) of a packet's rays into lanes [to, to + count) of another.
+template <int count>
+void copyLanes(const CRayPacket& source, int from, CRayPacket& target, int to)
+{
+    const float* in[6] = {source.ox, source.oy, source.oz, source.dx, source.dy, source.dz};
+    float* out[6] = {target.ox, target.oy, target.oz, target.dx, target.dy, target.dz};
+    for (int c = 0; c < 6; ++c)
+        std::memcpy(out[c] + to, in[c] + from, sizeof(float) * count);
+}
+
+// The rows of the frame in packets: two rows at a time, tiles of half a
+// packet's width by two rows, whose rays keep closer together through the
+// tree; a row left over, and every row of a one-lane kernel, in packets of
+// pixels side by side. Either way each pixel's ray, colour and counts are
+// those of the reference loop, and the sink gets the rows one after the
+// other, as the reference loop hands them over.
+class CPacketRows {
+public:
+    CPacketRows(const CPacketScene& scene, const CPacketKernel& packetKernel, const CCamera& camera,
+                const CFrame& rowsFrame, CPixelSink& rowSink)
+        : shader(scene, packetKernel), kernel(packetKernel), frame(rowsFrame), sink(rowSink),
+          width(packetKernel.width), counting(rowSink.wantsPixelCounts())
+    {
+        for (int a = 0; a < 3; ++a) {
+            setup.eye[a] = camera.eye[a];
+            setup.minusW[a] = -camera.w[a];
+            setup.u[a] = camera.u[a];
+            setup.v[a] = camera.v[a];
+        }
+        setup.invW = frame.invW;
+        setup.A = frame.A;
+    }
+
+    void trace(int firstRow, int endRow)
+    {
+        int row = firstRow;
+        if (width > 1)
+            for (; row + 1 < endRow; row += 2) {
+                if (width == 8)
+                    traceTiles<4>(row);
+                else if (width == 4)
+                    traceTiles<2>(row);
+                else
+                    traceTiles<1>(row);
+            }
+        for (; row < endRow; ++row)
+            traceRow(row);
+        shader.addCounts();
+    }
+
+private:
+    // width camera rays of the row from column first on.
+    void cameraRays(int row, int first, CRayPacket& rays)
+    {
+        setup.ys = frame.rowY(row);
+        rays.count = width;
+        rays.fromEye = true;
+        rays.anyHit = false;
+        if (!kernel.cameraRays(setup, first, rays))
+            normaliseZeroLength();
+    }
+
+    void traceRow(int row)
+    {
+        sink.beginRow(row);
         for (int first = 0; first < frame.cols; first += width) {
             CRayPacket rays;
-            rays.count = frame.cols - first < width ? frame.cols - first : width;
-            rays.fromEye = true;
-            rays.anyHit = false;
-            if (!kernel.cameraRays(setup, first, rays))
-                normaliseZeroLength();
+            cameraRays(row, first, rays);
+            rays.count = std::min(width, frame.cols - first);
             CLaneColours colours;
             if (!counting) {
                 shader.shade(rays, 0, colours, nullptr);
-                sink.pixelChannels(first, i, rays.count, colours.channel[0], colours.channel[1], colours.channel[2]);
+                sink.pixelChannels(first, row, rays.count, colours.channel[0], colours.channel[1], colours.channel[2]);
                 continue;
             }
             CLaneCounts counts{};
             shader.shade(rays, 0, colours, &counts);
             for (int k = 0; k < rays.count; ++k) {
-                sink.pixel(first + k, i, CColour(colours.channel[0][k], colours.channel[1][k], colours.channel[2][k]));
-                sink.pixelCounts(first + k, i, counts.leafsVisited[k], counts.intersectionTests[k]);
+                sink.pixel(first + k, row, CColour(colours.channel[0][k], colours.channel[1][k], colours.channel[2][k]));
+                sink.pixelCounts(first + k, row, counts.leafsVisited[k], counts.intersectionTests[k]);
             }
         }
-        sink.endRow(i);
+        sink.endRow(row);
     }
-    shader.addCounts();
+
+    // Rows upper and upper + 1 in tiles of tileWidth columns, the lanes of
+    // the upper row first.
+    template <int tileWidth>
+    void traceTiles(int upper)
+    {
+        CRowPair& pair = threadRowPair(frame.cols, counting);
+        for (int first = 0; first < frame.cols; first += width) {
+            CRayPacket rows[2];
+            cameraRays(upper, first, rows[0]);
+            cameraRays(upper + 1, first, rows[1]);
+            const int columns = std::min(width, frame.cols - first);
+            for (int left = 0; left < columns; left += tileWidth) {
+                // A tile at the row's end may be narrower: its lanes past
+                // 2 n are left out of the packet.
+                const int n = std::min(tileWidth, columns - left);
+                CRayPacket tile;
+                tile.count = 2 * n;
+                tile.fromEye = true;
+                tile.anyHit = false;
+                copyLanes<tileWidth>(rows[0], left, tile, 0);
+                copyLanes<tileWidth>(rows[1], left, tile, n);
+                CLaneColours colours;
+                CLaneCounts counts;
+                if (counting)
+                    counts = CLaneCounts{};
+                shader.shade(tile, 0, colours, counting ? &counts : nullptr);
+                const std::size_t column = std::size_t(first + left);
+                for (int r = 0; r < 2; ++r) {
+                    for (int c = 0; c < 3; ++c)
+                        std::memcpy(pair.channel[r][c].data() + column, colours.channel[c] + r * n,
+                                    sizeof(float) * tileWidth);
+                    if (counting)
+                        for (int k = 0; k < n; ++k) {
+                            pair.leafsVisited[r][column + std::size_t(k)] = counts.leafsVisited[r * n + k];
+                            pair.intersectionTests[r][column + std::size_t(k)] = counts.intersectionTests[r * n + k];
+                        }
+                }
+            }
+        }
+        for (int r = 0; r < 2; ++r) {
+            const int row = upper + r;
+            sink.beginRow(row);
+            const std::vector<float>* channel = pair.channel[r];
+            if (!counting) {
+                sink.pixelChannels(0, row, frame.cols, channel[0].data(), channel[1].data(), channel[2].data());
+            } else {
+                for (int j = 0; j < frame.cols; ++j) {
+                    const std::size_t k = std::size_t(j);
+                    sink.pixel(j, row, CColour(channel[0][k], channel[1][k], channel[2][k]));
+                    sink.pixelCounts(j, row, pair.leafsVisited[r][k], pair.intersectionTests[r][k]);
+                }
+            }
+            sink.endRow(row);
+        }
+    }
+
+    const CPacketShader shader;
+    const CPacketKernel& kernel;
+    const CFrame& frame;
+    CPixelSink& sink;
+    const int width;
+    const bool counting;
+    CCameraRowSetup setup;
+};
+
+}  // namespace
+
+void tracePacketRows(const CPacketScene& scene, const CPacketKernel& kernel, const CCamera& camera,
+                     const CFrame& frame, int firstRow, int endRow, CPixelSink& sink)
+{
+    CPacketRows(scene, kernel, camera, frame, sink).trace(firstRow, endRow);
 }

@@ -222,18 +222,29 @@ INSTANTIATE_TEST_SUITE_P(
         CFrameCase{100000, 5, 37, 160, 90, true, {CSceneKind::scatter, sahRule()}},
         CFrameCase{500, 5, 20, 640, 360, true, {CSceneKind::scatter, sahRule(1, 5, 0.5)}}));
 
-// A band of rows gives the rows of the whole frame.
+// A band of rows gives the rows of the whole frame, whether it starts on an
+// even or an odd row and holds an even or an odd number of them (rows are
+// traced two at a time where they can be, and a row left over alone).
 TEST(PacketRowsTest, BandOfRowsIsTheReferenceBand)
 {
     const std::unique_ptr<CFenceScene> scene = quietFence(50, 3, 20);
     const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, camera.eye);
     ASSERT_TRUE(packets);
     const CFrame frame = makeFrame(camera.fov, 90, 60);
-    for (const CPacketKernel* kernel : availablePacketKernels()) {
-        SCOPED_TRACE(kernel->name);
-        expectIdentical(tracePackets(*packets, *kernel, frame, 17, 41), traceReference(scene->tracer, frame, 17, 41));
-        expectIdentical(tracePackets(*packets, *kernel, frame, 5, 5), traceReference(scene->tracer, frame, 5, 5));
-    }
+    const struct {
+        int firstRow, endRow;
+    } bands[] = {{17, 41}, {5, 5}, {17, 42}, {16, 41}, {6, 7}, {59, 60}, {0, 60}};
+    for (const auto& band : bands)
+        for (const CPixelCounting counting : {CPixelCounting::off, CPixelCounting::on}) {
+            SCOPED_TRACE(testing::Message() << "rows " << band.firstRow << " to " << band.endRow << ", counts "
+                                            << (counting == CPixelCounting::on ? "on" : "off"));
+            const CTraced reference = traceReference(scene->tracer, frame, band.firstRow, band.endRow, counting);
+            for (const CPacketKernel* kernel : availablePacketKernels()) {
+                SCOPED_TRACE(kernel->name);
+                expectIdentical(tracePackets(*packets, *kernel, frame, band.firstRow, band.endRow, counting),
+                                reference);
+            }
+        }
 }
 
 // Mirrors: reflected rays are shaded to the depth limit in packets as well,
