@@ -210,62 +210,22 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
     return accepted;
 }
 
-// The walk of tracePacket; fromEye as the packet's.
-template <class L, bool fromEye>
-void walkPacket(const CPacketSceneView& sceneView, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
+// The walk from the root for the lanes in lanesLeft, with their clipped
+// intervals (tmax, rayTmin); gives the lanes that visited a leaf. fromInside:
+// every lane's interval opens at or before 0, as it does for a ray that starts
+// inside the scene box. The view is a copy, which the walk's stores to out
+// cannot reach: its arrays' addresses need not be read again after each of
+// them.
+template <class L, bool fromEye, bool fromInside>
+__attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene, bool anyHit, const CRays<L>& r, typename L::F tmax,
+             const typename L::F rayTmin, int lanesLeft, CPacketHits& out, void* stackMemory)
 {
-    // A copy of the view, which the walk's stores to out cannot reach: its
-    // arrays' addresses need not be read again after each of them.
-    const CPacketSceneView scene = sceneView;
     static_assert(sizeof(CStackEntry<L>) <= packetStackEntryBytes, "stack entries outgrow their memory");
     using F = typename L::F;
     using M = typename L::M;
-    using I = typename L::I;
-    constexpr int W = L::width;
-
-    // Lanes past count repeat lane 0, so that they compute harmless values.
-    const float* sources[6] = {packet.ox, packet.oy, packet.oz, packet.dx, packet.dy, packet.dz};
-    alignas(64) float lanes[6][W];
-    if (packet.count < W) {
-        for (int c = 0; c < 6; ++c) {
-            for (int i = 0; i < W; ++i)
-                lanes[c][i] = sources[c][i < packet.count ? i : 0];
-            sources[c] = lanes[c];
-        }
-    }
-    CRays<L> r;
-    for (int a = 0; a < 3; ++a) {
-        r.o[a] = L::load(sources[a]);
-        r.d[a] = L::load(sources[3 + a]);
-    }
-    // Every lane up to W, those past count included: out's arrays have room.
-    L::storeI(out.object, L::set1I(-1));
-    L::store(out.t, L::set1(0.0f));
-
     const F parallel = L::set1(parallelLimit<L>());
     const F zero = L::set1(0.0f);
-
-    // Clip to the scene box, face by face in CRay::clipToBox's order (the
-    // lower face of an axis has normal -axis, so denom -d and num o - low),
-    // then widen the interval so hits on the box faces survive rounding.
-    F tmin = zero;
-    F tmax = L::set1(1.0e9f);
-    for (int a = 0; a < 3; ++a) {
-        clipToFace<L>(L::neg(r.d[a]), L::sub(r.o[a], L::set1(scene.box[2 * a])), parallel, tmin, tmax);
-        clipToFace<L>(r.d[a], L::sub(L::set1(scene.box[2 * a + 1]), r.o[a]), parallel, tmin, tmax);
-    }
-    tmin = L::sub(tmin, L::set1(1e-5f));
-    tmax = L::add(tmax, L::set1(1e-5f));
-    const F rayTmin = tmin;
-
-    const I none = L::set1I(0);
-    L::storeI(out.leafsVisited, none);
-    L::storeI(out.intersectionTests, none);
-    L::storeI(out.hitTests, none);
-    int reached = 0;  // lanes that visited a leaf
-
-    const int valid = (1 << packet.count) - 1;
-    int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
+    int reached = 0;
     int done = 0;  // lanes whose search has ended with a hit
 
     // A node pushes at most two entries, both for its children, and every entry
@@ -308,35 +268,45 @@ void walkPacket(const CPacketSceneView& sceneView, const CRayPacket& packet, CPa
             const F denom = r.d[axis];
             int toFront, splitLanes;
             F firstTmax;
+            // A lane of branch 3 crosses before its start, so behind its
+            // origin too when its interval opens at or before 0: from inside
+            // it takes branch 2, and the test for branch 3 is left out.
             if (fromEye && (code & packetEyeOnPlane) == 0) {
                 // Rays from the eye share s, and so the near side, and none starts
                 // on the plane: the branches differ only in where t lies.
                 const F t = L::div(L::set1(n.eyeSide), denom);
                 const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
-                const M behindStart = L::lt(t, rayTmin);
-                const int beyondBits = L::bits(beyond), behindBits = L::bits(behindStart);
-                const int farOnly = behindBits & ~beyondBits;
+                M wholeInterval = beyond;  // lanes whose first child is their only one
+                int farOnly = 0;
+                if constexpr (!fromInside) {
+                    const M behindStart = L::lt(t, rayTmin);
+                    farOnly = L::bits(behindStart) & ~L::bits(beyond);
+                    wholeInterval = L::either(beyond, behindStart);
+                }
                 toFront = ((code & packetEyeInFront) != 0 ? ~farOnly : farOnly) & lanesLeft;
-                splitLanes = ~(beyondBits | behindBits) & lanesLeft;
-                firstTmax = L::select(L::either(beyond, behindStart), tmax, t);
+                splitLanes = ~L::bits(wholeInterval) & lanesLeft;
+                firstTmax = L::select(wholeInterval, tmax, t);
             } else {
                 const F s = L::sub(L::set1(n.d), r.o[axis]);
                 const F t = L::div(s, denom);
                 const int nearIsFront = L::bits(L::lt(s, zero));
                 const M onPlane = L::lt(L::abs(s), L::set1(1e-5f));
                 const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
-                const M behindStart = L::lt(t, rayTmin);
-                const M otherBranch = L::either(onPlane, beyond);
                 const int onPlaneBits = L::bits(onPlane), beyondBits = L::bits(beyond);
-                const int otherBits = onPlaneBits | beyondBits, behindBits = L::bits(behindStart);
+                M wholeInterval = L::either(onPlane, beyond);
+                int farOnly = 0;
+                if constexpr (!fromInside) {
+                    const M behindStart = L::lt(t, rayTmin);
+                    farOnly = L::bits(behindStart) & ~(onPlaneBits | beyondBits);
+                    wholeInterval = L::either(wholeInterval, behindStart);
+                }
                 const int nearOnly = beyondBits & ~onPlaneBits;
-                const int farOnly = behindBits & ~otherBits;
-                const int split = ~(otherBits | behindBits);
+                const int split = ~L::bits(wholeInterval);
                 const int firstIsFront = (onPlaneBits & L::bits(L::gt(denom, zero))) |
                                          ((nearOnly | split) & nearIsFront) | (farOnly & ~nearIsFront);
                 toFront = firstIsFront & lanesLeft;
                 splitLanes = split & lanesLeft;
-                firstTmax = L::select(L::either(otherBranch, behindStart), tmax, t);
+                firstTmax = L::select(wholeInterval, tmax, t);
             }
 
             const CPacketNode* const front = scene.nodes + n.front;
@@ -372,7 +342,7 @@ void walkPacket(const CPacketSceneView& sceneView, const CRayPacket& packet, CPa
         // Leaf: every listed square is tested, for every lane that reached it.
         const CPacketNode& n = *node;
         reached |= lanesLeft;
-        done |= packet.anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
+        done |= anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
                               : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         lanesLeft = 0;
         while (lanesLeft == 0 && depth > 0) {
@@ -382,6 +352,64 @@ void walkPacket(const CPacketSceneView& sceneView, const CRayPacket& packet, CPa
             tmax = stack[depth].tmax;
         }
     }
+
+    return reached;
+}
+
+// The walk of tracePacket; fromEye as the packet's.
+template <class L, bool fromEye>
+void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
+{
+    using F = typename L::F;
+    using I = typename L::I;
+    constexpr int W = L::width;
+
+    // Lanes past count repeat lane 0, so that they compute harmless values.
+    const float* sources[6] = {packet.ox, packet.oy, packet.oz, packet.dx, packet.dy, packet.dz};
+    alignas(64) float lanes[6][W];
+    if (packet.count < W) {
+        for (int c = 0; c < 6; ++c) {
+            for (int i = 0; i < W; ++i)
+                lanes[c][i] = sources[c][i < packet.count ? i : 0];
+            sources[c] = lanes[c];
+        }
+    }
+    CRays<L> r;
+    for (int a = 0; a < 3; ++a) {
+        r.o[a] = L::load(sources[a]);
+        r.d[a] = L::load(sources[3 + a]);
+    }
+    // Every lane up to W, those past count included: out's arrays have room.
+    L::storeI(out.object, L::set1I(-1));
+    L::store(out.t, L::set1(0.0f));
+
+    const F parallel = L::set1(parallelLimit<L>());
+    const F zero = L::set1(0.0f);
+
+    // Clip to the scene box, face by face in CRay::clipToBox's order (the
+    // lower face of an axis has normal -axis, so denom -d and num o - low),
+    // then widen the interval so hits on the box faces survive rounding.
+    F tmin = zero;
+    F tmax = L::set1(1.0e9f);
+    for (int a = 0; a < 3; ++a) {
+        clipToFace<L>(L::neg(r.d[a]), L::sub(r.o[a], L::set1(scene.box[2 * a])), parallel, tmin, tmax);
+        clipToFace<L>(r.d[a], L::sub(L::set1(scene.box[2 * a + 1]), r.o[a]), parallel, tmin, tmax);
+    }
+    tmin = L::sub(tmin, L::set1(1e-5f));
+    tmax = L::add(tmax, L::set1(1e-5f));
+    const F rayTmin = tmin;
+
+    const I none = L::set1I(0);
+    L::storeI(out.leafsVisited, none);
+    L::storeI(out.intersectionTests, none);
+    L::storeI(out.hitTests, none);
+
+    const int valid = (1 << packet.count) - 1;
+    const int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
+    const bool fromInside = (L::bits(L::gt(rayTmin, zero)) & lanesLeft) == 0;
+    const int reached =
+        fromInside ? walkTree<L, fromEye, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory)
+                   : walkTree<L, fromEye, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory);
 
     // Lanes past count hold no counts.
     out.total.raysThroughBox = __builtin_popcount(unsigned(reached));
