@@ -27,11 +27,12 @@ CTreeBuild everyThread(int maxNumObjInLeaf, int maxTreeDepth, const CSplitRule& 
 CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, const CTreeBuild& build) : head(chain)
 {
     std::unique_ptr<CObjectList> objects(new CObjectList(chainObjects(head)));
+    // Announced before the build reads or makes anything, so that running
+    // out of memory in it follows the line.
+    printBuildStart(objects->size());
     // The scene box, the objects' boxes merged in the chain's order, read with the extents the build classifies by.
     CBoundingBox sceneBox;
     std::unique_ptr<const CObjectExtents> extents(new CObjectExtents(*objects, build.threads, sceneBox));
-
-    printBuildStart(objects->size());
     root = buildBSPTree(objects.release(), sceneBox, build, totals, std::move(extents));
     numLeafs += totals.leaves;
     numObjInLeafs += totals.objectRefs;
