@@ -15,8 +15,11 @@ CObjectList chainObjects(CObject* head)
     std::size_t count = 0;
     for (CObject* object = head; object != nullptr; object = object->next, ++count) {
         const std::size_t at = count % blockSize;
-        if (at == 0)
-            blocks.emplace_back(new CObject*[blockSize]);
+        if (at == 0) {
+            // Owned before the list of blocks grows, which may fail.
+            std::unique_ptr<CObject*[]> block(new CObject*[blockSize]);
+            blocks.push_back(std::move(block));
+        }
         blocks.back()[at] = object;
     }
     CObjectList objects;

@@ -1,9 +1,11 @@
 #include "bsp/objectChain.h"
 
 #include <memory>
+#include <new>
 
 #include <gtest/gtest.h>
 
+#include "bsp/failingAllocation.h"
 #include "support/stubObject.h"
 
 namespace {
@@ -19,6 +21,30 @@ TEST(ObjectChainTest, ListsTheChainInOrder)
         const std::unique_ptr<CObjectList> walked(scene.list());
         EXPECT_TRUE(chainObjects(scene.head()) == *walked) << count << " objects";
     }
+}
+
+// Out of memory at any allocation of the gathering, a block's or the list of
+// blocks' as it grows, ends it with std::bad_alloc; the sanitizer build finds
+// anything left behind.
+TEST(ObjectChainTest, OutOfMemoryAnywhereLeavesNothing)
+{
+    CStubScene scene;
+    for (std::size_t i = 0; i < 3 * 65536 + 1; ++i)
+        scene.add(makeBox(0, 1, 0, 1, 0, 1));
+    long long failing = 0;
+    for (;; ++failing) {
+        failAllocation(failing);
+        try {
+            const CObjectList objects = chainObjects(scene.head());
+            failAllocation(-1);
+            EXPECT_EQ(objects.size(), 3u * 65536u + 1u);
+            break;
+        } catch (const std::bad_alloc&) {
+            failAllocation(-1);
+        }
+    }
+    // Four blocks, the list of them growing, and the list laid end to end.
+    EXPECT_GE(failing, 6);
 }
 
 }  // namespace
