@@ -215,5 +215,5 @@ CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, in
         }
     };
     return renderBand(camera, mode == CMode::singleRays ? singleRays : packets, CBand::wholeFrame(width, height),
-                      threads);
+                      threads, CPixelCounting::off, nullptr, CWorkerStack::shallow);
 }

@@ -216,7 +216,8 @@ void BM_PacketScaling(benchmark::State& state)
     };
     frames(state, [&](int w, int h, int threads) {
         clocks.startFrame();
-        CRendering rendering = renderBand(camera, rows, CBand::wholeFrame(w, h), threads);
+        CRendering rendering = renderBand(camera, rows, CBand::wholeFrame(w, h), threads, CPixelCounting::off,
+                                          nullptr, CWorkerStack::shallow);
         clocks.endFrame();
         return rendering;
     });

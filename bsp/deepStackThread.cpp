@@ -14,7 +14,7 @@ bool CDeepStackThread::start(std::function<void()> threadWork)
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return false;
-    const bool sized = pthread_attr_setstacksize(&attributes, stackBytes) == 0;
+    const bool sized = pthread_attr_setstacksize(&attributes, size) == 0;
     running = sized && pthread_create(&thread, &attributes, &CDeepStackThread::run, this) == 0;
     pthread_attr_destroy(&attributes);
     return running;

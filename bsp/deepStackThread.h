@@ -13,7 +13,9 @@ class CDeepStackThread {
 public:
     static constexpr std::size_t stackBytes = std::size_t(8) << 20;
 
-    CDeepStackThread() = default;
+    // A stack of bytes instead, for work known to need less: smaller stacks
+    // start faster, as the system keeps a few freed ones for reuse.
+    explicit CDeepStackThread(std::size_t bytes = stackBytes) : size(bytes) {}
     ~CDeepStackThread();
     CDeepStackThread(const CDeepStackThread&) = delete;
     CDeepStackThread& operator=(const CDeepStackThread&) = delete;
@@ -29,6 +31,7 @@ public:
 private:
     static void* run(void* self);
 
+    std::size_t size;
     std::function<void()> work;
     std::exception_ptr failure;
     pthread_t thread{};

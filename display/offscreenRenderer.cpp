@@ -13,6 +13,11 @@
 
 namespace {
 
+// A shallow worker's stack: the packet tracer's shading with its reflections
+// takes a few kilobytes a level, its walk's stack lies on the heap, and the
+// system keeps freed stacks of this size for the next frame's threads.
+constexpr std::size_t shallowStackBytes = std::size_t(1) << 20;
+
 // Stores a band's colours, and its pixels' counts when they are kept, at the
 // band's own rows.
 class CBandSink : public CPixelSink {
@@ -65,7 +70,7 @@ CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& ba
 }
 
 CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const CBand& requested, int threads,
-                      CPixelCounting counting, std::atomic<int>* rowsDone)
+                      CPixelCounting counting, std::atomic<int>* rowsDone, CWorkerStack workerStack)
 {
     CRendering rendering;
     rendering.band = cutToFrame(requested);
@@ -106,14 +111,16 @@ CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const 
     };
 
     // Every worker runs on a thread with a stack for the deepest tree, whatever
-    // the calling thread's. Threads the system will not give (a process limit)
-    // leave the rows to those that started, or to the calling thread when none
-    // did; the result is the same for any number.
+    // the calling thread's, or the shallow stack asked for. Threads the system
+    // will not give (a process limit) leave the rows to those that started, or
+    // to the calling thread when none did; the result is the same for any number.
+    const std::size_t stackBytes =
+        workerStack == CWorkerStack::deep ? CDeepStackThread::stackBytes : shallowStackBytes;
     std::vector<std::unique_ptr<CDeepStackThread>> workers;
     try {
         workers.reserve(std::size_t(threads));
         for (int worker = 0; worker < threads; ++worker) {
-            workers.push_back(std::make_unique<CDeepStackThread>());
+            workers.push_back(std::make_unique<CDeepStackThread>(stackBytes));
             if (!workers.back()->start([&work, worker] { work(worker); })) {
                 workers.pop_back();
                 break;

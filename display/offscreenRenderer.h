@@ -48,11 +48,17 @@ CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& ba
 // raises the calling thread's four counters, as CCamera::traceRows does.
 using CRowTracer = std::function<void(const CFrame& frame, int firstRow, int endRow, CPixelSink& sink)>;
 
+// The stack of each worker: the deepest tree's, for a loop that walks the tree
+// by recursion (the camera's own), or a shallow one, which starts faster, for a
+// loop that keeps its walk's stack elsewhere.
+enum class CWorkerStack { deep, shallow };
+
 // renderBand with another pixel loop than the camera's own: one that gives the
 // reference loop's pixels and counts (the packet tracer). The camera gives the
 // field of view.
 CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const CBand& band, int threads,
-                      CPixelCounting counting = CPixelCounting::off, std::atomic<int>* rowsDone = nullptr);
+                      CPixelCounting counting = CPixelCounting::off, std::atomic<int>* rowsDone = nullptr,
+                      CWorkerStack workerStack = CWorkerStack::deep);
 
 // The whole frame: renderBand over [0, height).
 CRendering renderOffscreen(const CCamera& camera, CRayTracer* tracer, int width, int height, int threads,

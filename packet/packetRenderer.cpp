@@ -8,5 +8,5 @@ CRendering renderBandInPackets(const CCamera& camera, const CPacketScene& scene,
     const CRowTracer packets = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
         tracePacketRows(scene, kernel, camera, frame, firstRow, endRow, sink);
     };
-    return renderBand(camera, packets, band, threads, counting, rowsDone);
+    return renderBand(camera, packets, band, threads, counting, rowsDone, CWorkerStack::shallow);
 }

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <new>
 #include <vector>
 
+#include <pthread.h>
+
 #include "app/fenceScene.h"
+#include "bsp/deepStackThread.h"
 #include "display/frame.h"
 #include "display/pixelSink.h"
 #include "support/frameStatisticsEqual.h"
@@ -53,6 +57,33 @@ TEST(OffscreenRendererTest, WorkerOutOfMemoryEndsTheFrameWithItsError)
             EXPECT_THROW(renderBand(camera, failing, CBand::wholeFrame(16, 48), threads), std::bad_alloc);
             EXPECT_LT(traced.load(), 48);
         }
+}
+
+// Workers get the stack asked for: the deepest tree's by default, a shallow one
+// when the pixel loop says it needs no more.
+TEST(OffscreenRendererTest, WorkersHaveTheStackAskedFor)
+{
+    for (const CWorkerStack stack : {CWorkerStack::deep, CWorkerStack::shallow}) {
+        SCOPED_TRACE(stack == CWorkerStack::deep ? "deep" : "shallow");
+        std::mutex guard;
+        std::vector<std::size_t> sizes;
+        const CRowTracer measuring = [&](const CFrame&, int, int, CPixelSink&) {
+            pthread_attr_t attributes;
+            std::size_t size = 0;
+            ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
+            pthread_attr_getstacksize(&attributes, &size);
+            pthread_attr_destroy(&attributes);
+            const std::lock_guard<std::mutex> lock(guard);
+            sizes.push_back(size);
+        };
+        renderBand(camera, measuring, CBand::wholeFrame(16, 48), 4, CPixelCounting::off, nullptr, stack);
+        ASSERT_FALSE(sizes.empty());
+        for (const std::size_t size : sizes)
+            if (stack == CWorkerStack::deep)
+                EXPECT_GE(size, CDeepStackThread::stackBytes);
+            else
+                EXPECT_LT(size, CDeepStackThread::stackBytes);
+    }
 }
 
 // Counting finished rows for a progress display changes nothing else.
