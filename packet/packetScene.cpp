@@ -93,19 +93,32 @@ private:
 // them all; false when an object is not a square. extents, when given, are
 // sized and read for the chain's objects on the way.
 bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene& scene, CBoundingBox& box,
-                    std::unique_ptr<CObjectExtents>* extents = nullptr)
+                    std::unique_ptr<CObjectExtents>* extents = nullptr,
+                    const std::function<void(std::size_t)>& counted = {})
 {
     std::vector<CObject*>& chain = scene.objects;
     chain = chainObjects(head);
+    const int tasks = tasksFor(chain.size());
+    std::atomic<bool> allSquares{true};
+    runTasks(tasks, threads, [&](int task) {
+        const std::size_t end = std::min(chain.size(), std::size_t(task + 1) * objectsPerTask);
+        for (std::size_t i = std::size_t(task) * objectsPerTask; i < end && allSquares; ++i)
+            if (!isPacketObject(chain[i]))
+                allSquares = false;
+    });
+    if (!allSquares)
+        return false;
+    // Announced before the arrays are made, so that running out of memory for
+    // them follows the announcement.
+    if (counted)
+        counted(chain.size());
     if (extents != nullptr)
         extents->reset(new CObjectExtents(chain.size()));
     CObjectExtents* const read = extents != nullptr ? extents->get() : nullptr;
     scene.squares.resize(chain.size());
     scene.bottomRows.resize(4 * chain.size());
     scene.normals.resize(3 * chain.size());
-    const int tasks = tasksFor(chain.size());
     std::vector<CBoundingBox> boxes(static_cast<std::size_t>(tasks));  // per task, merged in the chain's order
-    std::atomic<bool> allSquares{true};
     runTasks(tasks, threads, [&](int task) {
         // Vectors hold their floats on the heap: one ray and one hit for all of a task's squares.
         CVec3df point, normal;
@@ -113,10 +126,6 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
         const std::size_t end = std::min(chain.size(), std::size_t(task + 1) * objectsPerTask);
         for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i) {
             CObject* object = chain[i];
-            if (!isPacketObject(object)) {
-                allSquares = false;
-                return;
-            }
             boxes[std::size_t(task)].merge(object->box);
             if (read != nullptr)
                 read->read(i, object->box);
@@ -134,8 +143,6 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
                 scene.normals[3 * i + std::size_t(a)] = normal[a];
         }
     });
-    if (!allSquares)
-        return false;
     // Merged in order, the boxes of the parts give the box of the whole chain
     // merged object by object.
     for (const CBoundingBox& part : boxes)
@@ -384,10 +391,8 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     // The tracer's root: its objects in the chain's order, in the box of them all.
     CBoundingBox box;
     std::unique_ptr<CObjectExtents> extents;
-    if (!compileSquares(head, eye, build.threads, *scene, box, &extents))
+    if (!compileSquares(head, eye, build.threads, *scene, box, &extents, counted))
         return nullptr;
-    if (counted)
-        counted(scene->objects.size());
     scene->setBox(box);
     // Its leaves list the squares by their places in the chain, their indices.
     CFlatTree tree;

@@ -33,7 +33,8 @@ public:
     // head, without the tracer's tree: the tree that CRayTracer(head, ...,
     // build) builds, on build.threads threads, with its totals in totals.
     // counted, when given, is told the number of objects once the chain is
-    // read and found to hold only squares, before the tree is built. With
+    // read and found to hold only squares, before any array of the scene or
+    // its tree is made. With
     // tracer given, the same build also makes the tracer's pointer tree, and
     // tracer is set to a tracer over it (which prints nothing). Null (and no
     // tracer) when an object is not a square (or a cut not at right angles to
