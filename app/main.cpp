@@ -8,6 +8,7 @@
 #include "app/display.h"
 #include "app/displayMessage.h"
 #include "app/fenceScene.h"
+#include "app/addressLimit.h"
 #include "app/interruptCleanup.h"
 #include "app/scene.h"
 #include "app/standardStreams.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     // Before any other thread starts: a saved view being written when the
     // program is stopped leaves no temporary behind.
     installInterruptCleanup();
+    shareAllocatorUnderAddressLimit();
     int status = 0;
     runOnDeepStack([&] { status = runWindow(argc, argv); });
     return status;

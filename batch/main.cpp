@@ -8,6 +8,7 @@
 #include "batch/options/programName.h"
 #include "batch/options/commandLine.h"
 #include "batch/run/runBatch.h"
+#include "app/addressLimit.h"
 #include "app/interruptCleanup.h"
 #include "batch/ranks/mpiLauncher.h"
 #include "batch/files/standardOutput.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     installInterruptCleanup();
     reserveStandardStreams();
     reserveStack();
+    shareAllocatorUnderAddressLimit();
     useBatchMessages();
     // A closed pipe or a file size limit is a failed write to report, not an
     // end without a word (or with a core dump).

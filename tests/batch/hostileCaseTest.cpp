@@ -125,6 +125,8 @@ struct CHostileCase {
     std::function<void(CHostileCaseTest&, const CChildProcess&)> check;
     // The run's text shares the error stream with its messages (standard output takes a file).
     bool textOnErrors = false;
+    // How long it may take before it counts as hanging.
+    CTimeout timeLimit = runLimit;
 };
 
 void PrintTo(const CHostileCase& c, std::ostream* out)
@@ -1233,6 +1235,21 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
     {
+        // Near the limit, threads that each want an arena of their own for small allocations would
+        // make the build crawl for minutes; it ends with its message instead.
+        CHostileCase c{"BatchOutOfMemoryForALargeSceneEndsSoon", CProgram::batch,
+                       {"--fence", "2000000", "--size", "8x8", "--threads", "1"}, addressLimit | heavy};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, 900LL << 20}); };
+        // Seconds at most; crawling, over a minute.
+        c.timeLimit = CTimeout(30000);
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: out of memory while building the BSP tree\n";
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
+            EXPECT_EQ(p.output(), "Building BSP tree with 2000001 objects\n");
+        };
+        cases.push_back(c);
+    }
+    {
         CHostileCase c{"BatchOutOfMemoryForTheImage", CProgram::batch, {"--size", "16384x16384", "--fence", "10"},
                        addressLimit};
         c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte / 2}); };
@@ -1452,7 +1469,7 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
     CChildProcess child(program, arguments, options);
     if (c.during)
         c.during(*this, child);
-    ASSERT_TRUE(child.waitForExit(runLimit)) << "still running; errors: " << child.errors();
+    ASSERT_TRUE(child.waitForExit(c.timeLimit)) << "still running; errors: " << child.errors();
 
     if (c.signal != 0) {
         EXPECT_TRUE(child.status().signalled && child.status().signal == c.signal) << child.status();
