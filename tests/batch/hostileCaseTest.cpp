@@ -1211,42 +1211,36 @@ std::vector<CHostileCase> hostileCases()
     }
 
     // Memory and threads.
-    {
-        CHostileCase c{"BatchOutOfMemoryForTheTree", CProgram::batch, withSmall({"--leaf", "-1", "--depth", "1000"}),
-                       addressLimit};
-        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte}); };
-        c.exitCode = 1;
-        c.errors = "RayTracerBatch: out of memory while building the BSP tree\n";
-        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
-            EXPECT_EQ(p.output(), "Building BSP tree with 11 objects\n");
-        };
-        cases.push_back(c);
-    }
-    {
+    // Out of memory while the tree is built: after its start line, with its message, and soon.
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        unsigned long long addressBytes;
+        unsigned needs;
+        const char* output;
+        CTimeout timeLimit;
+    } treeOutOfMemory[] = {
+        {"BatchOutOfMemoryForTheTree", withSmall({"--leaf", "-1", "--depth", "1000"}), gigabyte, addressLimit,
+         "Building BSP tree with 11 objects\n", runLimit},
         // The pointer tree, which only the reference loop builds, runs out as the flat tree does.
-        CHostileCase c{"BatchReferenceOutOfMemoryForTheTree", CProgram::batch,
-                       withSmall({"--leaf", "-1", "--depth", "1000", "--reference"}), addressLimit};
-        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte}); };
-        c.exitCode = 1;
-        c.errors = "RayTracerBatch: out of memory while building the BSP tree\n";
-        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
-            EXPECT_EQ(p.output(), "Building BSP tree with 11 objects\n");
-        };
-        cases.push_back(c);
-    }
-    {
+        {"BatchReferenceOutOfMemoryForTheTree", withSmall({"--leaf", "-1", "--depth", "1000", "--reference"}),
+         gigabyte, addressLimit, "Building BSP tree with 11 objects\n", runLimit},
         // Near the limit, threads that each want an arena of their own for small allocations would
-        // make the build crawl for minutes; it ends with its message instead.
-        CHostileCase c{"BatchOutOfMemoryForALargeSceneEndsSoon", CProgram::batch,
-                       {"--fence", "2000000", "--size", "8x8", "--threads", "1"}, addressLimit | heavy};
-        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, 900LL << 20}); };
-        // Seconds at most; crawling, over a minute.
-        c.timeLimit = CTimeout(30000);
+        // make the build crawl for over a minute; it ends with its message in seconds instead.
+        {"BatchOutOfMemoryForALargeSceneEndsSoon", {"--fence", "2000000", "--size", "8x8", "--threads", "1"},
+         900ULL << 20, addressLimit | heavy, "Building BSP tree with 2000001 objects\n", CTimeout(30000)},
+    };
+    for (const auto& e : treeOutOfMemory) {
+        CHostileCase c{e.label, CProgram::batch, e.arguments, e.needs};
+        const unsigned long long addressBytes = e.addressBytes;
+        c.prepare = [addressBytes](CHostileCaseTest&, CChildOptions& o) {
+            o.limits.push_back({RLIMIT_AS, addressBytes});
+        };
+        c.timeLimit = e.timeLimit;
         c.exitCode = 1;
         c.errors = "RayTracerBatch: out of memory while building the BSP tree\n";
-        c.check = [](CHostileCaseTest&, const CChildProcess& p) {
-            EXPECT_EQ(p.output(), "Building BSP tree with 2000001 objects\n");
-        };
+        const std::string output = e.output;
+        c.check = [output](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), output); };
         cases.push_back(c);
     }
     {

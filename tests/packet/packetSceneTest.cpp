@@ -15,6 +15,7 @@
 #include "bsp/treeTooLarge.h"
 #include "display/camera.h"
 #include "support/stubObject.h"
+#include "tests/packet/quietScene.h"
 #include "support/quietBuild.h"
 
 namespace {
@@ -117,14 +118,8 @@ TEST(PacketSceneTest, FlatBuildFromTheChainGivesTheCopiedArrays)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.scene) << " " << c.count << " " << c.leaf << " " << c.depth << " "
                                         << (c.rule == CSplitRule::CKind::sah ? "sah" : "midpoint"));
-        CSceneChoice choice;
-        choice.kind = c.scene;
-        choice.count = c.count;
-        CObject* head = buildSceneChain(choice);
-        CTreeBuild build;
-        build.maxNumObjInLeaf = c.leaf;
-        build.maxTreeDepth = c.depth;
-        build.split.kind = c.rule;
+        CObject* head = sceneChain(c.scene, c.count);
+        CTreeBuild build = treeBuild(c.leaf, c.depth, c.rule);
         for (int threads : {1, 3, 15}) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
             build.threads = threads;

@@ -12,6 +12,7 @@
 #include "bsp/treeCells.h"
 #include "bsp/treeStatistics.h"
 #include "display/camera.h"
+#include "tests/packet/quietScene.h"
 #include "support/quietBuild.h"
 #include "tracer/rayTracer.h"
 
@@ -67,15 +68,8 @@ TEST(PacketTreeCellsTest, FlatTreeGivesThePointerTreesStatisticsAndCells)
         SCOPED_TRACE(testing::Message() << sceneKindName(c.scene) << " " << c.count << " " << c.leaf << " " << c.depth
                                         << (c.rule == CSplitRule::CKind::sah ? " sah " : " midpoint ") << c.threads
                                         << " threads");
-        CSceneChoice choice;
-        choice.kind = c.scene;
-        choice.count = c.count;
-        CObject* head = buildSceneChain(choice);
-        CTreeBuild build;
-        build.maxNumObjInLeaf = c.leaf;
-        build.maxTreeDepth = c.depth;
-        build.split.kind = c.rule;
-        build.threads = c.threads;
+        CObject* head = sceneChain(c.scene, c.count);
+        const CTreeBuild build = treeBuild(c.leaf, c.depth, c.rule, c.threads);
         const CSahCosts costs{1.0, 5.0, 0.5};
         {
             const auto tracer = quietly([&] { return std::make_unique<CRayTracer>(head, 1, lights, build); });

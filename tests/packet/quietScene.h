@@ -4,7 +4,9 @@
 #include <ostream>
 
 #include "support/quietBuild.h"
+#include "app/scene.h"
 #include "app/tracedScene.h"
+#include "bsp/treeBuild.h"
 
 // A scene and its tree for the identity tables: which scene, how many objects,
 // and the rule that cuts its tree.
@@ -28,6 +30,26 @@ inline std::ostream& operator<<(std::ostream& out, const CSceneCase& c)
     if (c.rule.kind == CSplitRule::CKind::sah)
         out << " sah " << c.rule.costs.traversal << "," << c.rule.costs.intersection << "," << c.rule.costs.emptyBonus;
     return out;
+}
+
+// The chain of objects of a scene of count objects (seed 1), without a tree.
+inline CObject* sceneChain(CSceneKind kind, int count)
+{
+    CSceneChoice choice;
+    choice.kind = kind;
+    choice.count = count;
+    return buildSceneChain(choice);
+}
+
+// The settings of a tree build from an identity table's row.
+inline CTreeBuild treeBuild(int leaf, int depth, CSplitRule::CKind rule, int threads = 1)
+{
+    CTreeBuild build;
+    build.maxNumObjInLeaf = leaf;
+    build.maxTreeDepth = depth;
+    build.split.kind = rule;
+    build.threads = threads;
+    return build;
 }
 
 // The scene of count objects (seed 1) built without its tree messages on
