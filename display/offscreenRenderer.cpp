@@ -6,9 +6,11 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "bsp/deepStackThread.h"
+#include "display/keptWorkers.h"
 #include "display/rowHandOut.h"
 
 namespace {
@@ -17,6 +19,17 @@ namespace {
 // takes a few kilobytes a level, its walk's stack lies on the heap, and the
 // system keeps freed stacks of this size for the next frame's threads.
 constexpr std::size_t shallowStackBytes = std::size_t(1) << 20;
+
+// Shallow workers are kept from frame to frame (their stacks are small), as
+// many as the machine runs at once; a frame that asks for more has threads
+// made for it alone. They are never ended, so that no exit waits for a frame
+// still running.
+CKeptWorkers& keptShallowWorkers()
+{
+    static CKeptWorkers* const workers =
+        new CKeptWorkers(shallowStackBytes, int(std::max(1u, std::thread::hardware_concurrency())));
+    return *workers;
+}
 
 // Stores a band's colours, and its pixels' counts when they are kept, at the
 // band's own rows.
@@ -58,6 +71,33 @@ CBand cutToFrame(CBand band)
     return band;
 }
 
+// Runs work(0) to work(threads - 1) on threads of their own made for them, or
+// work(0) on the calling thread when the system gives none.
+void runOnNewThreads(int threads, CWorkerStack workerStack, const std::function<void(int)>& work,
+                     CRendering& rendering)
+{
+    const std::size_t stackBytes =
+        workerStack == CWorkerStack::deep ? CDeepStackThread::stackBytes : shallowStackBytes;
+    std::vector<std::unique_ptr<CDeepStackThread>> workers;
+    try {
+        workers.reserve(std::size_t(threads));
+        for (int worker = 0; worker < threads; ++worker) {
+            workers.push_back(std::make_unique<CDeepStackThread>(stackBytes));
+            if (!workers.back()->start([&work, worker] { work(worker); })) {
+                workers.pop_back();
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // For a thread's state: go on with those running.
+    }
+    rendering.threads = std::max(int(workers.size()), 1);
+    if (workers.empty())
+        work(0);
+    for (const std::unique_ptr<CDeepStackThread>& worker : workers)
+        worker->join();
+}
+
 }  // namespace
 
 CRendering renderBand(const CCamera& camera, CRayTracer* tracer, const CBand& band, int threads,
@@ -94,7 +134,7 @@ CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const 
     CRowHandOut handOut(band.firstRow, band.endRow, threads);
     std::vector<CFrameStatistics> perWorker(static_cast<std::size_t>(threads));
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
-    auto work = [&](int worker) {
+    const std::function<void(int)> work = [&](int worker) {
         try {
             resetFrameStatistics();
             CBandSink sink(rendering, band.firstRow);
@@ -111,29 +151,15 @@ CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const 
     };
 
     // Every worker runs on a thread with a stack for the deepest tree, whatever
-    // the calling thread's, or the shallow stack asked for. Threads the system
-    // will not give (a process limit) leave the rows to those that started, or
-    // to the calling thread when none did; the result is the same for any number.
-    const std::size_t stackBytes =
-        workerStack == CWorkerStack::deep ? CDeepStackThread::stackBytes : shallowStackBytes;
-    std::vector<std::unique_ptr<CDeepStackThread>> workers;
-    try {
-        workers.reserve(std::size_t(threads));
-        for (int worker = 0; worker < threads; ++worker) {
-            workers.push_back(std::make_unique<CDeepStackThread>(stackBytes));
-            if (!workers.back()->start([&work, worker] { work(worker); })) {
-                workers.pop_back();
-                break;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        // For a thread's state: go on with those running.
-    }
-    rendering.threads = std::max(int(workers.size()), 1);
-    if (workers.empty())
-        work(0);
-    for (const std::unique_ptr<CDeepStackThread>& worker : workers)
-        worker->join();
+    // the calling thread's, or the shallow stack asked for: a kept thread, when
+    // no other frame is using them. Threads the system will not give (a process
+    // limit) leave the rows to those that started, or to the calling thread
+    // when none did; the result is the same for any number.
+    const int kept = workerStack == CWorkerStack::shallow ? keptShallowWorkers().run(threads, work) : 0;
+    if (kept > 0)
+        rendering.threads = kept;
+    else
+        runOnNewThreads(threads, workerStack, work, rendering);
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);

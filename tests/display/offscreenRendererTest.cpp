@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <new>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "app/fenceScene.h"
 #include "bsp/deepStackThread.h"
@@ -45,18 +53,22 @@ TEST(OffscreenRendererTest, ThreadCountChangesNeitherImageNorStatistics)
 // row it fails on and however many workers share the rows.
 TEST(OffscreenRendererTest, WorkerOutOfMemoryEndsTheFrameWithItsError)
 {
-    for (const int failingRow : {0, 17, 47})
-        for (const int threads : {1, 4}) {
-            SCOPED_TRACE(testing::Message() << "row " << failingRow << ", " << threads << " threads");
-            std::atomic<int> traced{0};
-            const CRowTracer failing = [&](const CFrame&, int firstRow, int endRow, CPixelSink&) {
-                if (failingRow >= firstRow && failingRow < endRow)
-                    throw std::bad_alloc();
-                traced += endRow - firstRow;
-            };
-            EXPECT_THROW(renderBand(camera, failing, CBand::wholeFrame(16, 48), threads), std::bad_alloc);
-            EXPECT_LT(traced.load(), 48);
-        }
+    for (const CWorkerStack stack : {CWorkerStack::deep, CWorkerStack::shallow})
+        for (const int failingRow : {0, 17, 47})
+            for (const int threads : {1, 4}) {
+                SCOPED_TRACE(testing::Message() << "row " << failingRow << ", " << threads << " threads, "
+                                                << (stack == CWorkerStack::deep ? "deep" : "shallow"));
+                std::atomic<int> traced{0};
+                const CRowTracer failing = [&](const CFrame&, int firstRow, int endRow, CPixelSink&) {
+                    if (failingRow >= firstRow && failingRow < endRow)
+                        throw std::bad_alloc();
+                    traced += endRow - firstRow;
+                };
+                EXPECT_THROW(renderBand(camera, failing, CBand::wholeFrame(16, 48), threads, CPixelCounting::off,
+                                        nullptr, stack),
+                             std::bad_alloc);
+                EXPECT_LT(traced.load(), 48);
+            }
 }
 
 // Workers get the stack asked for: the deepest tree's by default, a shallow one
@@ -83,6 +95,71 @@ TEST(OffscreenRendererTest, WorkersHaveTheStackAskedFor)
                 EXPECT_GE(size, CDeepStackThread::stackBytes);
             else
                 EXPECT_LT(size, CDeepStackThread::stackBytes);
+    }
+}
+
+// Shallow workers are kept for the next frame; a frame started while another
+// holds them gets threads of its own. Both frames give the one-thread image,
+// on as many threads as they asked for, however many the machine has.
+TEST(OffscreenRendererTest, FramesAtOnceOnShallowStacksEachGiveTheirImage)
+{
+    const CFenceScene scene(6, 2, 20);
+    const CRendering single = renderOffscreen(camera, scene.tracer, 64, 48, 1);
+    // Records the threads that trace rows; with `all` set, each waits at its
+    // first rows until that many have come, so that every worker shows.
+    struct CThreadsSeen {
+        std::mutex guard;
+        std::condition_variable arrived;
+        std::set<pid_t> threads;
+        std::size_t all = 0;
+    };
+    const auto tracing = [&](CThreadsSeen& seen, const std::function<void()>& first) {
+        return [&, first](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
+            if (firstRow == 0 && first)
+                first();
+            {
+                std::unique_lock<std::mutex> lock(seen.guard);
+                if (seen.threads.insert(pid_t(syscall(SYS_gettid))).second && seen.threads.size() == seen.all)
+                    seen.arrived.notify_all();
+                seen.arrived.wait_for(lock, std::chrono::seconds(20), [&] { return seen.threads.size() >= seen.all; });
+            }
+            camera.traceRows(frame, scene.tracer, firstRow, endRow, sink);
+        };
+    };
+    const int machine = int(std::max(1u, std::thread::hardware_concurrency()));
+    for (const int threads : {2, 5, 40}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        // 48 rows make at least 24 ranges: enough for each of a few workers to take one.
+        CThreadsSeen outerSeen, innerSeen, nextSeen;
+        for (CThreadsSeen* seen : {&outerSeen, &innerSeen, &nextSeen})
+            seen->all = threads <= 8 ? std::size_t(threads) : 0;
+        CRendering inner;
+        const std::function<void()> startInner = [&] {
+            std::thread other([&] {
+                inner = renderBand(camera, tracing(innerSeen, nullptr), CBand::wholeFrame(64, 48), threads,
+                                   CPixelCounting::off, nullptr, CWorkerStack::shallow);
+            });
+            other.join();
+        };
+        const CRendering outer = renderBand(camera, tracing(outerSeen, startInner), CBand::wholeFrame(64, 48),
+                                            threads, CPixelCounting::off, nullptr, CWorkerStack::shallow);
+        const CRendering next = renderBand(camera, tracing(nextSeen, nullptr), CBand::wholeFrame(64, 48), threads,
+                                           CPixelCounting::off, nullptr, CWorkerStack::shallow);
+        const CRendering& innerDone = inner;
+        for (const CRendering* rendering : {&outer, &innerDone, &next}) {
+            EXPECT_EQ(rendering->image.rgb, single.image.rgb);
+            EXPECT_EQ(rendering->statistics, single.statistics);
+            EXPECT_EQ(rendering->threads, threads);
+        }
+        for (const pid_t thread : innerSeen.threads)
+            EXPECT_EQ(outerSeen.threads.count(thread), 0u);
+        // The next frame runs on the same threads, unless it asks for more
+        // than the machine's: those are made for the frame alone.
+        if (threads <= machine)
+            EXPECT_EQ(nextSeen.threads, outerSeen.threads);
+        else
+            for (const pid_t thread : nextSeen.threads)
+                EXPECT_EQ(outerSeen.threads.count(thread), 0u);
     }
 }
 

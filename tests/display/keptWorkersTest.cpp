@@ -1,0 +1,126 @@
+#include "display/keptWorkers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t stackBytes = std::size_t(1) << 20;
+constexpr int mostThreads = 16;
+
+pid_t threadId() { return pid_t(syscall(SYS_gettid)); }
+
+// The system's id of the thread each work ran on, by the work's index; 0 for
+// a work that did not run, -1 for one that ran twice.
+std::vector<pid_t> threadsOfRun(CKeptWorkers& workers, int count)
+{
+    std::vector<pid_t> threads(std::size_t(std::max(count, 0)), 0);
+    std::mutex guard;
+    const int ran = workers.run(count, [&](int index) {
+        const std::lock_guard<std::mutex> lock(guard);
+        pid_t& seen = threads.at(std::size_t(index));
+        seen = seen == 0 ? threadId() : -1;
+    });
+    EXPECT_EQ(ran, count);
+    return threads;
+}
+
+// Each work runs once, on a thread of its own that is not the caller's, and
+// all of them at once: none ends before the last has started.
+TEST(KeptWorkersTest, RunsEachWorkOnceOnAThreadOfItsOwnAllAtOnce)
+{
+    for (const int count : {1, 2, 3, 6, 7, 15, mostThreads}) {
+        SCOPED_TRACE(testing::Message() << count << " works");
+        CKeptWorkers workers(stackBytes, mostThreads);
+        std::mutex guard;
+        std::condition_variable allThere;
+        int arrived = 0, metTheOthers = 0;
+        std::vector<pid_t> threads(std::size_t(count), 0);
+        const int ran = workers.run(count, [&](int index) {
+            std::unique_lock<std::mutex> lock(guard);
+            threads.at(std::size_t(index)) = threadId();
+            if (++arrived == count)
+                allThere.notify_all();
+            metTheOthers += allThere.wait_for(lock, std::chrono::seconds(20), [&] { return arrived == count; });
+        });
+        EXPECT_EQ(ran, count);
+        EXPECT_EQ(metTheOthers, count);
+        const std::set<pid_t> distinct(threads.begin(), threads.end());
+        EXPECT_EQ(int(distinct.size()), count);
+        EXPECT_EQ(distinct.count(0), 0u);
+        EXPECT_EQ(distinct.count(threadId()), 0u);
+    }
+}
+
+// A run uses the threads of the runs before it, each work index on the same
+// thread, and adds threads only when it asks for more.
+TEST(KeptWorkersTest, KeepsItsThreadsFromRunToRun)
+{
+    CKeptWorkers workers(stackBytes, mostThreads);
+    const std::vector<pid_t> first = threadsOfRun(workers, 3);
+    EXPECT_EQ(threadsOfRun(workers, 3), first);
+    const std::vector<pid_t> more = threadsOfRun(workers, 6);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), more.begin()));
+    EXPECT_EQ(std::set<pid_t>(more.begin(), more.end()).size(), 6u);
+    const std::vector<pid_t> fewer = threadsOfRun(workers, 2);
+    EXPECT_TRUE(std::equal(fewer.begin(), fewer.end(), first.begin()));
+}
+
+// Nothing runs, and the caller is told so, when more threads are asked for
+// than are kept, none at all, or while another run is using the threads.
+TEST(KeptWorkersTest, RunsNothingWhereItCannotServe)
+{
+    CKeptWorkers workers(stackBytes, 4);
+    std::atomic<int> runs{0};
+    const auto counting = [&runs](int) { ++runs; };
+    EXPECT_EQ(workers.run(5, counting), 0);
+    EXPECT_EQ(workers.run(0, counting), 0);
+    EXPECT_EQ(runs.load(), 0);
+
+    std::atomic<int> nested{-1};
+    EXPECT_EQ(workers.run(2, [&](int index) {
+        if (index == 1)
+            nested = workers.run(1, counting);
+    }),
+              2);
+    EXPECT_EQ(nested.load(), 0);
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_EQ(workers.run(4, counting), 4);
+    EXPECT_EQ(runs.load(), 4);
+}
+
+// A work that throws ends the run with its error once the others are done,
+// and the threads serve the next run as before.
+TEST(KeptWorkersTest, RaisesAFailureOnceAllWorksHaveEnded)
+{
+    CKeptWorkers workers(stackBytes, mostThreads);
+    const std::vector<pid_t> before = threadsOfRun(workers, 5);
+    std::atomic<int> finished{0};
+    try {
+        workers.run(5, [&finished](int index) {
+            if (index == 2)
+                throw std::runtime_error("work 2 failed");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++finished;
+        });
+        ADD_FAILURE() << "no failure raised";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "work 2 failed");
+    }
+    EXPECT_EQ(finished.load(), 4);
+    EXPECT_EQ(threadsOfRun(workers, 5), before);
+}
+
+}  // namespace
