@@ -101,6 +101,16 @@ TEST(KeptWorkersTest, RunsNothingWhereItCannotServe)
     EXPECT_EQ(runs.load(), 4);
 }
 
+// Where the system gives no thread (here: a stack larger than the address
+// space it could be placed in), nothing runs and the caller hears so.
+TEST(KeptWorkersTest, RunsNothingWhenNoThreadCanBeMade)
+{
+    CKeptWorkers workers(std::size_t(1) << 47, 4);
+    std::atomic<int> runs{0};
+    EXPECT_EQ(workers.run(3, [&runs](int) { ++runs; }), 0);
+    EXPECT_EQ(runs.load(), 0);
+}
+
 // A work that throws ends the run with its error once the others are done,
 // and the threads serve the next run as before.
 TEST(KeptWorkersTest, RaisesAFailureOnceAllWorksHaveEnded)
