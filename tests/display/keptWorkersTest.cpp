@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -14,6 +15,8 @@
 
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include "bsp/failingAllocation.h"
 
 namespace {
 
@@ -109,6 +112,46 @@ TEST(KeptWorkersTest, RunsNothingWhenNoThreadCanBeMade)
     std::atomic<int> runs{0};
     EXPECT_EQ(workers.run(3, [&runs](int) { ++runs; }), 0);
     EXPECT_EQ(runs.load(), 0);
+}
+
+// Memory that runs out while threads are being made, at whichever allocation,
+// leaves the run to the threads made before it, each work of theirs run once;
+// the next run makes the rest.
+TEST(KeptWorkersTest, RunsOnTheThreadsItHasWhenMemoryRunsOutMakingMore)
+{
+    struct CGrowth {
+        int kept;   // threads made by an earlier run
+        int asked;  // by the run that runs out of memory
+    };
+    for (const CGrowth growth : {CGrowth{0, 4}, CGrowth{2, 5}}) {
+        bool fewer = false, all = false;
+        for (long long failing = 0; failing < 100 && !all; ++failing) {
+            SCOPED_TRACE(testing::Message() << growth.kept << " kept, " << growth.asked << " asked, allocation "
+                                            << failing << " fails");
+            CKeptWorkers workers(stackBytes, mostThreads);
+            if (growth.kept > 0)
+                threadsOfRun(workers, growth.kept);
+            std::vector<int> runs(std::size_t(growth.asked), 0);
+            std::mutex guard;
+            const std::function<void(int)> counting = [&](int index) {
+                const std::lock_guard<std::mutex> lock(guard);
+                ++runs.at(std::size_t(index));
+            };
+            failAllocation(failing);
+            const int ran = workers.run(growth.asked, counting);
+            const bool failed = allocationsLeft() < 0;
+            failAllocation(-1);
+            all = !failed;
+            EXPECT_EQ(ran == growth.asked, all);
+            EXPECT_GE(ran, growth.kept);
+            fewer = fewer || (ran > growth.kept && ran < growth.asked);
+            for (int index = 0; index < growth.asked; ++index)
+                EXPECT_EQ(runs[std::size_t(index)], index < ran ? 1 : 0) << "work " << index;
+            threadsOfRun(workers, growth.asked);
+        }
+        EXPECT_TRUE(all) << "no run without a failure";
+        EXPECT_TRUE(fewer) << "no run on some of the threads asked for";
+    }
 }
 
 // A work that throws ends the run with its error once the others are done,
