@@ -173,16 +173,16 @@ private:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
     }
-    static long involuntarySwitches()
+    static rusage processUsage()
     {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_nivcsw;
+        return usage;
     }
+    static long involuntarySwitches() { return processUsage().ru_nivcsw; }
     static long pageFaults()
     {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
+        const rusage usage = processUsage();
         return usage.ru_minflt + usage.ru_majflt;
     }
 

@@ -38,24 +38,21 @@ void CObjectExtents::read(std::size_t place, const CBoundingBox& box)
         extents[axis][place] = extentAlong(box, axis);
 }
 
-CObjectExtents::CObjectExtents(const CObjectList& objects, int threads, CBoundingBox& box) : CObjectExtents(objects.size())
+CObjectExtents::CObjectExtents(const CObjectList& objects, int threads, CBoundingBox* box)
+    : CObjectExtents(objects.size())
 {
     const std::size_t n = objects.size();
     const int tasks = int((n + objectsPerTask - 1) / objectsPerTask);
-    std::vector<CBoundingBox> boxes(static_cast<std::size_t>(tasks));  // per task, merged in order
+    // Per task, merged in order.
+    std::vector<CBoundingBox> boxes(box != nullptr ? static_cast<std::size_t>(tasks) : 0);
     runTasks(tasks, threads, [&](int task) {
         const std::size_t end = std::min(n, std::size_t(task + 1) * objectsPerTask);
         for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i) {
             read(i, objects[i]->box);
-            boxes[std::size_t(task)].merge(objects[i]->box);
+            if (box != nullptr)
+                boxes[std::size_t(task)].merge(objects[i]->box);
         }
     });
     for (const CBoundingBox& part : boxes)
-        box.merge(part);
-}
-
-CObjectExtents::CObjectExtents(const CObjectList& objects, int threads)
-{
-    CBoundingBox unused;
-    *this = CObjectExtents(objects, threads, unused);
+        box->merge(part);
 }

@@ -18,11 +18,10 @@ struct CExtent {
 // object against an axis plane then reads 8 bytes rather than the object.
 class CObjectExtents {
 public:
-    // Reads every object's world box, on up to `threads` threads. Throws std::bad_alloc.
-    CObjectExtents(const CObjectList& objects, int threads);
-    // The same, with box grown by every object's box in the list's order
-    // (merged part by part, which gives the same box).
-    CObjectExtents(const CObjectList& objects, int threads, CBoundingBox& box);
+    // Reads every object's world box, on up to `threads` threads, and grows
+    // box, when given, by each of them in the list's order (merged part by
+    // part, which gives the same box). Throws std::bad_alloc.
+    CObjectExtents(const CObjectList& objects, int threads, CBoundingBox* box = nullptr);
     // Room for count objects, each to be read by read(), which threads may
     // call at once for different places. Throws std::bad_alloc.
     explicit CObjectExtents(std::size_t count);

@@ -46,12 +46,10 @@ int CKeptWorkers::run(int workers, const std::function<void(int)>& work)
     {
         const std::lock_guard<std::mutex> lock(doneGuard);
         unfinished = count;
-        failure = nullptr;
     }
     wake(0);
     std::unique_lock<std::mutex> lock(doneGuard);
     done.wait(lock, [this] { return unfinished == 0; });
-    job = nullptr;
     if (failure)
         std::rethrow_exception(std::exchange(failure, nullptr));
     return count;

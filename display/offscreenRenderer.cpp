@@ -72,9 +72,9 @@ CBand cutToFrame(CBand band)
 }
 
 // Runs work(0) to work(threads - 1) on threads of their own made for them, or
-// work(0) on the calling thread when the system gives none.
-void runOnNewThreads(int threads, CWorkerStack workerStack, const std::function<void(int)>& work,
-                     CRendering& rendering)
+// work(0) on the calling thread when the system gives none; gives the number
+// of works run.
+int runOnNewThreads(int threads, CWorkerStack workerStack, const std::function<void(int)>& work)
 {
     const std::size_t stackBytes =
         workerStack == CWorkerStack::deep ? CDeepStackThread::stackBytes : shallowStackBytes;
@@ -91,11 +91,11 @@ void runOnNewThreads(int threads, CWorkerStack workerStack, const std::function<
     } catch (const std::bad_alloc&) {
         // For a thread's state: go on with those running.
     }
-    rendering.threads = std::max(int(workers.size()), 1);
     if (workers.empty())
         work(0);
     for (const std::unique_ptr<CDeepStackThread>& worker : workers)
         worker->join();
+    return std::max(int(workers.size()), 1);
 }
 
 }  // namespace
@@ -156,10 +156,7 @@ CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const 
     // limit) leave the rows to those that started, or to the calling thread
     // when none did; the result is the same for any number.
     const int kept = workerStack == CWorkerStack::shallow ? keptShallowWorkers().run(threads, work) : 0;
-    if (kept > 0)
-        rendering.threads = kept;
-    else
-        runOnNewThreads(threads, workerStack, work, rendering);
+    rendering.threads = kept > 0 ? kept : runOnNewThreads(threads, workerStack, work);
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);

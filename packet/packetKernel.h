@@ -18,9 +18,8 @@ struct CPacketKernel {
     bool (*cameraRays)(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays);
     // The shader's steps over all width lanes of a packet's hits (see
     // packetShading.h): the hit lanes with their normals and materials, the
-    // hit points, where secondary rays start and the
-    // colours to start from, the shadow rays towards a light, and that
-    // light's terms added.
+    // hit points, where secondary rays start and the colours to start from,
+    // the shadow rays towards a light, and that light's terms added.
     std::int32_t (*gatherHits)(const CPacketHits& hits, int count, const float* normals, const std::int32_t* materialOf,
                                CShadeLanes& lanes, std::int32_t place[maxPacketWidth]);
     void (*hitPoints)(const CRayPacket& rays, float surfaceOffset, const float background[3], CShadeLanes& lanes);

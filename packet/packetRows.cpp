@@ -315,19 +315,29 @@ private:
             cameraRays(row, first, rays);
             rays.count = std::min(width, frame.cols - first);
             CLaneColours colours;
-            if (!counting) {
-                shader.shade(rays, 0, colours, nullptr);
-                sink.pixelChannels(first, row, rays.count, colours.channel[0], colours.channel[1], colours.channel[2]);
-                continue;
-            }
-            CLaneCounts counts{};
-            shader.shade(rays, 0, colours, &counts);
-            for (int k = 0; k < rays.count; ++k) {
-                sink.pixel(first + k, row, CColour(colours.channel[0][k], colours.channel[1][k], colours.channel[2][k]));
-                sink.pixelCounts(first + k, row, counts.leafsVisited[k], counts.intersectionTests[k]);
-            }
+            CLaneCounts counts;
+            if (counting)
+                counts = CLaneCounts{};
+            shader.shade(rays, 0, colours, counting ? &counts : nullptr);
+            const float* const channels[3] = {colours.channel[0], colours.channel[1], colours.channel[2]};
+            giveRow(row, first, rays.count, channels, counts.leafsVisited, counts.intersectionTests);
         }
         sink.endRow(row);
+    }
+
+    // count pixels of a row from column first on to the sink: their colours
+    // channel by channel, and, when the sink wants them, each pixel's counts.
+    void giveRow(int row, int first, int count, const float* const channel[3], const long long* leafsVisited,
+                 const long long* intersectionTests)
+    {
+        if (!counting) {
+            sink.pixelChannels(first, row, count, channel[0], channel[1], channel[2]);
+            return;
+        }
+        for (int k = 0; k < count; ++k) {
+            sink.pixel(first + k, row, CColour(channel[0][k], channel[1][k], channel[2][k]));
+            sink.pixelCounts(first + k, row, leafsVisited[k], intersectionTests[k]);
+        }
     }
 
     // Rows upper and upper + 1 in tiles of tileWidth columns, the lanes of
@@ -372,16 +382,9 @@ private:
         for (int r = 0; r < 2; ++r) {
             const int row = upper + r;
             sink.beginRow(row);
-            const std::vector<float>* channel = pair.channel[r];
-            if (!counting) {
-                sink.pixelChannels(0, row, frame.cols, channel[0].data(), channel[1].data(), channel[2].data());
-            } else {
-                for (int j = 0; j < frame.cols; ++j) {
-                    const std::size_t k = std::size_t(j);
-                    sink.pixel(j, row, CColour(channel[0][k], channel[1][k], channel[2][k]));
-                    sink.pixelCounts(j, row, pair.leafsVisited[r][k], pair.intersectionTests[r][k]);
-                }
-            }
+            const float* const channels[3] = {pair.channel[r][0].data(), pair.channel[r][1].data(),
+                                              pair.channel[r][2].data()};
+            giveRow(row, 0, frame.cols, channels, pair.leafsVisited[r].data(), pair.intersectionTests[r].data());
             sink.endRow(row);
         }
     }

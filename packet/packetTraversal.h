@@ -217,8 +217,9 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
 // cannot reach: its arrays' addresses need not be read again after each of
 // them.
 template <class L, bool fromEye, bool fromInside>
-__attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene, bool anyHit, const CRays<L>& r, typename L::F tmax,
-             const typename L::F rayTmin, int lanesLeft, CPacketHits& out, void* stackMemory)
+__attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene, bool anyHit, const CRays<L>& r,
+                                                   typename L::F tmax, const typename L::F rayTmin, int lanesLeft,
+                                                   CPacketHits& out, void* stackMemory)
 {
     static_assert(sizeof(CStackEntry<L>) <= packetStackEntryBytes, "stack entries outgrow their memory");
     using F = typename L::F;
@@ -343,7 +344,7 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
         const CPacketNode& n = *node;
         reached |= lanesLeft;
         done |= anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
-                              : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
+                       : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         lanesLeft = 0;
         while (lanesLeft == 0 && depth > 0) {
             --depth;

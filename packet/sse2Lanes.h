@@ -85,20 +85,14 @@ struct CSse2Lanes {
     // base[index] in the lanes of m, 0 in the others, whose memory is not read.
     static F gather(const float* base, I index, M m)
     {
-        alignas(16) std::int32_t at[width];
         alignas(16) float got[width] = {};
-        storeI(at, index);
-        for (int b = bits(m); b != 0; b &= b - 1)
-            got[__builtin_ctz(unsigned(b))] = base[at[__builtin_ctz(unsigned(b))]];
+        gatherInto(base, index, m, got);
         return load(got);
     }
     static I gatherI(const std::int32_t* base, I index, M m)
     {
-        alignas(16) std::int32_t at[width];
         alignas(16) std::int32_t got[width] = {};
-        storeI(at, index);
-        for (int b = bits(m); b != 0; b &= b - 1)
-            got[__builtin_ctz(unsigned(b))] = base[at[__builtin_ctz(unsigned(b))]];
+        gatherInto(base, index, m, got);
         return loadI(got);
     }
     // The sum of the lanes, modulo 2^32.
@@ -107,5 +101,16 @@ struct CSse2Lanes {
         x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
         x = _mm_add_epi32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
         return std::uint32_t(_mm_cvtsi128_si32(x));
+    }
+
+private:
+    // got[i] = base[index[i]] for the lanes i of m; the others are left as they are.
+    template <class T>
+    static void gatherInto(const T* base, I index, M m, T* got)
+    {
+        alignas(16) std::int32_t at[width];
+        storeI(at, index);
+        for (int b = bits(m); b != 0; b &= b - 1)
+            got[__builtin_ctz(unsigned(b))] = base[at[__builtin_ctz(unsigned(b))]];
     }
 };

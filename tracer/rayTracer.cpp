@@ -22,6 +22,13 @@ CTreeBuild everyThread(int maxNumObjInLeaf, int maxTreeDepth, const CSplitRule& 
     return build;
 }
 
+// Adds a tree's leaves and object references to the program's totals of them.
+void countTree(const CTreeTotals& totals)
+{
+    numLeafs += totals.leaves;
+    numObjInLeafs += totals.objectRefs;
+}
+
 }  // namespace
 
 CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, const CTreeBuild& build) : head(chain)
@@ -32,10 +39,9 @@ CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, const
     printBuildStart(objects->size());
     // The scene box, the objects' boxes merged in the chain's order, read with the extents the build classifies by.
     CBoundingBox sceneBox;
-    std::unique_ptr<const CObjectExtents> extents(new CObjectExtents(*objects, build.threads, sceneBox));
+    std::unique_ptr<const CObjectExtents> extents(new CObjectExtents(*objects, build.threads, &sceneBox));
     root = buildBSPTree(objects.release(), sceneBox, build, totals, std::move(extents));
-    numLeafs += totals.leaves;
-    numObjInLeafs += totals.objectRefs;
+    countTree(totals);
     printBuildDone(totals);
 
     numLights = lightCount;
@@ -52,8 +58,7 @@ CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, std::
                        const CTreeTotals& builtTotals)
     : root(builtRoot.release()), head(chain), numLights(lightCount), lights(lightArray), totals(builtTotals)
 {
-    numLeafs += totals.leaves;
-    numObjInLeafs += totals.objectRefs;
+    countTree(totals);
 }
 
 CRayTracer::~CRayTracer() { delete root; }

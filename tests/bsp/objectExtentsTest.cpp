@@ -87,7 +87,7 @@ TEST(ObjectExtentsTest, BoxIsTheBoxesMergedInOrder)
             merged.merge(object->box);
         for (const int threads : {1, 4, 15}) {
             CBoundingBox box;
-            const CObjectExtents table(*list, threads, box);
+            const CObjectExtents table(*list, threads, &box);
             EXPECT_EQ(std::memcmp(&box, &merged, sizeof box), 0) << count << " objects, " << threads << " threads";
             EXPECT_EQ(table.size(), count);
         }

@@ -92,7 +92,8 @@ TEST(ImageTest, SetPixelChannelsStoresWhatSetPixelsStores)
     const int width = 13;
     for (const int column : {0, 1, 3}) {
         for (int count = 1; column + count <= width; ++count) {
-            for (std::size_t first = 0; first + 3 * std::size_t(count) <= values.size(); first += 3 * std::size_t(count)) {
+            const std::size_t step = 3 * std::size_t(count);
+            for (std::size_t first = 0; first + step <= values.size(); first += step) {
                 SCOPED_TRACE(testing::Message() << count << " pixels from column " << column << ", values from "
                                                 << first);
                 std::vector<float> channels[3];
