@@ -17,7 +17,7 @@ bool eyeRayHit(const CPacketScene& scene, const CPacketKernel& kernel, const CVe
     ray.dy[0] = direction[1];
     ray.dz[0] = direction[2];
     CPacketHits hits;
-    kernel.trace(view, ray, hits, threadPacketStack(view));
+    kernel.trace(view, ray, hits, threadPacketStack(view), nullptr);
     if (hits.object[0] < 0)
         return false;
     t = hits.t[0];

@@ -36,12 +36,24 @@ struct CHitLanes : CShadeLanes {
     int lane[maxPacketWidth];  // the packet lane of hit k
 };
 
+// Room for a thread's eye path, grown to the deepest tree it has traced.
+std::int32_t* threadEyePathRoom(int depth)
+{
+    thread_local std::vector<std::int32_t> room;
+    if (room.size() < std::size_t(depth) + 1)
+        room.resize(std::size_t(depth) + 1);
+    return room.data();
+}
+
 class CPacketShader {
 public:
     CPacketShader(const CPacketScene& packetScene, const CPacketKernel& packetKernel)
         : scene(packetScene), view(packetScene.view()), kernel(packetKernel),
           stack(threadPacketStack(view))
     {
+        eyePath.child = threadEyePathRoom(view.depth);
+        eyePath.room = view.depth;
+        eyePath.length = 0;
     }
 
     // CRayTracer::shade for each ray of the packet; adds each ray's leaf visits
@@ -198,7 +210,7 @@ private:
     // itself).
     void trace(const CRayPacket& rays, CRayKind kind, CPacketHits& hits, const int* lanes, CLaneCounts* counts) const
     {
-        kernel.trace(view, rays, hits, stack);
+        kernel.trace(view, rays, hits, stack, kind == CRayKind::camera ? &eyePath : nullptr);
         if (counts != nullptr)
             for (int k = 0; k < rays.count; ++k) {
                 const int lane = lanes != nullptr ? lanes[k] : k;
@@ -217,6 +229,7 @@ private:
     const CPacketSceneView view;
     const CPacketKernel& kernel;
     void* const stack;  // the thread's
+    mutable CEyePath eyePath;  // the camera packets', handed from one to the next
     mutable CRayKindTable kinds;  // of the packets traced so far
 };
 

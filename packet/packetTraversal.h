@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "packet/eyeWalkStart.h"
 #include "packet/packetData.h"
 
 namespace packetTraversal {
@@ -213,13 +214,14 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
 // The walk from the root for the lanes in lanesLeft, with their clipped
 // intervals (tmax, rayTmin); gives the lanes that visited a leaf. fromInside:
 // every lane's interval opens at or before 0, as it does for a ray that starts
-// inside the scene box. The view is a copy, which the walk's stores to out
-// cannot reach: its arrays' addresses need not be read again after each of
-// them.
+// inside the scene box. Camera rays with an eye path begin where it shows the
+// walk from the root would first look at its lanes one by one. The view is a
+// copy, which the walk's stores to out cannot reach: its arrays' addresses
+// need not be read again after each of them.
 template <class L, bool fromEye, bool fromInside>
 __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene, bool anyHit, const CRays<L>& r,
                                                    typename L::F tmax, const typename L::F rayTmin, int lanesLeft,
-                                                   CPacketHits& out, void* stackMemory)
+                                                   CPacketHits& out, void* stackMemory, CEyePath* eyePath)
 {
     static_assert(sizeof(CStackEntry<L>) <= packetStackEntryBytes, "stack entries outgrow their memory");
     using F = typename L::F;
@@ -243,6 +245,8 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
     // leaves a leaf for a stack entry, without its done lanes. Nor is the hand
     // ever empty on the way down: an internal node hands some of its lanes on.
     const CPacketNode* node = scene.nodes;
+    if (fromEye && eyePath != nullptr && lanesLeft != 0)
+        node = eyeWalkStart<L, fromInside>(scene, r.d, tmax, rayTmin, lanesLeft, *eyePath);
     while (lanesLeft != 0) {
         while (node->objectCount < 0) {
             // Internal node: the children in the order each ray passes through
@@ -359,7 +363,8 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
 
 // The walk of tracePacket; fromEye as the packet's.
 template <class L, bool fromEye>
-void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
+void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
+                CEyePath* eyePath)
 {
     using F = typename L::F;
     using I = typename L::I;
@@ -409,8 +414,9 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     const int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
     const bool fromInside = (L::bits(L::gt(rayTmin, zero)) & lanesLeft) == 0;
     const int reached =
-        fromInside ? walkTree<L, fromEye, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory)
-                   : walkTree<L, fromEye, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory);
+        fromInside
+            ? walkTree<L, fromEye, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory, eyePath)
+            : walkTree<L, fromEye, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory, eyePath);
 
     // Lanes past count hold no counts.
     out.total.raysThroughBox = __builtin_popcount(unsigned(reached));
@@ -420,12 +426,13 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
 }
 
 template <class L>
-void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory)
+void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
+                 CEyePath* eyePath)
 {
     if (packet.fromEye)
-        walkPacket<L, true>(scene, packet, out, stackMemory);
+        walkPacket<L, true>(scene, packet, out, stackMemory, eyePath);
     else
-        walkPacket<L, false>(scene, packet, out, stackMemory);
+        walkPacket<L, false>(scene, packet, out, stackMemory, nullptr);
 }
 
 }  // namespace packetTraversal

@@ -103,6 +103,18 @@ struct CSse2Lanes {
         return std::uint32_t(_mm_cvtsi128_si32(x));
     }
 
+    // The least and the greatest lane, of lanes that are not NaN.
+    static float smallest(F x)
+    {
+        x = _mm_min_ps(x, _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtss_f32(_mm_min_ps(x, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    static float largest(F x)
+    {
+        x = _mm_max_ps(x, _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtss_f32(_mm_max_ps(x, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+
 private:
     // got[i] = base[index[i]] for the lanes i of m; the others are left as they are.
     template <class T>

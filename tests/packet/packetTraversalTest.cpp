@@ -214,7 +214,7 @@ void expectReferenceQueries(CRayTracer& tracer, unsigned seed)
                     packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
                 }
                 CPacketHits hits;
-                kernel->trace(view, packet, hits, stack);
+                kernel->trace(view, packet, hits, stack, nullptr);
                 for (int k = 0; k < packet.count; ++k) {
                     const CExpected& e = expected[first + std::size_t(k)];
                     const bool hit = hits.object[k] >= 0;
@@ -309,7 +309,7 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
                     expected[k] = referenceQuery(*fence->tracer, r);
                 }
                 CPacketHits hits;
-                kernel->trace(scene->view(), packet, hits, stack);
+                kernel->trace(scene->view(), packet, hits, stack, nullptr);
                 for (int k = 0; k < packet.count; ++k) {
                     const CObject* object =
                         hits.object[k] >= 0 ? scene->objects[std::size_t(hits.object[k])] : nullptr;
@@ -325,6 +325,125 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
             }
             EXPECT_EQ(wrong, 0);
         }
+    }
+}
+
+// The lanes of tile `tile` of a camera-like grid of columns x rows rays from
+// the eye towards a plane through the scene box: tiles of width / 2 by two
+// rays (one ray for a one-lane kernel), row after row, as the packet rows go.
+// Every seventh tile has a lane whose component on one axis is +0 or -0.
+int gridTile(const CPacketScene& scene, const CVec3df& eye, int width, int columns, int tile, CTestRay* lanes)
+{
+    const int tileWidth = width > 1 ? width / 2 : 1;
+    const int tileHeight = width > 1 ? 2 : 1;
+    const int perRow = columns / tileWidth;
+    const int left = tileWidth * (tile % perRow), top = tileHeight * (tile / perRow);
+    int count = 0;
+    for (int r = 0; r < tileHeight; ++r)
+        for (int c = 0; c < tileWidth; ++c) {
+            // Targets over the box's x and y, and a little beyond, at its mid z.
+            const float across[2] = {float(left + c) / float(columns), float(top + r) / float(columns)};
+            float target[3];
+            for (int a = 0; a < 2; ++a) {
+                const float low = scene.box[2 * a], high = scene.box[2 * a + 1];
+                target[a] = low + (high - low) * (1.2f * across[a] - 0.1f);
+            }
+            target[2] = 0.5f * (scene.box[4] + scene.box[5]);
+            CTestRay& ray = lanes[count++];
+            for (int a = 0; a < 3; ++a) {
+                ray.o[a] = eye[a];
+                ray.d[a] = target[a] - eye[a];
+            }
+        }
+    if (tile % 7 == 3)
+        lanes[tile % count].d[tile % 3] = tile % 2 == 0 ? 0.0f : -0.0f;
+    return count;
+}
+
+// Camera rays in coherent tiles, traced with the path that each packet leaves
+// for the next, as the packet rows trace them: from eyes in front of the box
+// and beside it (where some planes lie between the eye and the box, crossed
+// before the rays enter it), inside it, and on the root's plane. Each lane
+// gets its reference hit and counts.
+TEST_P(PacketTraversalTest, CameraTilesAlongAnEyePathGetTheReferenceHits)
+{
+    const CTreeCase& c = GetParam();
+    const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
+    const std::unique_ptr<CPacketScene> probe = CPacketScene::compile(*fence->tracer, CVec3df(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(probe);
+    const float* box = probe->box;
+    const float size[3] = {box[1] - box[0], box[3] - box[2], box[5] - box[4]};
+    const CVec3df centre(0.5f * (box[0] + box[1]), 0.5f * (box[2] + box[3]), 0.5f * (box[4] + box[5]));
+    const CVec3df inFront(centre[0], centre[1], box[5] + size[2] + 1.0f);
+    const CPacketNode& root = probe->nodes[0];
+    CVec3df onRoot = inFront;
+    if (root.objectCount < 0)
+        onRoot[~root.objectCount & packetNodeAxis] = root.d;
+    const struct {
+        const char* name;
+        CVec3df eye;
+    } eyes[] = {
+        {"in front", inFront},
+        {"beside", CVec3df(box[0] - 0.7f * size[0] - 1.0f, centre[1] + 0.3f * size[1], box[5] + 0.5f * size[2] + 1.0f)},
+        {"inside", CVec3df(centre[0] + 0.01f * size[0], centre[1], centre[2] + 0.1f * size[2])},
+        {"on the root's plane", onRoot},
+    };
+    int pathsFollowed = 0, farPassed = 0;
+    for (const auto& e : eyes) {
+        SCOPED_TRACE(e.name);
+        const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, e.eye);
+        ASSERT_TRUE(scene);
+        const CPacketSceneView view = scene->view();
+        void* const stack = threadPacketStack(view);
+        std::vector<std::int32_t> room(std::size_t(view.depth) + 1);
+        for (const CPacketKernel* kernel : availablePacketKernels()) {
+            SCOPED_TRACE(kernel->name);
+            CEyePath path{room.data(), view.depth, 0, {}, {}};
+            const int columns = 48;
+            const int tiles = kernel->width > 1 ? (columns / (kernel->width / 2)) * (columns / 2) : columns * columns;
+            int wrong = 0;
+            for (int tile = 0; tile < tiles; ++tile) {
+                CTestRay lanes[maxPacketWidth];
+                CRayPacket packet;
+                packet.count = gridTile(*scene, e.eye, kernel->width, columns, tile, lanes);
+                packet.fromEye = true;
+                packet.anyHit = false;
+                CExpected expected[maxPacketWidth];
+                for (int k = 0; k < packet.count; ++k) {
+                    const CTestRay& r = lanes[k];
+                    packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
+                    packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
+                    expected[k] = referenceQuery(*fence->tracer, r);
+                }
+                CPacketHits hits;
+                kernel->trace(view, packet, hits, stack, &path);
+                pathsFollowed += path.length > 0;
+                if (path.length > 0)
+                    for (const double(&side)[3] : path.mostFar)
+                        for (const double e : side)
+                            farPassed += e > 0.0;
+                for (int k = 0; k < packet.count; ++k) {
+                    const CObject* object =
+                        hits.object[k] >= 0 ? scene->objects[std::size_t(hits.object[k])] : nullptr;
+                    if ((object != expected[k].object || (object && !sameBits(hits.t[k], expected[k].t)) ||
+                         hits.leafsVisited[k] != expected[k].leafsVisited ||
+                         hits.intersectionTests[k] != expected[k].intersectionTests ||
+                         hits.hitTests[k] != expected[k].hitTests) &&
+                        ++wrong <= 3)
+                        ADD_FAILURE() << "tile " << tile << " lane " << k << " along (" << lanes[k].d[0] << ", "
+                                      << lanes[k].d[1] << ", " << lanes[k].d[2] << ") after a path of "
+                                      << path.length;
+                }
+                if (!totalsOfTheRays(hits.total, expected, packet.count) && ++wrong <= 3)
+                    ADD_FAILURE() << "totals of tile " << tile;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    // The tiles began below the root, and some passed planes on their far side.
+    if (probe->view().depth > 0) {
+        EXPECT_GT(pathsFollowed, 0);
+        EXPECT_GT(farPassed, 0);
     }
 }
 
