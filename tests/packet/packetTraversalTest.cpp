@@ -162,6 +162,16 @@ bool totalsOfTheRays(const CPacketCounts& total, const CExpected* expected, int 
            total.intersectionTests == sum.intersectionTests && total.hitTests == sum.hitTests;
 }
 
+// Whether lane k of a nearest-hit packet from the eye found the reference hit
+// (the same object, its t bit for bit) at the reference cost.
+bool laneIsTheReference(const CPacketScene& scene, const CPacketHits& hits, int k, const CExpected& expected)
+{
+    const CObject* object = hits.object[k] >= 0 ? scene.objects[std::size_t(hits.object[k])] : nullptr;
+    return object == expected.object && (!object || sameBits(hits.t[k], expected.t)) &&
+           hits.leafsVisited[k] == expected.leafsVisited && hits.intersectionTests[k] == expected.intersectionTests &&
+           hits.hitTests[k] == expected.hitTests;
+}
+
 // Full packets, and every third one a lane short.
 int packetCount(int width, std::size_t step) { return width > 1 && step % 3 == 2 ? width - 1 : width; }
 
@@ -310,16 +320,9 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
                 }
                 CPacketHits hits;
                 kernel->trace(scene->view(), packet, hits, stack, nullptr);
-                for (int k = 0; k < packet.count; ++k) {
-                    const CObject* object =
-                        hits.object[k] >= 0 ? scene->objects[std::size_t(hits.object[k])] : nullptr;
-                    if ((object != expected[k].object || (object && !sameBits(hits.t[k], expected[k].t)) ||
-                         hits.leafsVisited[k] != expected[k].leafsVisited ||
-                         hits.intersectionTests[k] != expected[k].intersectionTests ||
-                         hits.hitTests[k] != expected[k].hitTests) &&
-                        ++wrong <= 3)
+                for (int k = 0; k < packet.count; ++k)
+                    if (!laneIsTheReference(*scene, hits, k, expected[k]) && ++wrong <= 3)
                         ADD_FAILURE() << "packet " << p << " lane " << k;
-                }
                 if (!totalsOfTheRays(hits.total, expected, packet.count) && ++wrong <= 3)
                     ADD_FAILURE() << "totals of packet " << p;
             }
@@ -422,18 +425,11 @@ TEST_P(PacketTraversalTest, CameraTilesAlongAnEyePathGetTheReferenceHits)
                     for (const double(&side)[3] : path.mostFar)
                         for (const double e : side)
                             farPassed += e > 0.0;
-                for (int k = 0; k < packet.count; ++k) {
-                    const CObject* object =
-                        hits.object[k] >= 0 ? scene->objects[std::size_t(hits.object[k])] : nullptr;
-                    if ((object != expected[k].object || (object && !sameBits(hits.t[k], expected[k].t)) ||
-                         hits.leafsVisited[k] != expected[k].leafsVisited ||
-                         hits.intersectionTests[k] != expected[k].intersectionTests ||
-                         hits.hitTests[k] != expected[k].hitTests) &&
-                        ++wrong <= 3)
+                for (int k = 0; k < packet.count; ++k)
+                    if (!laneIsTheReference(*scene, hits, k, expected[k]) && ++wrong <= 3)
                         ADD_FAILURE() << "tile " << tile << " lane " << k << " along (" << lanes[k].d[0] << ", "
                                       << lanes[k].d[1] << ", " << lanes[k].d[2] << ") after a path of "
                                       << path.length;
-                }
                 if (!totalsOfTheRays(hits.total, expected, packet.count) && ++wrong <= 3)
                     ADD_FAILURE() << "totals of tile " << tile;
             }
