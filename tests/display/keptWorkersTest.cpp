@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "bsp/failingAllocation.h"
+#include "support/hangWatch.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ constexpr std::size_t stackBytes = std::size_t(1) << 20;
 constexpr int mostThreads = 16;
 
 pid_t threadId() { return pid_t(syscall(SYS_gettid)); }
+
+// A run that never ends fails the test within a minute.
+class KeptWorkersTest : public testing::Test {
+    CHangWatch watch{std::chrono::seconds(60)};
+};
 
 // The system's id of the thread each work ran on, by the work's index; 0 for
 // a work that did not run, -1 for one that ran twice.
@@ -42,7 +48,7 @@ std::vector<pid_t> threadsOfRun(CKeptWorkers& workers, int count)
 
 // Each work runs once, on a thread of its own that is not the caller's, and
 // all of them at once: none ends before the last has started.
-TEST(KeptWorkersTest, RunsEachWorkOnceOnAThreadOfItsOwnAllAtOnce)
+TEST_F(KeptWorkersTest, RunsEachWorkOnceOnAThreadOfItsOwnAllAtOnce)
 {
     for (const int count : {1, 2, 3, 6, 7, 15, mostThreads}) {
         SCOPED_TRACE(testing::Message() << count << " works");
@@ -69,7 +75,7 @@ TEST(KeptWorkersTest, RunsEachWorkOnceOnAThreadOfItsOwnAllAtOnce)
 
 // A run uses the threads of the runs before it, each work index on the same
 // thread, and adds threads only when it asks for more.
-TEST(KeptWorkersTest, KeepsItsThreadsFromRunToRun)
+TEST_F(KeptWorkersTest, KeepsItsThreadsFromRunToRun)
 {
     CKeptWorkers workers(stackBytes, mostThreads);
     const std::vector<pid_t> first = threadsOfRun(workers, 3);
@@ -83,7 +89,7 @@ TEST(KeptWorkersTest, KeepsItsThreadsFromRunToRun)
 
 // Nothing runs, and the caller is told so, when more threads are asked for
 // than are kept, none at all, or while another run is using the threads.
-TEST(KeptWorkersTest, RunsNothingWhereItCannotServe)
+TEST_F(KeptWorkersTest, RunsNothingWhereItCannotServe)
 {
     CKeptWorkers workers(stackBytes, 4);
     std::atomic<int> runs{0};
@@ -106,7 +112,7 @@ TEST(KeptWorkersTest, RunsNothingWhereItCannotServe)
 
 // Where the system gives no thread (here: a stack larger than the address
 // space it could be placed in), nothing runs and the caller hears so.
-TEST(KeptWorkersTest, RunsNothingWhenNoThreadCanBeMade)
+TEST_F(KeptWorkersTest, RunsNothingWhenNoThreadCanBeMade)
 {
     CKeptWorkers workers(std::size_t(1) << 47, 4);
     std::atomic<int> runs{0};
@@ -117,7 +123,7 @@ TEST(KeptWorkersTest, RunsNothingWhenNoThreadCanBeMade)
 // Memory that runs out while threads are being made, at whichever allocation,
 // leaves the run to the threads made before it, each work of theirs run once;
 // the next run makes the rest.
-TEST(KeptWorkersTest, RunsOnTheThreadsItHasWhenMemoryRunsOutMakingMore)
+TEST_F(KeptWorkersTest, RunsOnTheThreadsItHasWhenMemoryRunsOutMakingMore)
 {
     struct CGrowth {
         int kept;   // threads made by an earlier run
@@ -156,7 +162,7 @@ TEST(KeptWorkersTest, RunsOnTheThreadsItHasWhenMemoryRunsOutMakingMore)
 
 // A work that throws ends the run with its error once the others are done,
 // and the threads serve the next run as before.
-TEST(KeptWorkersTest, RaisesAFailureOnceAllWorksHaveEnded)
+TEST_F(KeptWorkersTest, RaisesAFailureOnceAllWorksHaveEnded)
 {
     CKeptWorkers workers(stackBytes, mostThreads);
     const std::vector<pid_t> before = threadsOfRun(workers, 5);
