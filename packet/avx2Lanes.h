@@ -99,7 +99,7 @@ struct CAvx2Lanes {
         return std::uint32_t(_mm_cvtsi128_si32(s));
     }
 
-    // The least and the greatest lane, of lanes that are not NaN.
+    // The least and the greatest lane, where no lane is NaN.
     static float smallest(F x)
     {
         __m128 s = _mm_min_ps(_mm256_castps256_ps128(x), _mm256_extractf128_ps(x, 1));

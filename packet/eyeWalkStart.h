@@ -22,35 +22,16 @@
 //     below the least start, or 0. Then lo > 0, and each e / d_i <= e / lo
 //     <= P, so 0 <= t <= P < start < tmax.
 // S hi and P lo are products of two floats, exact in double, and so is the
-// comparison with e. The sign of a zero bound never matters.
+// comparison with e. The sign of a zero bound never matters. The directions
+// are finite, as camera rays' unit vectors are: a NaN or infinite component
+// would escape the bounds.
 
 #include <cstdint>
-#include <cstring>
 
+#include "packet/floatSteps.h"
 #include "packet/packetData.h"
 
 namespace packetTraversal {
-
-// The float next above a positive finite x, and the one next below.
-template <class L>
-float floatAbove(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    ++bits;
-    std::memcpy(&x, &bits, sizeof bits);
-    return x;
-}
-
-template <class L>
-float floatBelow(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    --bits;
-    std::memcpy(&x, &bits, sizeof bits);
-    return x;
-}
 
 // For the packet in hand, per side of the eye (1 where eyeSide < 0) and axis:
 // |eyeSide| at or above nearLimit sends every lane to the near child only,

@@ -105,7 +105,7 @@ struct CPacketHits {
 // |eyeSide| among those planes passed on the near side and the greatest among
 // those passed on the far side. Those extremes tell at once whether the next
 // packet's lanes pass every plane of the path in the same way. Filled by the
-// walk for one tree and one eye; length 0 to begin with.
+// walk for one tree and one eye; all zeros but child and room to begin with.
 struct CEyePath {
     std::int32_t* child;  // child[k]: the node the path enters at depth k + 1
     int room;             // of child, at least the depth of the deepest leaf

@@ -49,11 +49,8 @@ class CPacketShader {
 public:
     CPacketShader(const CPacketScene& packetScene, const CPacketKernel& packetKernel)
         : scene(packetScene), view(packetScene.view()), kernel(packetKernel),
-          stack(threadPacketStack(view))
+          stack(threadPacketStack(view)), eyePath{threadEyePathRoom(view.depth), view.depth, 0, {}, {}}
     {
-        eyePath.child = threadEyePathRoom(view.depth);
-        eyePath.room = view.depth;
-        eyePath.length = 0;
     }
 
     // CRayTracer::shade for each ray of the packet; adds each ray's leaf visits

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "packet/eyeWalkStart.h"
+#include "packet/floatSteps.h"
 #include "packet/packetData.h"
 
 namespace packetTraversal {
@@ -24,15 +25,10 @@ namespace packetTraversal {
 template <class L>
 float parallelLimit()
 {
-    float limit = 1e-6f;
-    if (double(limit) < 1e-6) {
-        // The next float up: nothing lies between 1e-6 and it.
-        std::uint32_t bits;
-        __builtin_memcpy(&bits, &limit, sizeof bits);
-        ++bits;
-        __builtin_memcpy(&limit, &bits, sizeof bits);
-    }
-    return limit;
+    // 1e-6f, or the float next above it where it lies below 1e-6: no float
+    // lies between 1e-6 and the limit.
+    const float limit = 1e-6f;
+    return double(limit) < 1e-6 ? floatAbove<L>(limit) : limit;
 }
 
 template <class L>

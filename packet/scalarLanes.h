@@ -65,7 +65,7 @@ struct CScalarLanes {
     static F gather(const float* base, I index, M m) { return m ? base[index] : 0.0f; }
     static I gatherI(const std::int32_t* base, I index, M m) { return m ? base[index] : 0; }
     static std::uint32_t sumI(I x) { return std::uint32_t(x); }  // the sum of the lanes
-    // The least and the greatest lane, of lanes that are not NaN.
+    // The least and the greatest lane, where no lane is NaN.
     static float smallest(F x) { return x; }
     static float largest(F x) { return x; }
 };

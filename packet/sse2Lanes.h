@@ -103,7 +103,7 @@ struct CSse2Lanes {
         return std::uint32_t(_mm_cvtsi128_si32(x));
     }
 
-    // The least and the greatest lane, of lanes that are not NaN.
+    // The least and the greatest lane, where no lane is NaN.
     static float smallest(F x)
     {
         x = _mm_min_ps(x, _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 0, 3, 2)));
