@@ -98,19 +98,23 @@ struct CPacketHits {
     CPacketCounts total;
 };
 
-// What the walk of one packet of camera rays leaves for the next, which
+// What the walk of one packet leaves for the next of the same kind, which
 // mostly goes the same way: the nodes it passed from the root with all its
 // lanes on one side of their planes, up to the node where it had to look at
-// its lanes one by one, and for each side of the eye and axis the least
-// |eyeSide| among those planes passed on the near side and the greatest among
-// those passed on the far side. Those extremes tell at once whether the next
-// packet's lanes pass every plane of the path in the same way. Filled by the
-// walk for one tree and one eye; all zeros but child and room to begin with.
-struct CEyePath {
+// its lanes one by one, and extremes of those planes by side and axis that
+// tell at once whether the next packet's lanes pass every plane of the path
+// in the same way. For rays from the eye: the least |eyeSide| among the
+// planes passed on the near side, and the greatest among those passed on the
+// far side (side 1 where eyeSide < 0). For rays from points of their own,
+// which pass planes on the near side only: the plane nearest their origins,
+// as d for planes above them (side 0) and -d for those below (side 1), in
+// leastNear. Filled by the walk for one tree and one eye; all zeros but child
+// and room to begin with.
+struct CWalkPath {
     std::int32_t* child;  // child[k]: the node the path enters at depth k + 1
     int room;             // of child, at least the depth of the deepest leaf
     int length;
-    double leastNear[2][3];  // [1 where eyeSide < 0][axis]
+    double leastNear[2][3];  // [side][axis]
     double mostFar[2][3];
 };
 

@@ -10,11 +10,11 @@
 struct CPacketKernel {
     const char* name;
     int width;
-    // stack: see packetStackBytes. eyePath: null, or for rays from the eye
-    // the path that the packets traced before them with it left, for the same
-    // view and eye.
+    // stack: see packetStackBytes. walkPath: null, or the path that the
+    // packets of the same kind (rays from the eye, or shadow rays) traced
+    // before them with it left, for the same view and eye.
     void (*trace)(const CPacketSceneView& scene, const CRayPacket& rays, CPacketHits& hits, void* stack,
-                  CEyePath* eyePath);
+                  CWalkPath* walkPath);
     // The camera rays of rays.count pixels from firstColumn on, as the
     // reference pixel loop makes them (the lanes up to width continue the
     // row); false if a direction had length 0.

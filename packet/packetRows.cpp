@@ -36,12 +36,13 @@ struct CHitLanes : CShadeLanes {
     int lane[maxPacketWidth];  // the packet lane of hit k
 };
 
-// Room for a thread's eye path, grown to the deepest tree it has traced.
-std::int32_t* threadEyePathRoom(int depth)
+// Room for a thread's walk paths, one for each kind of ray that has one, grown
+// to the deepest tree it has traced.
+std::int32_t* threadPathRoom(int depth)
 {
     thread_local std::vector<std::int32_t> room;
-    if (room.size() < std::size_t(depth) + 1)
-        room.resize(std::size_t(depth) + 1);
+    if (room.size() < 2 * (std::size_t(depth) + 1))
+        room.resize(2 * (std::size_t(depth) + 1));
     return room.data();
 }
 
@@ -49,7 +50,8 @@ class CPacketShader {
 public:
     CPacketShader(const CPacketScene& packetScene, const CPacketKernel& packetKernel)
         : scene(packetScene), view(packetScene.view()), kernel(packetKernel),
-          stack(threadPacketStack(view)), eyePath{threadEyePathRoom(view.depth), view.depth, 0, {}, {}}
+          stack(threadPacketStack(view)), eyePath{threadPathRoom(view.depth), view.depth, 0, {}, {}},
+          shadowPath{threadPathRoom(view.depth) + view.depth + 1, view.depth, 0, {}, {}}
     {
     }
 
@@ -207,7 +209,9 @@ private:
     // itself).
     void trace(const CRayPacket& rays, CRayKind kind, CPacketHits& hits, const int* lanes, CLaneCounts* counts) const
     {
-        kernel.trace(view, rays, hits, stack, kind == CRayKind::camera ? &eyePath : nullptr);
+        CWalkPath* const path =
+            kind == CRayKind::camera ? &eyePath : kind == CRayKind::shadow ? &shadowPath : nullptr;
+        kernel.trace(view, rays, hits, stack, path);
         if (counts != nullptr)
             for (int k = 0; k < rays.count; ++k) {
                 const int lane = lanes != nullptr ? lanes[k] : k;
@@ -226,7 +230,9 @@ private:
     const CPacketSceneView view;
     const CPacketKernel& kernel;
     void* const stack;  // the thread's
-    mutable CEyePath eyePath;  // the camera packets', handed from one to the next
+    // The camera packets' and the shadow packets' paths, each handed from one
+    // packet to the next of its kind.
+    mutable CWalkPath eyePath, shadowPath;
     mutable CRayKindTable kinds;  // of the packets traced so far
 };
 

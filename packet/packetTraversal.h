@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "packet/eyeWalkStart.h"
 #include "packet/floatSteps.h"
 #include "packet/packetData.h"
+#include "packet/walkStart.h"
 
 namespace packetTraversal {
 
@@ -210,14 +210,14 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
 // The walk from the root for the lanes in lanesLeft, with their clipped
 // intervals (tmax, rayTmin); gives the lanes that visited a leaf. fromInside:
 // every lane's interval opens at or before 0, as it does for a ray that starts
-// inside the scene box. Camera rays with an eye path begin where it shows the
+// inside the scene box. Given a walk path, the walk begins where it shows the
 // walk from the root would first look at its lanes one by one. The view is a
 // copy, which the walk's stores to out cannot reach: its arrays' addresses
 // need not be read again after each of them.
 template <class L, bool fromEye, bool fromInside>
 __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene, bool anyHit, const CRays<L>& r,
                                                    typename L::F tmax, const typename L::F rayTmin, int lanesLeft,
-                                                   CPacketHits& out, void* stackMemory, CEyePath* eyePath)
+                                                   CPacketHits& out, void* stackMemory, CWalkPath* walkPath)
 {
     static_assert(sizeof(CStackEntry<L>) <= packetStackEntryBytes, "stack entries outgrow their memory");
     using F = typename L::F;
@@ -241,8 +241,12 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
     // leaves a leaf for a stack entry, without its done lanes. Nor is the hand
     // ever empty on the way down: an internal node hands some of its lanes on.
     const CPacketNode* node = scene.nodes;
-    if (fromEye && eyePath != nullptr && lanesLeft != 0)
-        node = eyeWalkStart<L, fromInside>(scene, r.d, tmax, rayTmin, lanesLeft, *eyePath);
+    if (walkPath != nullptr && lanesLeft != 0) {
+        if constexpr (fromEye)
+            node = eyeWalkStart<L, fromInside>(scene, r.d, tmax, rayTmin, lanesLeft, *walkPath);
+        else
+            node = shadowWalkStart<L>(scene, r.o, r.d, tmax, lanesLeft, *walkPath);
+    }
     while (lanesLeft != 0) {
         while (node->objectCount < 0) {
             // Internal node: the children in the order each ray passes through
@@ -360,7 +364,7 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
 // The walk of tracePacket; fromEye as the packet's.
 template <class L, bool fromEye>
 void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
-                CEyePath* eyePath)
+                CWalkPath* walkPath)
 {
     using F = typename L::F;
     using I = typename L::I;
@@ -411,8 +415,8 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     const bool fromInside = (L::bits(L::gt(rayTmin, zero)) & lanesLeft) == 0;
     const int reached =
         fromInside
-            ? walkTree<L, fromEye, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory, eyePath)
-            : walkTree<L, fromEye, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory, eyePath);
+            ? walkTree<L, fromEye, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory, walkPath)
+            : walkTree<L, fromEye, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory, walkPath);
 
     // Lanes past count hold no counts.
     out.total.raysThroughBox = __builtin_popcount(unsigned(reached));
@@ -423,12 +427,12 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
 
 template <class L>
 void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
-                 CEyePath* eyePath)
+                 CWalkPath* walkPath)
 {
     if (packet.fromEye)
-        walkPacket<L, true>(scene, packet, out, stackMemory, eyePath);
+        walkPacket<L, true>(scene, packet, out, stackMemory, walkPath);
     else
-        walkPacket<L, false>(scene, packet, out, stackMemory, nullptr);
+        walkPacket<L, false>(scene, packet, out, stackMemory, walkPath);
 }
 
 }  // namespace packetTraversal

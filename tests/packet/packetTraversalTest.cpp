@@ -331,11 +331,11 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
     }
 }
 
-// The lanes of tile `tile` of a camera-like grid of columns x rows rays from
-// the eye towards a plane through the scene box: tiles of width / 2 by two
-// rays (one ray for a one-lane kernel), row after row, as the packet rows go.
-// Every seventh tile has a lane whose component on one axis is +0 or -0.
-int gridTile(const CPacketScene& scene, const CVec3df& eye, int width, int columns, int tile, CTestRay* lanes)
+// The points of tile `tile` of a grid of columns x columns points at
+// coordinate `at` on axis `fixed`, over the box's other two axes and a little
+// beyond: tiles of width / 2 by two points (one point for a one-lane kernel),
+// row after row, as the packet rows go.
+int gridTile(const CPacketScene& scene, int width, int columns, int tile, int fixed, float at, float points[][3])
 {
     const int tileWidth = width > 1 ? width / 2 : 1;
     const int tileHeight = width > 1 ? 2 : 1;
@@ -344,23 +344,48 @@ int gridTile(const CPacketScene& scene, const CVec3df& eye, int width, int colum
     int count = 0;
     for (int r = 0; r < tileHeight; ++r)
         for (int c = 0; c < tileWidth; ++c) {
-            // Targets over the box's x and y, and a little beyond, at its mid z.
             const float across[2] = {float(left + c) / float(columns), float(top + r) / float(columns)};
-            float target[3];
-            for (int a = 0; a < 2; ++a) {
+            float* point = points[count++];
+            for (int a = 0, k = 0; a < 3; ++a) {
                 const float low = scene.box[2 * a], high = scene.box[2 * a + 1];
-                target[a] = low + (high - low) * (1.2f * across[a] - 0.1f);
-            }
-            target[2] = 0.5f * (scene.box[4] + scene.box[5]);
-            CTestRay& ray = lanes[count++];
-            for (int a = 0; a < 3; ++a) {
-                ray.o[a] = eye[a];
-                ray.d[a] = target[a] - eye[a];
+                point[a] = a == fixed ? at : low + (high - low) * (1.2f * across[k++] - 0.1f);
             }
         }
-    if (tile % 7 == 3)
-        lanes[tile % count].d[tile % 3] = tile % 2 == 0 ? 0.0f : -0.0f;
     return count;
+}
+
+// The lanes of tile `tile` of shadow rays from points just inside the box's
+// upper face on axis `out` (some beyond its sides), towards `light`, or along
+// it where `along`.
+int shadowTile(const CPacketScene& scene, int width, int tile, int out, const CVec3df& light, bool along,
+               CTestRay* lanes)
+{
+    float origins[maxPacketWidth][3];
+    const float* box = scene.box;
+    const int count =
+        gridTile(scene, width, 48, tile, out, box[2 * out + 1] - 0.02f * (box[2 * out + 1] - box[2 * out]), origins);
+    for (int k = 0; k < count; ++k)
+        for (int a = 0; a < 3; ++a) {
+            lanes[k].o[a] = origins[k][a];
+            lanes[k].d[a] = along ? light[a] : light[a] - origins[k][a];
+        }
+    return count;
+}
+
+// A packet of the lanes' rays, and each lane's reference query.
+CRayPacket packetOf(CRayTracer& tracer, const CTestRay* lanes, int count, bool fromEye, CExpected* expected)
+{
+    CRayPacket packet;
+    packet.count = count;
+    packet.fromEye = fromEye;
+    packet.anyHit = !fromEye;
+    for (int k = 0; k < count; ++k) {
+        const CTestRay& r = lanes[k];
+        packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
+        packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
+        expected[k] = referenceQuery(tracer, r);
+    }
+    return packet;
 }
 
 // Camera rays in coherent tiles, traced with the path that each packet leaves
@@ -401,23 +426,24 @@ TEST_P(PacketTraversalTest, CameraTilesAlongAnEyePathGetTheReferenceHits)
         std::vector<std::int32_t> room(std::size_t(view.depth) + 1);
         for (const CPacketKernel* kernel : availablePacketKernels()) {
             SCOPED_TRACE(kernel->name);
-            CEyePath path{room.data(), view.depth, 0, {}, {}};
+            CWalkPath path{room.data(), view.depth, 0, {}, {}};
             const int columns = 48;
             const int tiles = kernel->width > 1 ? (columns / (kernel->width / 2)) * (columns / 2) : columns * columns;
             int wrong = 0;
             for (int tile = 0; tile < tiles; ++tile) {
+                // Every seventh tile has a lane whose component on one axis is +0 or -0.
+                float targets[maxPacketWidth][3];
                 CTestRay lanes[maxPacketWidth];
-                CRayPacket packet;
-                packet.count = gridTile(*scene, e.eye, kernel->width, columns, tile, lanes);
-                packet.fromEye = true;
-                packet.anyHit = false;
+                const int count = gridTile(*scene, kernel->width, columns, tile, 2, centre[2], targets);
+                for (int k = 0; k < count; ++k)
+                    for (int a = 0; a < 3; ++a) {
+                        lanes[k].o[a] = e.eye[a];
+                        lanes[k].d[a] = targets[k][a] - e.eye[a];
+                    }
+                if (tile % 7 == 3)
+                    lanes[tile % count].d[tile % 3] = tile % 2 == 0 ? 0.0f : -0.0f;
                 CExpected expected[maxPacketWidth];
-                for (int k = 0; k < packet.count; ++k) {
-                    const CTestRay& r = lanes[k];
-                    packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
-                    packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
-                    expected[k] = referenceQuery(*fence->tracer, r);
-                }
+                const CRayPacket packet = packetOf(*fence->tracer, lanes, count, true, expected);
                 CPacketHits hits;
                 kernel->trace(view, packet, hits, stack, &path);
                 pathsFollowed += path.length > 0;
@@ -440,6 +466,146 @@ TEST_P(PacketTraversalTest, CameraTilesAlongAnEyePathGetTheReferenceHits)
     if (probe->view().depth > 0) {
         EXPECT_GT(pathsFollowed, 0);
         EXPECT_GT(farPassed, 0);
+    }
+}
+
+// Shadow rays in coherent tiles from points of a plane just below the box's
+// top face (some beyond its sides), traced with the path that each packet
+// leaves for the next: towards a light far above, one low beside the box, and
+// along the axis out of that face (whose other components are zeros). Every fifth tile has a lane starting on the
+// root's plane or within its tolerance, every seventh one a lane with a
+// component of -0. Each lane gets its reference answer and counts.
+TEST_P(PacketTraversalTest, ShadowTilesAlongAPathGetTheReferenceHits)
+{
+    const CTreeCase& c = GetParam();
+    const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
+    const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, CVec3df(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(scene);
+    const CPacketSceneView view = scene->view();
+    const float* box = scene->box;
+    const float size = std::max({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+    const CPacketNode& root = scene->nodes[0];
+    const struct {
+        const char* name;
+        int out;  // the axis of the face the origins lie under
+        CVec3df light;
+        bool along;  // a direction rather than a place
+    } lights[] = {
+        {"far above z", 2, CVec3df(box[1] + size, box[3] + 2.0f * size, box[5] + 20.0f * size), false},
+        {"low beside", 2, CVec3df(box[0] - 3.0f * size, box[2] + 0.3f * size, box[4] + 0.6f * size), false},
+        {"along z", 2, CVec3df(0.0f, 0.0f, 1.0f), true},
+        {"far above y", 1, CVec3df(box[0] + 0.3f * size, box[3] + 20.0f * size, box[5] - 0.2f * size), false},
+        {"along y", 1, CVec3df(0.0f, 1.0f, 0.0f), true},
+        {"beyond x", 0, CVec3df(box[1] + 10.0f * size, box[3] + size, box[5]), false},
+    };
+    void* const stack = threadPacketStack(view);
+    std::vector<std::int32_t> room(std::size_t(view.depth) + 1);
+    int pathsFollowed = 0;
+    for (const auto& l : lights) {
+        SCOPED_TRACE(l.name);
+        for (const CPacketKernel* kernel : availablePacketKernels()) {
+            SCOPED_TRACE(kernel->name);
+            CWalkPath path{room.data(), view.depth, 0, {}, {}};
+            const int tiles = kernel->width > 1 ? (48 / (kernel->width / 2)) * 24 : 48 * 48;
+            int wrong = 0;
+            for (int tile = 0; tile < tiles; ++tile) {
+                CTestRay lanes[maxPacketWidth];
+                const int count = shadowTile(*scene, kernel->width, tile, l.out, l.light, l.along, lanes);
+                if (tile % 5 == 2 && root.objectCount < 0) {
+                    const float off[] = {0.0f, 5e-6f, -9e-6f};
+                    lanes[tile % count].o[~root.objectCount & packetNodeAxis] = root.d + off[tile % 3];
+                }
+                if (tile % 7 == 3)
+                    lanes[tile % count].d[tile % 3] = -0.0f;
+                CExpected expected[maxPacketWidth];
+                const CRayPacket packet = packetOf(*fence->tracer, lanes, count, false, expected);
+                CPacketHits hits;
+                kernel->trace(view, packet, hits, stack, &path);
+                pathsFollowed += path.length > 0;
+                for (int k = 0; k < packet.count; ++k) {
+                    const CExpected& e = expected[k];
+                    if (((hits.object[k] >= 0) != (e.object != nullptr) || hits.leafsVisited[k] != e.leafsVisited ||
+                         hits.intersectionTests[k] != e.intersectionTests || hits.hitTests[k] != e.hitTests) &&
+                        ++wrong <= 3)
+                        ADD_FAILURE() << "tile " << tile << " lane " << k << " from (" << lanes[k].o[0] << ", "
+                                      << lanes[k].o[1] << ", " << lanes[k].o[2] << ") after a path of "
+                                      << path.length;
+                }
+                if (!totalsOfTheRays(hits.total, expected, packet.count) && ++wrong <= 3)
+                    ADD_FAILURE() << "totals of tile " << tile;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    if (view.depth > 0) {
+        EXPECT_GT(pathsFollowed, 0);
+    }
+}
+
+// A shadow packet whose lanes all pass the last packet's path but one, whose
+// origin lies across one plane of it, begins its walk above that plane: the
+// path's extremes see each plane. From packets along the grid that leave a
+// path of two nodes or more, every plane in turn.
+TEST_P(PacketTraversalTest, AShadowLaneAcrossAPlaneOfThePathWalksItAsTheReference)
+{
+    const CTreeCase& c = GetParam();
+    const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
+    const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, CVec3df(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(scene);
+    const CPacketSceneView view = scene->view();
+    const float* box = scene->box;
+    const float size = std::max({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+    void* const stack = threadPacketStack(view);
+    std::vector<std::int32_t> room(std::size_t(view.depth) + 1), kept(room.size());
+    int planesCrossed = 0;
+    // Out of the upper face on each axis: the planes of x lie at coordinates
+    // of both signs, those of y at positive ones, those of z at negative ones.
+    for (const int out : {0, 1, 2})
+    for (const CPacketKernel* kernel : availablePacketKernels()) {
+        SCOPED_TRACE(testing::Message() << kernel->name << ", out on axis " << out);
+        CWalkPath path{room.data(), view.depth, 0, {}, {}};
+        int wrong = 0, packetsTried = 0;
+        for (int tile = 0; tile < 400 && packetsTried < 12; ++tile) {
+            CTestRay lanes[maxPacketWidth];
+            CVec3df direction(0.1f, 0.2f, 0.3f);
+            direction[out] = 1.0f;
+            const int count = shadowTile(*scene, kernel->width, tile, out, direction, true, lanes);
+            CExpected expected[maxPacketWidth];
+            CPacketHits hits;
+            kernel->trace(view, packetOf(*fence->tracer, lanes, count, false, expected), hits, stack, &path);
+            if (path.length < 2)
+                continue;
+            ++packetsTried;
+            const CWalkPath left = path;
+            std::copy(room.begin(), room.end(), kept.begin());
+            const CPacketNode* node = view.nodes;
+            for (int level = 0; level < left.length; ++level) {
+                const int axis = ~node->objectCount & packetNodeAxis;
+                const bool below = kept[std::size_t(level)] == node->front;  // the plane lies below the origins
+                CTestRay crossing[maxPacketWidth];
+                std::copy(lanes, lanes + count, crossing);
+                crossing[0].o[axis] = node->d + (below ? -1e-3f : 1e-3f) * size;
+                std::copy(kept.begin(), kept.end(), room.begin());
+                path = left;
+                const CRayPacket packet = packetOf(*fence->tracer, crossing, count, false, expected);
+                kernel->trace(view, packet, hits, stack, &path);
+                for (int k = 0; k < count; ++k)
+                    if (((hits.object[k] >= 0) != (expected[k].object != nullptr) ||
+                         hits.leafsVisited[k] != expected[k].leafsVisited ||
+                         hits.intersectionTests[k] != expected[k].intersectionTests) &&
+                        ++wrong <= 3)
+                        ADD_FAILURE() << "tile " << tile << " lane " << k << " with lane 0 across the plane at depth "
+                                      << level;
+                ++planesCrossed;
+                node = view.nodes + kept[std::size_t(level)];
+            }
+            std::copy(kept.begin(), kept.end(), room.begin());
+            path = left;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    if (view.depth > 1) {
+        EXPECT_GT(planesCrossed, 0);
     }
 }
 

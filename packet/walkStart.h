@@ -1,0 +1,277 @@
+#pragma once
+
+// Where the walk of a packet may begin, written over a lane type as
+// packetTraversal.h is (and under the same rule: templates only).
+//
+// Near the root most planes lie where no ray of a packet of neighbouring
+// pixels crosses them inside the scene box: every lane takes the same one
+// child, pushes nothing and keeps its interval, so the walk from the first
+// node where that fails is the walk from the root. Whether it holds is
+// decided for the packet as a whole from bounds on its lanes, exactly: a node
+// the bounds do not decide ends the shortcut, and the lanes are then walked
+// one by one from there.
+//
+// At an internal node, lane i has t = s_i / d_i: s_i the distance from its
+// origin to the plane along the axis (the node's eyeSide for rays from the
+// eye), d_i its direction's component on the axis. Take every s_i >= m >=
+// 1e-5 (for s_i <= -m read -s and -d), and lo <= d_i <= hi over the lanes:
+//   - near only for all (t < 0, or t > tmax): when m >= S hi, with S the
+//     float above the greatest tmax (and at least a positive one). A lane
+//     with d_i <= 0 has t < 0, or an infinity of the sign that qualifies; one
+//     with 0 < d_i <= hi has s_i / d_i >= m / hi >= S, and a correctly
+//     rounded quotient keeps that, so t >= S > tmax. (With |s_i| >= 1e-5 no
+//     quotient of a finite d_i rounds to zero.)
+//   - far only for all (0 <= t < start), rays from the eye: when e <= P lo,
+//     e the eyeSide, with P the float below the least start, or 0. Then
+//     lo > 0, and each e / d_i <= e / lo <= P, so 0 <= t <= P < start < tmax.
+// S hi and P lo are products of two floats, exact in double, and so is the
+// comparison with m or e. The sign of a zero bound never matters. For rays
+// from points of their own, s_i = d - o_i rounded, which for o_i between the
+// origins' bounds lies between d - highest and d - lowest rounded: the bound
+// nearest zero is m. The origins and directions are finite, as the camera's
+// unit vectors and the shadow rays' are: a NaN or infinite component would
+// escape the bounds.
+
+#include <cstdint>
+
+#include "packet/floatSteps.h"
+#include "packet/packetData.h"
+
+namespace packetTraversal {
+
+// For the packet in hand, per side of the eye (1 where eyeSide < 0) and axis:
+// |eyeSide| at or above nearLimit sends every lane to the near child only,
+// at or below farLimit to the far child only.
+struct CEyeLimits {
+    double nearLimit[2][3];
+    double farLimit[2][3];
+};
+
+// S: the float above the lanes' greatest tmax, and at least a positive one.
+template <class L>
+double beyondEveryEnd(typename L::F tmax, typename L::M in)
+{
+    const float farthest = L::largest(L::select(in, tmax, L::set1(-__builtin_huge_valf())));
+    return double(farthest > 0.0f ? floatAbove<L>(farthest) : __FLT_MIN__);
+}
+
+template <class L, bool fromInside>
+CEyeLimits eyeLimits(const typename L::F d[3], typename L::F tmax, typename L::F rayTmin, int lanesLeft)
+{
+    using F = typename L::F;
+    const typename L::M in = L::fromBits(lanesLeft);
+    const F above = L::set1(__builtin_huge_valf());
+    const F below = L::set1(-__builtin_huge_valf());
+    const double S = beyondEveryEnd<L>(tmax, in);
+    double P = 0.0;
+    if constexpr (!fromInside) {
+        // From inside the box no lane is far only: a t before its start is
+        // then negative, and near only.
+        const float nearestStart = L::smallest(L::select(in, rayTmin, above));
+        if (nearestStart > 0.0f)
+            P = double(floatBelow<L>(nearestStart));
+    }
+    CEyeLimits limits;
+    for (int a = 0; a < 3; ++a) {
+        const double hi = L::largest(L::select(in, d[a], below));
+        const double lo = L::smallest(L::select(in, d[a], above));
+        limits.nearLimit[0][a] = S * hi;
+        limits.nearLimit[1][a] = S * -lo;
+        limits.farLimit[0][a] = P * lo;
+        limits.farLimit[1][a] = P * -hi;
+    }
+    return limits;
+}
+
+// What the tests read of an internal node: its axis, the side of the eye (1
+// where eyeSide < 0), |eyeSide|, and its children nearer to the eye and
+// further from it.
+struct CEyePlane {
+    int axis;
+    int side;
+    double e;
+    std::int32_t nearChild, farChild;
+};
+
+template <class L>
+CEyePlane eyePlane(const CPacketSceneView& scene, const CPacketNode* node)
+{
+    const std::int32_t code = ~node->objectCount;
+    const std::int32_t front = node->front;
+    const std::int32_t back = std::int32_t(node - scene.nodes) + 1;
+    const bool inFront = (code & packetEyeInFront) != 0;
+    return {code & packetNodeAxis, inFront ? 1 : 0, __builtin_fabs(double(node->eyeSide)), inFront ? front : back,
+            inFront ? back : front};
+}
+
+// A passed node into the path's extremes.
+template <class L>
+void addToPath(CWalkPath& path, const CEyePlane& plane, bool toNear)
+{
+    double& least = path.leastNear[plane.side][plane.axis];
+    double& most = path.mostFar[plane.side][plane.axis];
+    if (toNear)
+        least = plane.e < least ? plane.e : least;
+    else
+        most = plane.e > most ? plane.e : most;
+}
+
+template <class L>
+void clearPath(CWalkPath& path)
+{
+    path.length = 0;
+    for (int side = 0; side < 2; ++side)
+        for (int a = 0; a < 3; ++a) {
+            path.leastNear[side][a] = __builtin_huge_val();
+            path.mostFar[side][a] = -__builtin_huge_val();
+        }
+}
+
+// The node where the walk of the lanes in lanesLeft of rays from the eye
+// begins, found along the last packet's path and then on, with the path left
+// for the next packet.
+template <class L, bool fromInside>
+const CPacketNode* eyeWalkStart(const CPacketSceneView& scene, const typename L::F d[3], typename L::F tmax,
+                                typename L::F rayTmin, int lanesLeft, CWalkPath& path)
+{
+    const CEyeLimits limits = eyeLimits<L, fromInside>(d, tmax, rayTmin, lanesLeft);
+    // Where the extremes of the whole path hold, so does each of its nodes.
+    bool wholePath = path.length > 0;
+    for (int side = 0; side < 2; ++side)
+        for (int a = 0; a < 3; ++a)
+            wholePath = wholePath & (path.leastNear[side][a] >= limits.nearLimit[side][a]) &
+                        (path.mostFar[side][a] <= limits.farLimit[side][a]);
+
+    const CPacketNode* node = scene.nodes;
+    int k = 0;
+    if (wholePath) {
+        k = path.length;
+        node = scene.nodes + path.child[k - 1];
+    } else {
+        // As far along the path as its nodes hold for these lanes.
+        const int kept = path.length;
+        clearPath<L>(path);
+        for (; k < kept; ++k) {
+            const CEyePlane plane = eyePlane<L>(scene, node);
+            const bool toNear = path.child[k] == plane.nearChild;
+            if (!(toNear ? plane.e >= limits.nearLimit[plane.side][plane.axis]
+                         : plane.e <= limits.farLimit[plane.side][plane.axis]))
+                break;
+            addToPath<L>(path, plane, toNear);
+            node = scene.nodes + path.child[k];
+        }
+    }
+    // Then on, one node at a time.
+    while (node->objectCount < 0 && k < path.room && (~node->objectCount & packetEyeOnPlane) == 0) {
+        const CEyePlane plane = eyePlane<L>(scene, node);
+        bool toNear;
+        if (plane.e >= limits.nearLimit[plane.side][plane.axis])
+            toNear = true;
+        else if (plane.e <= limits.farLimit[plane.side][plane.axis])
+            toNear = false;
+        else
+            break;
+        addToPath<L>(path, plane, toNear);
+        const std::int32_t next = toNear ? plane.nearChild : plane.farChild;
+        path.child[k++] = next;
+        node = scene.nodes + next;
+    }
+    path.length = k;
+    return node;
+}
+
+// For rays from points of their own: the bounds of the lanes' origins, and
+// per side (1 where the plane lies below every origin) and axis the least
+// distance m that proves every lane near only.
+struct COriginLimits {
+    float lowest[3], highest[3];
+    double nearLimit[2][3];
+};
+
+template <class L>
+COriginLimits originLimits(const typename L::F o[3], const typename L::F d[3], typename L::F tmax, int lanesLeft)
+{
+    using F = typename L::F;
+    const typename L::M in = L::fromBits(lanesLeft);
+    const F above = L::set1(__builtin_huge_valf());
+    const F below = L::set1(-__builtin_huge_valf());
+    const double S = beyondEveryEnd<L>(tmax, in);
+    COriginLimits limits;
+    for (int a = 0; a < 3; ++a) {
+        limits.lowest[a] = L::smallest(L::select(in, o[a], above));
+        limits.highest[a] = L::largest(L::select(in, o[a], below));
+        limits.nearLimit[0][a] = S * double(L::largest(L::select(in, d[a], below)));
+        limits.nearLimit[1][a] = S * -double(L::smallest(L::select(in, d[a], above)));
+    }
+    return limits;
+}
+
+// Whether every lane passes the plane at `plane` on the axis on its near side
+// only, the plane lying on the given side of every origin.
+template <class L>
+bool nearOnlyFromOrigins(const COriginLimits& limits, int side, int axis, float plane)
+{
+    const float m = side == 0 ? plane - limits.highest[axis] : limits.lowest[axis] - plane;
+    return m >= 1e-5f && double(m) >= limits.nearLimit[side][axis];
+}
+
+// The node where the walk of the lanes in lanesLeft of rays from points of
+// their own begins, found along the last such packet's path and then on, with
+// the path left for the next packet. A plane in the path is kept as d on side
+// 0 and -d on side 1, so that the least of them is the nearest to the origins.
+template <class L>
+const CPacketNode* shadowWalkStart(const CPacketSceneView& scene, const typename L::F o[3], const typename L::F d[3],
+                                   typename L::F tmax, int lanesLeft, CWalkPath& path)
+{
+    const COriginLimits limits = originLimits<L>(o, d, tmax, lanesLeft);
+    // An empty side and axis holds +infinity, which passes.
+    bool wholePath = path.length > 0;
+    for (int side = 0; side < 2; ++side)
+        for (int a = 0; a < 3; ++a) {
+            const float q = float(path.leastNear[side][a]);
+            wholePath = wholePath & nearOnlyFromOrigins<L>(limits, side, a, side == 0 ? q : -q);
+        }
+
+    const CPacketNode* node = scene.nodes;
+    int k = 0;
+    const auto pass = [&path](int side, int axis, float plane) {
+        double& least = path.leastNear[side][axis];
+        const double q = side == 0 ? double(plane) : -double(plane);
+        least = q < least ? q : least;
+    };
+    if (wholePath) {
+        k = path.length;
+        node = scene.nodes + path.child[k - 1];
+    } else {
+        // As far along the path as its nodes hold for these lanes.
+        const int kept = path.length;
+        clearPath<L>(path);
+        for (; k < kept; ++k) {
+            const int axis = ~node->objectCount & packetNodeAxis;
+            const int side = path.child[k] == node->front ? 1 : 0;
+            if (!nearOnlyFromOrigins<L>(limits, side, axis, node->d))
+                break;
+            pass(side, axis, node->d);
+            node = scene.nodes + path.child[k];
+        }
+    }
+    // Then on, one node at a time.
+    while (node->objectCount < 0 && k < path.room) {
+        const int axis = ~node->objectCount & packetNodeAxis;
+        int side;
+        if (nearOnlyFromOrigins<L>(limits, 0, axis, node->d))
+            side = 0;
+        else if (nearOnlyFromOrigins<L>(limits, 1, axis, node->d))
+            side = 1;
+        else
+            break;
+        pass(side, axis, node->d);
+        const std::int32_t next = side != 0 ? node->front : std::int32_t(node - scene.nodes) + 1;
+        path.child[k++] = next;
+        node = scene.nodes + next;
+    }
+    path.length = k;
+    return node;
+}
+
+}  // namespace packetTraversal
