@@ -127,6 +127,26 @@ void clearPath(CWalkPath& path)
         }
 }
 
+// Where the last packet's path leads these lanes: its end when wholePath
+// (its extremes hold for them, and so each of its nodes does), or else as far
+// along it as passes(node, child) holds, which adds each node it passes to
+// the path anew. Gives the node, and in k its depth.
+template <class L, class Passes>
+const CPacketNode* alongThePath(const CPacketSceneView& scene, CWalkPath& path, bool wholePath, int& k,
+                                Passes passes)
+{
+    if (wholePath) {
+        k = path.length;
+        return scene.nodes + path.child[k - 1];
+    }
+    const int kept = path.length;
+    clearPath<L>(path);
+    const CPacketNode* node = scene.nodes;
+    for (k = 0; k < kept && passes(node, path.child[k]); ++k)
+        node = scene.nodes + path.child[k];
+    return node;
+}
+
 // The node where the walk of the lanes in lanesLeft of rays from the eye
 // begins, found along the last packet's path and then on, with the path left
 // for the next packet.
@@ -142,25 +162,17 @@ const CPacketNode* eyeWalkStart(const CPacketSceneView& scene, const typename L:
             wholePath = wholePath & (path.leastNear[side][a] >= limits.nearLimit[side][a]) &
                         (path.mostFar[side][a] <= limits.farLimit[side][a]);
 
-    const CPacketNode* node = scene.nodes;
-    int k = 0;
-    if (wholePath) {
-        k = path.length;
-        node = scene.nodes + path.child[k - 1];
-    } else {
-        // As far along the path as its nodes hold for these lanes.
-        const int kept = path.length;
-        clearPath<L>(path);
-        for (; k < kept; ++k) {
-            const CEyePlane plane = eyePlane<L>(scene, node);
-            const bool toNear = path.child[k] == plane.nearChild;
+    int k;
+    const CPacketNode* node =
+        alongThePath<L>(scene, path, wholePath, k, [&](const CPacketNode* at, std::int32_t child) {
+            const CEyePlane plane = eyePlane<L>(scene, at);
+            const bool toNear = child == plane.nearChild;
             if (!(toNear ? plane.e >= limits.nearLimit[plane.side][plane.axis]
                          : plane.e <= limits.farLimit[plane.side][plane.axis]))
-                break;
+                return false;
             addToPath<L>(path, plane, toNear);
-            node = scene.nodes + path.child[k];
-        }
-    }
+            return true;
+        });
     // Then on, one node at a time.
     while (node->objectCount < 0 && k < path.room && (~node->objectCount & packetEyeOnPlane) == 0) {
         const CEyePlane plane = eyePlane<L>(scene, node);
@@ -232,29 +244,21 @@ const CPacketNode* shadowWalkStart(const CPacketSceneView& scene, const typename
             wholePath = wholePath & nearOnlyFromOrigins<L>(limits, side, a, side == 0 ? q : -q);
         }
 
-    const CPacketNode* node = scene.nodes;
-    int k = 0;
     const auto pass = [&path](int side, int axis, float plane) {
         double& least = path.leastNear[side][axis];
         const double q = side == 0 ? double(plane) : -double(plane);
         least = q < least ? q : least;
     };
-    if (wholePath) {
-        k = path.length;
-        node = scene.nodes + path.child[k - 1];
-    } else {
-        // As far along the path as its nodes hold for these lanes.
-        const int kept = path.length;
-        clearPath<L>(path);
-        for (; k < kept; ++k) {
-            const int axis = ~node->objectCount & packetNodeAxis;
-            const int side = path.child[k] == node->front ? 1 : 0;
-            if (!nearOnlyFromOrigins<L>(limits, side, axis, node->d))
-                break;
-            pass(side, axis, node->d);
-            node = scene.nodes + path.child[k];
-        }
-    }
+    int k;
+    const CPacketNode* node =
+        alongThePath<L>(scene, path, wholePath, k, [&](const CPacketNode* at, std::int32_t child) {
+            const int axis = ~at->objectCount & packetNodeAxis;
+            const int side = child == at->front ? 1 : 0;
+            if (!nearOnlyFromOrigins<L>(limits, side, axis, at->d))
+                return false;
+            pass(side, axis, at->d);
+            return true;
+        });
     // Then on, one node at a time.
     while (node->objectCount < 0 && k < path.room) {
         const int axis = ~node->objectCount & packetNodeAxis;

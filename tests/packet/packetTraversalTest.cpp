@@ -469,22 +469,41 @@ TEST_P(PacketTraversalTest, CameraTilesAlongAnEyePathGetTheReferenceHits)
     }
 }
 
+// A table row's scene, compiled for rays that do not start at the eye, with
+// its box and the box's largest extent.
+struct CShadowScene {
+    explicit CShadowScene(const CTreeCase& c)
+        : fence(quietScene(c.scene, c.fence, c.leaf, c.depth)),
+          scene(CPacketScene::compile(*fence->tracer, CVec3df(0.0f, 0.0f, 0.0f)))
+    {
+        if (!scene)
+            return;
+        view = scene->view();
+        box = scene->box;
+        size = std::max({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+    }
+    std::unique_ptr<CTracedScene> fence;
+    std::unique_ptr<CPacketScene> scene;
+    CPacketSceneView view{};
+    const float* box = nullptr;
+    float size = 0.0f;
+};
+
 // Shadow rays in coherent tiles from points of a plane just below the box's
 // top face (some beyond its sides), traced with the path that each packet
-// leaves for the next: towards a light far above, one low beside the box, and
-// along the axis out of that face (whose other components are zeros). Every fifth tile has a lane starting on the
-// root's plane or within its tolerance, every seventh one a lane with a
-// component of -0. Each lane gets its reference answer and counts.
+// leaves for the next: towards lights far above and low beside the box, and
+// along the axis out of that face (whose other components are zeros), under
+// the faces on z and on y. Every fifth tile has a lane starting on the root's
+// plane or within its tolerance, every seventh one a lane with a component of
+// -0. Each lane gets its reference answer and counts.
 TEST_P(PacketTraversalTest, ShadowTilesAlongAPathGetTheReferenceHits)
 {
-    const CTreeCase& c = GetParam();
-    const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
-    const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, CVec3df(0.0f, 0.0f, 0.0f));
-    ASSERT_TRUE(scene);
-    const CPacketSceneView view = scene->view();
-    const float* box = scene->box;
-    const float size = std::max({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
-    const CPacketNode& root = scene->nodes[0];
+    const CShadowScene shadows(GetParam());
+    ASSERT_TRUE(shadows.scene);
+    const CPacketSceneView& view = shadows.view;
+    const float* const box = shadows.box;
+    const float size = shadows.size;
+    const CPacketNode& root = view.nodes[0];
     const struct {
         const char* name;
         int out;  // the axis of the face the origins lie under
@@ -510,7 +529,7 @@ TEST_P(PacketTraversalTest, ShadowTilesAlongAPathGetTheReferenceHits)
             int wrong = 0;
             for (int tile = 0; tile < tiles; ++tile) {
                 CTestRay lanes[maxPacketWidth];
-                const int count = shadowTile(*scene, kernel->width, tile, l.out, l.light, l.along, lanes);
+                const int count = shadowTile(*shadows.scene, kernel->width, tile, l.out, l.light, l.along, lanes);
                 if (tile % 5 == 2 && root.objectCount < 0) {
                     const float off[] = {0.0f, 5e-6f, -9e-6f};
                     lanes[tile % count].o[~root.objectCount & packetNodeAxis] = root.d + off[tile % 3];
@@ -518,7 +537,7 @@ TEST_P(PacketTraversalTest, ShadowTilesAlongAPathGetTheReferenceHits)
                 if (tile % 7 == 3)
                     lanes[tile % count].d[tile % 3] = -0.0f;
                 CExpected expected[maxPacketWidth];
-                const CRayPacket packet = packetOf(*fence->tracer, lanes, count, false, expected);
+                const CRayPacket packet = packetOf(*shadows.fence->tracer, lanes, count, false, expected);
                 CPacketHits hits;
                 kernel->trace(view, packet, hits, stack, &path);
                 pathsFollowed += path.length > 0;
@@ -548,15 +567,12 @@ TEST_P(PacketTraversalTest, ShadowTilesAlongAPathGetTheReferenceHits)
 // path of two nodes or more, every plane in turn.
 TEST_P(PacketTraversalTest, AShadowLaneAcrossAPlaneOfThePathWalksItAsTheReference)
 {
-    const CTreeCase& c = GetParam();
-    const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
-    const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, CVec3df(0.0f, 0.0f, 0.0f));
-    ASSERT_TRUE(scene);
-    const CPacketSceneView view = scene->view();
-    const float* box = scene->box;
-    const float size = std::max({box[1] - box[0], box[3] - box[2], box[5] - box[4]});
+    const CShadowScene shadows(GetParam());
+    ASSERT_TRUE(shadows.scene);
+    const CPacketSceneView& view = shadows.view;
     void* const stack = threadPacketStack(view);
     std::vector<std::int32_t> room(std::size_t(view.depth) + 1), kept(room.size());
+    const float size = shadows.size;
     int planesCrossed = 0;
     // Out of the upper face on each axis: the planes of x lie at coordinates
     // of both signs, those of y at positive ones, those of z at negative ones.
@@ -569,10 +585,10 @@ TEST_P(PacketTraversalTest, AShadowLaneAcrossAPlaneOfThePathWalksItAsTheReferenc
             CTestRay lanes[maxPacketWidth];
             CVec3df direction(0.1f, 0.2f, 0.3f);
             direction[out] = 1.0f;
-            const int count = shadowTile(*scene, kernel->width, tile, out, direction, true, lanes);
+            const int count = shadowTile(*shadows.scene, kernel->width, tile, out, direction, true, lanes);
             CExpected expected[maxPacketWidth];
             CPacketHits hits;
-            kernel->trace(view, packetOf(*fence->tracer, lanes, count, false, expected), hits, stack, &path);
+            kernel->trace(view, packetOf(*shadows.fence->tracer, lanes, count, false, expected), hits, stack, &path);
             if (path.length < 2)
                 continue;
             ++packetsTried;
@@ -587,7 +603,7 @@ TEST_P(PacketTraversalTest, AShadowLaneAcrossAPlaneOfThePathWalksItAsTheReferenc
                 crossing[0].o[axis] = node->d + (below ? -1e-3f : 1e-3f) * size;
                 std::copy(kept.begin(), kept.end(), room.begin());
                 path = left;
-                const CRayPacket packet = packetOf(*fence->tracer, crossing, count, false, expected);
+                const CRayPacket packet = packetOf(*shadows.fence->tracer, crossing, count, false, expected);
                 kernel->trace(view, packet, hits, stack, &path);
                 for (int k = 0; k < count; ++k)
                     if (((hits.object[k] >= 0) != (expected[k].object != nullptr) ||
