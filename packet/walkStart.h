@@ -132,8 +132,9 @@ void clearPath(CWalkPath& path)
 // along it as passes(node, child) holds, which adds each node it passes to
 // the path anew. Gives the node, and in k its depth.
 template <class L, class Passes>
-const CPacketNode* alongThePath(const CPacketSceneView& scene, CWalkPath& path, bool wholePath, int& k,
-                                Passes passes)
+__attribute__((always_inline)) inline const CPacketNode* alongThePath(const CPacketSceneView& scene,
+                                                                      CWalkPath& path, bool wholePath, int& k,
+                                                                      Passes passes)
 {
     if (wholePath) {
         k = path.length;
