@@ -39,6 +39,26 @@
 
 namespace packetTraversal {
 
+// The least and the greatest of x over the lanes of in.
+struct CLaneRange {
+    float least, greatest;
+};
+
+template <class L>
+CLaneRange laneRange(typename L::F x, typename L::M in)
+{
+    return {L::smallest(L::select(in, x, L::set1(__builtin_huge_valf()))),
+            L::largest(L::select(in, x, L::set1(-__builtin_huge_valf())))};
+}
+
+// S: the float above the lanes' greatest tmax, and at least a positive one.
+template <class L>
+double beyondEveryEnd(typename L::F tmax, typename L::M in)
+{
+    const float farthest = laneRange<L>(tmax, in).greatest;
+    return double(farthest > 0.0f ? floatAbove<L>(farthest) : __FLT_MIN__);
+}
+
 // For the packet in hand, per side of the eye (1 where eyeSide < 0) and axis:
 // |eyeSide| at or above nearLimit sends every lane to the near child only,
 // at or below farLimit to the far child only.
@@ -47,34 +67,23 @@ struct CEyeLimits {
     double farLimit[2][3];
 };
 
-// S: the float above the lanes' greatest tmax, and at least a positive one.
-template <class L>
-double beyondEveryEnd(typename L::F tmax, typename L::M in)
-{
-    const float farthest = L::largest(L::select(in, tmax, L::set1(-__builtin_huge_valf())));
-    return double(farthest > 0.0f ? floatAbove<L>(farthest) : __FLT_MIN__);
-}
-
 template <class L, bool fromInside>
 CEyeLimits eyeLimits(const typename L::F d[3], typename L::F tmax, typename L::F rayTmin, int lanesLeft)
 {
-    using F = typename L::F;
     const typename L::M in = L::fromBits(lanesLeft);
-    const F above = L::set1(__builtin_huge_valf());
-    const F below = L::set1(-__builtin_huge_valf());
     const double S = beyondEveryEnd<L>(tmax, in);
     double P = 0.0;
     if constexpr (!fromInside) {
         // From inside the box no lane is far only: a t before its start is
         // then negative, and near only.
-        const float nearestStart = L::smallest(L::select(in, rayTmin, above));
+        const float nearestStart = laneRange<L>(rayTmin, in).least;
         if (nearestStart > 0.0f)
             P = double(floatBelow<L>(nearestStart));
     }
     CEyeLimits limits;
     for (int a = 0; a < 3; ++a) {
-        const double hi = L::largest(L::select(in, d[a], below));
-        const double lo = L::smallest(L::select(in, d[a], above));
+        const CLaneRange range = laneRange<L>(d[a], in);
+        const double lo = range.least, hi = range.greatest;
         limits.nearLimit[0][a] = S * hi;
         limits.nearLimit[1][a] = S * -lo;
         limits.farLimit[0][a] = P * lo;
@@ -127,24 +136,35 @@ void clearPath(CWalkPath& path)
         }
 }
 
-// Where the last packet's path leads these lanes: its end when wholePath
-// (its extremes hold for them, and so each of its nodes does), or else as far
-// along it as passes(node, child) holds, which adds each node it passes to
-// the path anew. Gives the node, and in k its depth.
-template <class L, class Passes>
-__attribute__((always_inline)) inline const CPacketNode* alongThePath(const CPacketSceneView& scene,
-                                                                      CWalkPath& path, bool wholePath, int& k,
-                                                                      Passes passes)
+// The node where the walk of these lanes begins, with the path left for the
+// next packet: the last packet's path to its end when wholePath (its
+// extremes hold for these lanes, and so each of its nodes does), or else as
+// far along it as passes(node, child) holds; then on from there as long as
+// step(node) gives the child that every lane takes alone, or -1. Both add the
+// nodes they pass to the path anew.
+template <class L, class Passes, class Step>
+__attribute__((always_inline)) inline const CPacketNode* walkStart(const CPacketSceneView& scene, CWalkPath& path,
+                                                                   bool wholePath, Passes passes, Step step)
 {
+    const CPacketNode* node = scene.nodes;
+    int k = 0;
     if (wholePath) {
         k = path.length;
-        return scene.nodes + path.child[k - 1];
+        node = scene.nodes + path.child[k - 1];
+    } else {
+        const int kept = path.length;
+        clearPath<L>(path);
+        for (; k < kept && passes(node, path.child[k]); ++k)
+            node = scene.nodes + path.child[k];
     }
-    const int kept = path.length;
-    clearPath<L>(path);
-    const CPacketNode* node = scene.nodes;
-    for (k = 0; k < kept && passes(node, path.child[k]); ++k)
-        node = scene.nodes + path.child[k];
+    for (; node->objectCount < 0 && k < path.room; ++k) {
+        const std::int32_t next = step(node);
+        if (next < 0)
+            break;
+        path.child[k] = next;
+        node = scene.nodes + next;
+    }
+    path.length = k;
     return node;
 }
 
@@ -162,59 +182,51 @@ const CPacketNode* eyeWalkStart(const CPacketSceneView& scene, const typename L:
         for (int a = 0; a < 3; ++a)
             wholePath = wholePath & (path.leastNear[side][a] >= limits.nearLimit[side][a]) &
                         (path.mostFar[side][a] <= limits.farLimit[side][a]);
-
-    int k;
-    const CPacketNode* node =
-        alongThePath<L>(scene, path, wholePath, k, [&](const CPacketNode* at, std::int32_t child) {
-            const CEyePlane plane = eyePlane<L>(scene, at);
-            const bool toNear = child == plane.nearChild;
-            if (!(toNear ? plane.e >= limits.nearLimit[plane.side][plane.axis]
-                         : plane.e <= limits.farLimit[plane.side][plane.axis]))
-                return false;
-            addToPath<L>(path, plane, toNear);
-            return true;
-        });
-    // Then on, one node at a time.
-    while (node->objectCount < 0 && k < path.room && (~node->objectCount & packetEyeOnPlane) == 0) {
-        const CEyePlane plane = eyePlane<L>(scene, node);
+    const auto passes = [&](const CPacketNode* at, std::int32_t child) {
+        const CEyePlane plane = eyePlane<L>(scene, at);
+        const bool toNear = child == plane.nearChild;
+        if (!(toNear ? plane.e >= limits.nearLimit[plane.side][plane.axis]
+                     : plane.e <= limits.farLimit[plane.side][plane.axis]))
+            return false;
+        addToPath<L>(path, plane, toNear);
+        return true;
+    };
+    const auto step = [&](const CPacketNode* at) -> std::int32_t {
+        if ((~at->objectCount & packetEyeOnPlane) != 0)
+            return -1;
+        const CEyePlane plane = eyePlane<L>(scene, at);
         bool toNear;
         if (plane.e >= limits.nearLimit[plane.side][plane.axis])
             toNear = true;
         else if (plane.e <= limits.farLimit[plane.side][plane.axis])
             toNear = false;
         else
-            break;
+            return -1;
         addToPath<L>(path, plane, toNear);
-        const std::int32_t next = toNear ? plane.nearChild : plane.farChild;
-        path.child[k++] = next;
-        node = scene.nodes + next;
-    }
-    path.length = k;
-    return node;
+        return toNear ? plane.nearChild : plane.farChild;
+    };
+    return walkStart<L>(scene, path, wholePath, passes, step);
 }
 
 // For rays from points of their own: the bounds of the lanes' origins, and
 // per side (1 where the plane lies below every origin) and axis the least
 // distance m that proves every lane near only.
 struct COriginLimits {
-    float lowest[3], highest[3];
+    CLaneRange origin[3];
     double nearLimit[2][3];
 };
 
 template <class L>
 COriginLimits originLimits(const typename L::F o[3], const typename L::F d[3], typename L::F tmax, int lanesLeft)
 {
-    using F = typename L::F;
     const typename L::M in = L::fromBits(lanesLeft);
-    const F above = L::set1(__builtin_huge_valf());
-    const F below = L::set1(-__builtin_huge_valf());
     const double S = beyondEveryEnd<L>(tmax, in);
     COriginLimits limits;
     for (int a = 0; a < 3; ++a) {
-        limits.lowest[a] = L::smallest(L::select(in, o[a], above));
-        limits.highest[a] = L::largest(L::select(in, o[a], below));
-        limits.nearLimit[0][a] = S * double(L::largest(L::select(in, d[a], below)));
-        limits.nearLimit[1][a] = S * -double(L::smallest(L::select(in, d[a], above)));
+        limits.origin[a] = laneRange<L>(o[a], in);
+        const CLaneRange direction = laneRange<L>(d[a], in);
+        limits.nearLimit[0][a] = S * double(direction.greatest);
+        limits.nearLimit[1][a] = S * -double(direction.least);
     }
     return limits;
 }
@@ -224,7 +236,8 @@ COriginLimits originLimits(const typename L::F o[3], const typename L::F d[3], t
 template <class L>
 bool nearOnlyFromOrigins(const COriginLimits& limits, int side, int axis, float plane)
 {
-    const float m = side == 0 ? plane - limits.highest[axis] : limits.lowest[axis] - plane;
+    const CLaneRange& origin = limits.origin[axis];
+    const float m = side == 0 ? plane - origin.greatest : origin.least - plane;
     return m >= 1e-5f && double(m) >= limits.nearLimit[side][axis];
 }
 
@@ -244,39 +257,32 @@ const CPacketNode* shadowWalkStart(const CPacketSceneView& scene, const typename
             const float q = float(path.leastNear[side][a]);
             wholePath = wholePath & nearOnlyFromOrigins<L>(limits, side, a, side == 0 ? q : -q);
         }
-
     const auto pass = [&path](int side, int axis, float plane) {
         double& least = path.leastNear[side][axis];
         const double q = side == 0 ? double(plane) : -double(plane);
         least = q < least ? q : least;
     };
-    int k;
-    const CPacketNode* node =
-        alongThePath<L>(scene, path, wholePath, k, [&](const CPacketNode* at, std::int32_t child) {
-            const int axis = ~at->objectCount & packetNodeAxis;
-            const int side = child == at->front ? 1 : 0;
-            if (!nearOnlyFromOrigins<L>(limits, side, axis, at->d))
-                return false;
-            pass(side, axis, at->d);
-            return true;
-        });
-    // Then on, one node at a time.
-    while (node->objectCount < 0 && k < path.room) {
-        const int axis = ~node->objectCount & packetNodeAxis;
+    const auto passes = [&](const CPacketNode* at, std::int32_t child) {
+        const int axis = ~at->objectCount & packetNodeAxis;
+        const int side = child == at->front ? 1 : 0;
+        if (!nearOnlyFromOrigins<L>(limits, side, axis, at->d))
+            return false;
+        pass(side, axis, at->d);
+        return true;
+    };
+    const auto step = [&](const CPacketNode* at) -> std::int32_t {
+        const int axis = ~at->objectCount & packetNodeAxis;
         int side;
-        if (nearOnlyFromOrigins<L>(limits, 0, axis, node->d))
+        if (nearOnlyFromOrigins<L>(limits, 0, axis, at->d))
             side = 0;
-        else if (nearOnlyFromOrigins<L>(limits, 1, axis, node->d))
+        else if (nearOnlyFromOrigins<L>(limits, 1, axis, at->d))
             side = 1;
         else
-            break;
-        pass(side, axis, node->d);
-        const std::int32_t next = side != 0 ? node->front : std::int32_t(node - scene.nodes) + 1;
-        path.child[k++] = next;
-        node = scene.nodes + next;
-    }
-    path.length = k;
-    return node;
+            return -1;
+        pass(side, axis, at->d);
+        return side != 0 ? at->front : std::int32_t(at - scene.nodes) + 1;
+    };
+    return walkStart<L>(scene, path, wholePath, passes, step);
 }
 
 }  // namespace packetTraversal
