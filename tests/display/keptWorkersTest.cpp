@@ -13,18 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include "bsp/failingAllocation.h"
 #include "support/hangWatch.h"
+#include "support/threadId.h"
 
 namespace {
 
 constexpr std::size_t stackBytes = std::size_t(1) << 20;
 constexpr int mostThreads = 16;
-
-pid_t threadId() { return pid_t(syscall(SYS_gettid)); }
 
 // A run that never ends fails the test within a minute.
 class KeptWorkersTest : public testing::Test {

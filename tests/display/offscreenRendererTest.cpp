@@ -13,14 +13,13 @@
 #include <vector>
 
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "app/fenceScene.h"
 #include "bsp/deepStackThread.h"
 #include "display/frame.h"
 #include "display/pixelSink.h"
 #include "support/frameStatisticsEqual.h"
+#include "support/threadId.h"
 
 namespace {
 
@@ -119,7 +118,7 @@ TEST(OffscreenRendererTest, FramesAtOnceOnShallowStacksEachGiveTheirImage)
                 first();
             {
                 std::unique_lock<std::mutex> lock(seen.guard);
-                if (seen.threads.insert(pid_t(syscall(SYS_gettid))).second && seen.threads.size() == seen.all)
+                if (seen.threads.insert(threadId()).second && seen.threads.size() == seen.all)
                     seen.arrived.notify_all();
                 seen.arrived.wait_for(lock, std::chrono::seconds(20), [&] { return seen.threads.size() >= seen.all; });
             }

@@ -576,49 +576,51 @@ TEST_P(PacketTraversalTest, AShadowLaneAcrossAPlaneOfThePathWalksItAsTheReferenc
     int planesCrossed = 0;
     // Out of the upper face on each axis: the planes of x lie at coordinates
     // of both signs, those of y at positive ones, those of z at negative ones.
-    for (const int out : {0, 1, 2})
-    for (const CPacketKernel* kernel : availablePacketKernels()) {
-        SCOPED_TRACE(testing::Message() << kernel->name << ", out on axis " << out);
-        CWalkPath path{room.data(), view.depth, 0, {}, {}};
-        int wrong = 0, packetsTried = 0;
-        for (int tile = 0; tile < 400 && packetsTried < 12; ++tile) {
-            CTestRay lanes[maxPacketWidth];
-            CVec3df direction(0.1f, 0.2f, 0.3f);
-            direction[out] = 1.0f;
-            const int count = shadowTile(*shadows.scene, kernel->width, tile, out, direction, true, lanes);
-            CExpected expected[maxPacketWidth];
-            CPacketHits hits;
-            kernel->trace(view, packetOf(*shadows.fence->tracer, lanes, count, false, expected), hits, stack, &path);
-            if (path.length < 2)
-                continue;
-            ++packetsTried;
-            const CWalkPath left = path;
-            std::copy(room.begin(), room.end(), kept.begin());
-            const CPacketNode* node = view.nodes;
-            for (int level = 0; level < left.length; ++level) {
-                const int axis = ~node->objectCount & packetNodeAxis;
-                const bool below = kept[std::size_t(level)] == node->front;  // the plane lies below the origins
-                CTestRay crossing[maxPacketWidth];
-                std::copy(lanes, lanes + count, crossing);
-                crossing[0].o[axis] = node->d + (below ? -1e-3f : 1e-3f) * size;
+    for (const int out : {0, 1, 2}) {
+        for (const CPacketKernel* kernel : availablePacketKernels()) {
+            SCOPED_TRACE(testing::Message() << kernel->name << ", out on axis " << out);
+            CWalkPath path{room.data(), view.depth, 0, {}, {}};
+            int wrong = 0, packetsTried = 0;
+            for (int tile = 0; tile < 400 && packetsTried < 12; ++tile) {
+                CTestRay lanes[maxPacketWidth];
+                CVec3df direction(0.1f, 0.2f, 0.3f);
+                direction[out] = 1.0f;
+                const int count = shadowTile(*shadows.scene, kernel->width, tile, out, direction, true, lanes);
+                CExpected expected[maxPacketWidth];
+                CPacketHits hits;
+                const CRayPacket first = packetOf(*shadows.fence->tracer, lanes, count, false, expected);
+                kernel->trace(view, first, hits, stack, &path);
+                if (path.length < 2)
+                    continue;
+                ++packetsTried;
+                const CWalkPath left = path;
+                std::copy(room.begin(), room.end(), kept.begin());
+                const CPacketNode* node = view.nodes;
+                for (int level = 0; level < left.length; ++level) {
+                    const int axis = ~node->objectCount & packetNodeAxis;
+                    const bool below = kept[std::size_t(level)] == node->front;  // the plane lies below the origins
+                    CTestRay crossing[maxPacketWidth];
+                    std::copy(lanes, lanes + count, crossing);
+                    crossing[0].o[axis] = node->d + (below ? -1e-3f : 1e-3f) * size;
+                    std::copy(kept.begin(), kept.end(), room.begin());
+                    path = left;
+                    const CRayPacket packet = packetOf(*shadows.fence->tracer, crossing, count, false, expected);
+                    kernel->trace(view, packet, hits, stack, &path);
+                    for (int k = 0; k < count; ++k)
+                        if (((hits.object[k] >= 0) != (expected[k].object != nullptr) ||
+                             hits.leafsVisited[k] != expected[k].leafsVisited ||
+                             hits.intersectionTests[k] != expected[k].intersectionTests) &&
+                            ++wrong <= 3)
+                            ADD_FAILURE() << "tile " << tile << " lane " << k
+                                          << " with lane 0 across the plane at depth " << level;
+                    ++planesCrossed;
+                    node = view.nodes + kept[std::size_t(level)];
+                }
                 std::copy(kept.begin(), kept.end(), room.begin());
                 path = left;
-                const CRayPacket packet = packetOf(*shadows.fence->tracer, crossing, count, false, expected);
-                kernel->trace(view, packet, hits, stack, &path);
-                for (int k = 0; k < count; ++k)
-                    if (((hits.object[k] >= 0) != (expected[k].object != nullptr) ||
-                         hits.leafsVisited[k] != expected[k].leafsVisited ||
-                         hits.intersectionTests[k] != expected[k].intersectionTests) &&
-                        ++wrong <= 3)
-                        ADD_FAILURE() << "tile " << tile << " lane " << k << " with lane 0 across the plane at depth "
-                                      << level;
-                ++planesCrossed;
-                node = view.nodes + kept[std::size_t(level)];
             }
-            std::copy(kept.begin(), kept.end(), room.begin());
-            path = left;
+            EXPECT_EQ(wrong, 0);
         }
-        EXPECT_EQ(wrong, 0);
     }
     if (view.depth > 1) {
         EXPECT_GT(planesCrossed, 0);

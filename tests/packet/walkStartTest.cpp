@@ -192,12 +192,14 @@ TEST(PacketWalkStartTest, CameraPacketsAlongAPathWalkAsFromTheRoot)
         };
         for (const auto& eye : eyes) {
             SCOPED_TRACE(testing::Message() << "eye " << eye[0] << " " << eye[1] << " " << eye[2]);
+            // The same cuts either way, the root's on x the first drawn, with
+            // the eye moved onto it.
+            const CMadeTree offPlane(b, 9, eye, 5u);
+            const float onPlaneEye[3] = {offPlane.nodes[0].d, eye[1], eye[2]};
+            const CMadeTree onPlane(b, 9, onPlaneEye, 5u);
             for (const bool onRoot : {false, true}) {
-                // The same cuts either way: the root's cut on x is the first
-                // drawn, whatever the eye.
-                const CMadeTree first(b, 9, eye, 5u);
-                const float at[3] = {onRoot ? first.nodes[0].d : eye[0], eye[1], eye[2]};
-                const CMadeTree tree(b, 9, at, 5u);
+                const CMadeTree& tree = onRoot ? onPlane : offPlane;
+                const float* const at = onRoot ? onPlaneEye : eye;
                 const int columns = 64;
                 const int below = expectTheWalkFromTheRoot(tree, 1024, [&](int p, int width) {
                     CRayPacket packet;
@@ -233,10 +235,7 @@ TEST(PacketWalkStartTest, CameraPacketsAlongAPathWalkAsFromTheRoot)
     }
 }
 
-// A camera packet on a tree of one plane with two empty leaves passes the
-// plane without looking at its lanes exactly when every lane's crossing lies
-// outside its interval, one float beyond either end being enough and the end
-// itself not; the walk along its path is the walk from the root.
+// The float next above a positive x, and the one next below.
 float floatAbove(float x) { return std::nextafter(x, HUGE_VALF); }
 float floatBelow(float x) { return std::nextafter(x, 0.0f); }
 
@@ -248,6 +247,10 @@ struct CPlaneCase {
     int pathLength;  // of the path the packet leaves
 };
 
+// A camera packet on a tree of one plane with two empty leaves passes the
+// plane without looking at its lanes exactly when every lane's crossing lies
+// outside its interval, one float beyond either end being enough and the end
+// itself not; the walk along its path is the walk from the root.
 TEST(PacketWalkStartTest, APlaneIsPassedExactlyWhenNoRayCrossesItWithinItsInterval)
 {
     // The box is [0, 1] x [0, 1] x [0, 4]: from z = -1 or 5 a ray's interval
