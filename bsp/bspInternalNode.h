@@ -17,5 +17,6 @@ public:
     // Visits the children in the order the ray passes through them, and stops
     // after the near one when it produced a hit.
     void traverse(CRay& ray, CHitList& hits, float tmin, float tmax) override;
+    void traverseOwnSide(CRay& ray, CHitList& best, float tmin, float tmax) override;
     void accept(CTreeVisitor& visitor, int depth) const override;
 };

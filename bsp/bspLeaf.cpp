@@ -46,3 +46,28 @@ void CBSPLeaf::traverse(CRay& ray, CHitList& hits, float /*tmin*/, float tmax)
     if (hits.count > 0 && hits.hits[0].t > tmax)
         hits.count = 0;
 }
+
+void CBSPLeaf::traverseOwnSide(CRay& ray, CHitList& best, float /*tmin*/, float tmax)
+{
+    ++numLeafsVisited;
+
+    CHitList nearest, scratch;
+    for (CObject* object : *objects) {
+        ++numIntersectionTests;
+        if (!object->intersect(ray, scratch))
+            continue;
+        ++numHitTests;
+        if (nearest.count == 0 || scratch.hits[0].t < nearest.hits[0].t)
+            nearest.copyFrom(scratch);
+    }
+    if (nearest.count == 0)
+        return;
+    const float t = nearest.hits[0].t;
+    if (!(t > tmax)) {
+        // Inside the interval, which never reaches past the best so far.
+        best.copyFrom(nearest);
+    } else if (t < ray.tmax) {
+        best.copyFrom(nearest);
+        ray.tmax = t;
+    }
+}

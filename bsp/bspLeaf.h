@@ -37,5 +37,6 @@ public:
 
     // The nearest hit among the listed objects, dropped if it lies beyond tmax.
     void traverse(CRay& ray, CHitList& hits, float tmin, float tmax) override;
+    void traverseOwnSide(CRay& ray, CHitList& best, float tmin, float tmax) override;
     void accept(CTreeVisitor& visitor, int depth) const override;
 };

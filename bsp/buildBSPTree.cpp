@@ -164,10 +164,17 @@ private:
 // unit vector, and the boxes on its two sides.
 struct CCut {
     int axis;
+    bool ownSide;  // objects placed by ownSideOf (the heuristic's planes), else by sideOf
     CPlane plane;
     CBoundingBox backBox;
     CBoundingBox frontBox;
 };
+
+// The side of the cut an object of this extent is listed on.
+inline int sideOfCut(const CCut& cut, const CExtent& extent)
+{
+    return cut.ownSide ? ownSideOf(extent, cut.plane.d) : sideOf(extent, cut.plane.d);
+}
 
 // Splits the places by the side of the cut each object reaches, in their
 // order; an object that straddles it goes to both. The lists are sized first,
@@ -175,14 +182,13 @@ struct CCut {
 void partition(const CObjectExtents& extents, const CPlaces& places, const CCut& cut, CPlaces& back, CPlaces& front)
 {
     const CExtent* along = extents.along(cut.axis);
-    const float position = cut.plane.d;
     // Most nodes are small: their sides need no allocation.
     signed char fewSides[smallNode];
     std::unique_ptr<signed char[]> manySides(places.size() > smallNode ? new signed char[places.size()] : nullptr);
     signed char* const sides = manySides ? manySides.get() : fewSides;
     std::size_t backCount = 0, frontCount = 0;
     for (std::size_t i = 0; i < places.size(); ++i) {
-        const int side = sideOf(along[places[i]], position);
+        const int side = sideOfCut(cut, along[places[i]]);
         sides[i] = static_cast<signed char>(side);
         backCount += side <= 0 ? 1 : 0;
         frontCount += side >= 0 ? 1 : 0;
@@ -205,7 +211,6 @@ void partitionInChunks(const CObjectExtents& extents, const CPlaces& places, con
                        CPlaces& back, CPlaces& front)
 {
     const CExtent* along = extents.along(cut.axis);
-    const float position = cut.plane.d;
     const std::size_t n = places.size();
     const int chunks = int((n + objectsPerChunk - 1) / objectsPerChunk);
     std::unique_ptr<signed char[]> sides(new signed char[n]);
@@ -215,7 +220,7 @@ void partitionInChunks(const CObjectExtents& extents, const CPlaces& places, con
         const std::size_t end = std::min(n, std::size_t(chunk + 1) * objectsPerChunk);
         std::size_t backCount = 0, frontCount = 0;
         for (std::size_t i = std::size_t(chunk) * objectsPerChunk; i < end; ++i) {
-            const int side = sideOf(along[places[i]], position);
+            const int side = sideOfCut(cut, along[places[i]]);
             sides[i] = static_cast<signed char>(side);
             backCount += side <= 0 ? 1 : 0;
             frontCount += side >= 0 ? 1 : 0;
@@ -276,6 +281,7 @@ CCut cutAt(const CSplitChoice& choice, const CBoundingBox& box)
     CCut cut;
     const int axis = choice.axis;
     cut.axis = axis;
+    cut.ownSide = choice.ownSide;
     cut.plane.nx = axis == 0 ? 1.0f : 0.0f;
     cut.plane.ny = axis == 1 ? 1.0f : 0.0f;
     cut.plane.nz = axis == 2 ? 1.0f : 0.0f;
@@ -307,6 +313,7 @@ struct CPointerForm {
     static CNode close(CPart&, std::size_t, const CCut& cut, const CBoundingBox& box, CNode back, CNode front)
     {
         CNode node(new CBSPInternalNode(cut.plane, back.get(), front.get(), box));
+        node->ownSide = cut.ownSide;
         back.release();
         front.release();
         return node;
@@ -424,14 +431,14 @@ typename CForm::CNode makeLeaf(CBuildJob& job, CShare& share, typename CForm::CP
 // Where the build's rule cuts the node over places in box. The midpoint rule
 // reads only the box; the surface area heuristic reads the objects' boxes.
 CSplitChoice chooseSplit(const CSplitRule& rule, const CObjectList& all, const CPlaces& places,
-                         const CBoundingBox& box)
+                         const CBoundingBox& box, int badRefines)
 {
     if (rule.kind == CSplitRule::CKind::midpoint)
         return chooseSplit(rule, CObjectList(), box);
     CObjectList objects(places.size());
     for (std::size_t i = 0; i < places.size(); ++i)
         objects[i] = all[std::size_t(places[i])];
-    return chooseSplit(rule, objects, box);
+    return chooseSplit(rule, objects, box, badRefines);
 }
 
 // Builds the subtree over places in box into part; a helper thread builds
@@ -439,7 +446,7 @@ CSplitChoice chooseSplit(const CSplitRule& rule, const CObjectList& all, const C
 // is worth it, spliced in when it is done.
 template <class CForm>
 typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::CPart& part,
-                                CPlaces places, const CBoundingBox& box, int depth)
+                                CPlaces places, const CBoundingBox& box, int depth, int badRefines)
 {
     using CNode = typename CForm::CNode;
     using CPart = typename CForm::CPart;
@@ -447,9 +454,10 @@ typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::C
         throw CBuildStopped();
     if (isLeaf(int(places.size()), depth, job.build))
         return makeLeaf<CForm>(job, share, part, std::move(places), box, depth);
-    const CSplitChoice choice = chooseSplit(job.build.split, job.objects, places, box);
+    const CSplitChoice choice = chooseSplit(job.build.split, job.objects, places, box, badRefines);
     if (!choice.split)
         return makeLeaf<CForm>(job, share, part, std::move(places), box, depth);
+    const int belowRefines = badRefines + (choice.badRefine ? 1 : 0);
 
     const CCut split = cutAt(choice, box);
     CPlaces back, front;
@@ -468,10 +476,10 @@ typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::C
         CDeepStackThread helper;
         // The helper takes the back list over; this thread leaves it alone once the helper has started.
         const bool started =
-            helper.start([&job, &helperShare, &helperWrites, &helperRoot, &back, &split, depth] {
+            helper.start([&job, &helperShare, &helperWrites, &helperRoot, &back, &split, depth, belowRefines] {
                 try {
                     helperRoot = buildNode<CForm>(job, helperShare, helperWrites, std::move(back), split.backBox,
-                                                  depth - 1);
+                                                  depth - 1, belowRefines);
                     job.report(helperShare);
                 } catch (...) {
                     job.fail(std::current_exception());
@@ -482,7 +490,8 @@ typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::C
         if (started) {
             const std::size_t forked = CForm::fork(part);
             try {
-                frontNode = buildNode<CForm>(job, share, part, std::move(front), split.frontBox, depth - 1);
+                frontNode = buildNode<CForm>(job, share, part, std::move(front), split.frontBox, depth - 1,
+                                             belowRefines);
             } catch (...) {
                 job.fail(std::current_exception());
             }
@@ -498,21 +507,21 @@ typename CForm::CNode buildNode(CBuildJob& job, CShare& share, typename CForm::C
         }
     }
     if (!built) {
-        backNode = buildNode<CForm>(job, share, part, std::move(back), split.backBox, depth - 1);
-        frontNode = buildNode<CForm>(job, share, part, std::move(front), split.frontBox, depth - 1);
+        backNode = buildNode<CForm>(job, share, part, std::move(back), split.backBox, depth - 1, belowRefines);
+        frontNode = buildNode<CForm>(job, share, part, std::move(front), split.frontBox, depth - 1, belowRefines);
     }
     return CForm::close(part, opened, split, box, std::move(backNode), std::move(frontNode));
 }
 
 // The budget a serial build passes first, found by walking the same splits
 // without building anything; leaves and references count what came before.
-CBudget firstBudgetPassed(const CBuildJob& job, CPlaces places, const CBoundingBox& box, int depth, long long& leaves,
-                          long long& references)
+CBudget firstBudgetPassed(const CBuildJob& job, CPlaces places, const CBoundingBox& box, int depth, int badRefines,
+                          long long& leaves, long long& references)
 {
     const CTreeBuild& build = job.build;
     const CSplitChoice choice = isLeaf(int(places.size()), depth, build)
                                     ? CSplitChoice()
-                                    : chooseSplit(build.split, job.objects, places, box);
+                                    : chooseSplit(build.split, job.objects, places, box, badRefines);
     if (!choice.split) {
         ++leaves;
         references += (long long)places.size();
@@ -524,10 +533,12 @@ CBudget firstBudgetPassed(const CBuildJob& job, CPlaces places, const CBoundingB
     CPlaces back, front;
     partition(job.extents, places, split, back, front);
     places = CPlaces();
-    const CBudget passed = firstBudgetPassed(job, std::move(back), split.backBox, depth - 1, leaves, references);
+    const int belowRefines = badRefines + (choice.badRefine ? 1 : 0);
+    const CBudget passed =
+        firstBudgetPassed(job, std::move(back), split.backBox, depth - 1, belowRefines, leaves, references);
     if (passed != CBudget::none)
         return passed;
-    return firstBudgetPassed(job, std::move(front), split.frontBox, depth - 1, leaves, references);
+    return firstBudgetPassed(job, std::move(front), split.frontBox, depth - 1, belowRefines, leaves, references);
 }
 
 // Every place of objects, in order: the root's list.
@@ -553,7 +564,7 @@ typename CForm::CNode buildTree(const CObjectList& objects, std::unique_ptr<cons
     typename CForm::CNode root{};
     runOnDeepStack([&] {
         try {
-            root = buildNode<CForm>(job, share, part, everyPlace(objects), box, depth);
+            root = buildNode<CForm>(job, share, part, everyPlace(objects), box, depth, 0);
         } catch (...) {
             job.fail(std::current_exception());
         }
@@ -569,9 +580,16 @@ typename CForm::CNode buildTree(const CObjectList& objects, std::unique_ptr<cons
     // order, from the objects as they came.
     if (job.forked.load()) {
         long long leaves = 0, references = 0;
-        runOnDeepStack([&] { passed = firstBudgetPassed(job, everyPlace(objects), box, depth, leaves, references); });
+        runOnDeepStack([&] { passed = firstBudgetPassed(job, everyPlace(objects), box, depth, 0, leaves, references); });
     }
     throw CTreeTooLarge(budgetMessage(passed, build));
+}
+
+// Whether the root of a flat tree's part is an internal node of a rule whose
+// planes list objects by their own side.
+bool ownSideRoot(const CFlatTreePart& root, const CTreeBuild& build)
+{
+    return build.split.kind == CSplitRule::CKind::sah && !root.nodes.empty() && root.nodes[0].objectCount < 0;
 }
 
 }  // namespace
@@ -589,7 +607,10 @@ CFlatTree buildFlatTree(const CObjectList& objects, const CBoundingBox& box, con
 {
     std::unique_ptr<CFlatTreePart> root(new CFlatTreePart);
     buildTree<CFlatForm>(objects, std::move(extents), box, build, *root, totals);
-    return assembleFlatTree(std::move(root), build.threads);
+    const bool ownSide = ownSideRoot(*root, build);
+    CFlatTree flat = assembleFlatTree(std::move(root), build.threads);
+    flat.ownSide = ownSide;
+    return flat;
 }
 
 CBothTrees buildBothTrees(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
@@ -599,5 +620,6 @@ CBothTrees buildBothTrees(const CObjectList& objects, const CBoundingBox& box, c
     CBothTrees trees;
     trees.root = buildTree<CBothForm>(objects, std::move(extents), box, build, *root, totals).pointer;
     trees.flat = assembleFlatTree(std::move(root), build.threads);
+    trees.flat.ownSide = trees.root->ownSide;
     return trees;
 }

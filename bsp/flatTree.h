@@ -23,6 +23,7 @@ struct CFlatTree {
     CLargeArray<CFlatTreeNode> nodes;
     CLargeArray<std::int32_t> leafObjects;
     int depth = 0;  // of the deepest leaf, the root being 0
+    bool ownSide = false;  // its planes list objects by their own side (as CBSPNode::ownSide)
 };
 
 // The share of a flat tree that one thread of a build writes, in the flat

@@ -52,3 +52,16 @@ inline int sideOf(const CExtent& extent, float position)
         return 1;
     return 0;
 }
+
+// The side of an axis plane at position that the surface area heuristic
+// lists the object of this extent on, with no tolerance: an object whose box
+// ends at the plane goes below it only (-1), one whose box starts there above
+// it only (1), one lying flat in the plane below it; only an object reaching
+// across the plane goes to both (0). The plane the heuristic chose is some
+// object's face, and that object lies on its own side.
+inline int ownSideOf(const CExtent& extent, float position)
+{
+    if (extent.high > position)
+        return extent.low < position ? 0 : 1;
+    return -1;
+}

@@ -6,26 +6,6 @@
 #include "bsp/boxAxes.h"
 #include "geometry/object.h"
 
-namespace {
-
-// The classification of an object's box against an axis plane, as the build
-// makes it: the signed distance of the box's nearest face, in float, beyond the
-// tolerance. (For an axis plane the distance of a corner is its coordinate
-// less the position.)
-bool whollyInFront(float boxMinimum, float position)
-{
-    const float distance = boxMinimum - position;
-    return distance > 2e-6;
-}
-
-bool whollyBehind(float boxMaximum, float position)
-{
-    const float distance = boxMaximum - position;
-    return distance < -2e-6;
-}
-
-}  // namespace
-
 double surfaceArea(const CBoundingBox& box)
 {
     const double dx = double(box.xmax) - double(box.xmin);
@@ -55,63 +35,63 @@ double sahSplitCost(const CSahCosts& costs, const CBoundingBox& box, int axis, f
 
 double sahLeafCost(const CSahCosts& costs, int n) { return costs.intersection * double(n); }
 
-// Per axis: the candidate planes sorted, then for each object the run of planes
-// that leave it wholly in front (a prefix) and wholly behind (a suffix), found
-// by binary search with the build's own test, and the side counts of every
-// plane from those runs' ends.
+// Per axis: the candidate planes sorted, and the objects' low and high faces
+// sorted. At plane p the back lists the objects whose low face is below p and
+// those lying flat in p; the front lists those whose high face is above p
+// (ownSideOf's rule), so the counts come from where p falls in the sorted
+// faces.
 CSahSplit cheapestSahSplit(const CObjectList& objects, const CBoundingBox& box, const CSahCosts& costs)
 {
     CSahSplit best;
     if (!(surfaceArea(box) > 0.0))
         return best;
     const int n = int(objects.size());
-    std::vector<float> planes;
-    std::vector<int> frontRunEnds;
-    std::vector<int> behindRunStarts;
+    std::vector<float> planes, lows, highs, flats;
     for (int axis = 0; axis < 3; ++axis) {
         float CBoundingBox::*const minimum = boxAxisMinimum[axis];
         float CBoundingBox::*const maximum = boxAxisMaximum[axis];
         const float low = box.*minimum;
         const float high = box.*maximum;
         planes.clear();
+        lows.clear();
+        highs.clear();
+        flats.clear();
         for (const CObject* object : objects) {
-            for (const float face : {object->box.*minimum, object->box.*maximum})
+            const float objectLow = object->box.*minimum;
+            const float objectHigh = object->box.*maximum;
+            for (const float face : {objectLow, objectHigh})
                 if (face > low && face < high)
                     planes.push_back(face);
+            lows.push_back(objectLow);
+            highs.push_back(objectHigh);
+            if (objectLow == objectHigh)
+                flats.push_back(objectLow);
         }
         if (planes.empty())
             continue;
         std::sort(planes.begin(), planes.end());
         planes.erase(std::unique(planes.begin(), planes.end()), planes.end());
-        const std::size_t m = planes.size();
+        std::sort(lows.begin(), lows.end());
+        std::sort(highs.begin(), highs.end());
+        std::sort(flats.begin(), flats.end());
 
-        // frontRunEnds[i]: objects wholly in front of planes [0, i) only;
-        // behindRunStarts[i]: objects wholly behind planes [i, m).
-        frontRunEnds.assign(m + 1, 0);
-        behindRunStarts.assign(m + 1, 0);
-        for (const CObject* object : objects) {
-            const float objectMinimum = object->box.*minimum;
-            const float objectMaximum = object->box.*maximum;
-            const auto frontEnd = std::partition_point(
-                planes.begin(), planes.end(), [&](float p) { return whollyInFront(objectMinimum, p); });
-            const auto behindStart = std::partition_point(
-                planes.begin(), planes.end(), [&](float p) { return !whollyBehind(objectMaximum, p); });
-            ++frontRunEnds[std::size_t(frontEnd - planes.begin())];
-            ++behindRunStarts[std::size_t(behindStart - planes.begin())];
-        }
-
-        // At plane i, the back lists every object whose front run has ended,
-        // the front every object whose behind run has not started.
-        int frontRunsEnded = frontRunEnds[0];
-        int behindRunsStarted = 0;
-        for (std::size_t i = 0; i < m; ++i) {
-            behindRunsStarted += behindRunStarts[i];
-            const int backObjects = frontRunsEnded;
-            const int frontObjects = n - behindRunsStarted;
-            const double cost = sahSplitCost(costs, box, axis, planes[i], backObjects, frontObjects);
+        // The planes rise, so each count's position in its sorted faces only
+        // moves forward.
+        std::size_t lowsBelow = 0, highsAtOrBelow = 0, flatsBelow = 0, flatsAtOrBelow = 0;
+        for (const float p : planes) {
+            while (lowsBelow < lows.size() && lows[lowsBelow] < p)
+                ++lowsBelow;
+            while (highsAtOrBelow < highs.size() && highs[highsAtOrBelow] <= p)
+                ++highsAtOrBelow;
+            while (flatsBelow < flats.size() && flats[flatsBelow] < p)
+                ++flatsBelow;
+            while (flatsAtOrBelow < flats.size() && flats[flatsAtOrBelow] <= p)
+                ++flatsAtOrBelow;
+            const int backObjects = int(lowsBelow + (flatsAtOrBelow - flatsBelow));
+            const int frontObjects = n - int(highsAtOrBelow);
+            const double cost = sahSplitCost(costs, box, axis, p, backObjects, frontObjects);
             if (!best.found || cost < best.cost)
-                best = {true, axis, planes[i], backObjects, frontObjects, cost};
-            frontRunsEnded += frontRunEnds[i + 1];
+                best = {true, axis, p, backObjects, frontObjects, cost};
         }
     }
     return best;

@@ -18,8 +18,7 @@ double sahSplitCost(const CSahCosts& costs, const CBoundingBox& box, int axis, f
 double sahLeafCost(const CSahCosts& costs, int n);
 
 // The cheapest plane among the objects' box faces strictly inside box, with
-// the side counts that building the node will give (an object is listed on a
-// side unless its box lies beyond the plane by the classification tolerance).
+// the side counts that building the node will give by ownSideOf.
 struct CSahSplit {
     bool found = false;  // false when no face lies strictly inside box
     int axis = 0;

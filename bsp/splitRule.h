@@ -22,13 +22,31 @@ struct CSplitRule {
 };
 
 // A node's split decision: split along axis (0, 1, 2 for x, y, z) at position,
-// or keep the node a leaf.
+// or keep the node a leaf. A plane of the surface area heuristic lists each
+// object on its own side (ownSideOf), and may cost more than the leaf it
+// replaces (a bad refine).
 struct CSplitChoice {
     bool split = false;
     int axis = 0;
     float position = 0.0f;
+    bool ownSide = false;
+    bool badRefine = false;
 };
 
-// The plane rule chooses for a node over objects in box, once the leaf size
-// and depth budget allow a split.
-CSplitChoice chooseSplit(const CSplitRule& rule, const CObjectList& objects, const CBoundingBox& box);
+// The heuristic makes no split that would be the sahBadRefinesToLeaf-th split
+// costlier than its leaf along one path from the root.
+constexpr int sahBadRefinesToLeaf = 3;
+// Below this many objects, a node stays a leaf when its best split costs more
+// than sahHopelessFactor times the leaf.
+constexpr int sahHopelessBelow = 16;
+constexpr double sahHopelessFactor = 4.0;
+
+// The plane the rule chooses for a node over objects in box, once the leaf
+// size and depth budget allow a split; badRefines counts the bad refines on
+// the path down to the node. The midpoint rule always splits. The heuristic
+// keeps the node a leaf when no plane lies inside it, when the best plane
+// costs more than sahHopelessFactor times the leaf with fewer than
+// sahHopelessBelow objects, or when the plane would be the path's
+// sahBadRefinesToLeaf-th bad refine.
+CSplitChoice chooseSplit(const CSplitRule& rule, const CObjectList& objects, const CBoundingBox& box,
+                         int badRefines = 0);

@@ -43,11 +43,12 @@ struct CPacketSceneView {
     const float* bottomRows;          // per square: its inverse transform's fourth row
     float box[6];                     // the root's box: xmin, xmax, ymin, ymax, zmin, zmax
     int depth;                        // of the deepest leaf, the root being 0
+    bool ownSide;                     // planes list objects by their own side: the walk keeps hits beyond a leaf's interval
 };
 
 // Memory for a kernel's traversal stack, which holds at most two entries per
 // level of the tree: at least packetStackBytes(depth) bytes, 64-byte aligned.
-constexpr int packetStackEntryBytes = 64;
+constexpr int packetStackEntryBytes = 128;
 constexpr long long packetStackBytes(int depth) { return (2LL * depth + 2) * packetStackEntryBytes; }
 
 // Up to maxPacketWidth rays in lanes [0, count), component by component.

@@ -315,6 +315,7 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
 {
     std::unique_ptr<CPacketScene> scene(new CPacketScene(tracer.numLights, tracer.lights));
     scene->setBox(tracer.root->box);
+    scene->ownSide = tracer.root->ownSide;
 
     CBoundingBox chainBox;
     if (!compileSquares(tracer.head, eye, threads, *scene, chainBox))
@@ -406,6 +407,7 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     }
     scene->leafObjects = std::move(tree.leafObjects);
     scene->depth = tree.depth;
+    scene->ownSide = tree.ownSide;
     // The kernels' records of the nodes, whose back child is the next one.
     scene->nodes.resize(tree.nodes.size());
     std::atomic<bool> axisPlanes{true};
@@ -452,6 +454,7 @@ CPacketSceneView CPacketScene::view() const
     v.bottomRows = bottomRows.data();
     std::copy(box, box + 6, v.box);
     v.depth = depth;
+    v.ownSide = ownSide;
     return v;
 }
 

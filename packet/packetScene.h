@@ -60,6 +60,7 @@ public:
     CLargeArray<float> normals;  // per square: its unit world normal, x y z
     float box[6];
     int depth = 0;  // of the deepest leaf
+    bool ownSide = false;  // the tree's planes list objects by their own side (CBSPNode::ownSide)
 
 private:
     void setBox(const CBoundingBox& box);

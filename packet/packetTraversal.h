@@ -31,9 +31,20 @@ float parallelLimit()
     return double(limit) < 1e-6 ? floatAbove<L>(limit) : limit;
 }
 
-template <class L>
+template <class L, bool ownSide>
 struct CStackEntry {
     typename L::F tmax;
+    const CPacketNode* node;
+    int lanes;
+};
+
+// In a tree of own-side planes an entry also holds where each lane's interval
+// in the child begins: a lane's second child is skipped when the best hit it
+// has found so far lies at or before that (-infinity for a first visit).
+template <class L>
+struct CStackEntry<L, true> {
+    typename L::F tmax;
+    typename L::F tmin;
     const CPacketNode* node;
     int lanes;
 };
@@ -207,34 +218,91 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
     return accepted;
 }
 
+// A leaf of a tree of own-side planes, for any kind of ray, for lanesLeft, as
+// CBSPLeaf::traverseOwnSide: the strictly nearest hit among the listed squares
+// (among equal t the earlier one) ends the lane's search when it lies within
+// tmax; one beyond tmax but nearer than the lane's best so far (bestT, for the
+// lanes in bests) becomes its best so far. Gives the lanes whose search it
+// ends; adds the leaf's counts to the lanes'.
+template <class L>
+int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
+                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out, typename L::F& bestT,
+                int& bests)
+{
+    using F = typename L::F;
+    using M = typename L::M;
+    using I = typename L::I;
+    const F zero = L::set1(0.0f);
+    const std::int32_t* objects = scene.leafObjects + n.firstObject;
+    M noneHit = L::notM(L::lt(zero, zero));
+    F bestQ = zero;
+    I bestObject = L::set1I(-1);
+    I misses = L::set1I(0);
+    for (std::int32_t k = 0; k < n.objectCount; ++k) {
+        F q;
+        const M miss = squareMisses<L>(scene, objects[k], r, fromEye, parallel, q);
+        misses = L::addI(misses, L::maskI(miss));
+        const M nearer = L::andNot(miss, L::either(noneHit, L::gt(q, bestQ)));
+        bestQ = L::select(nearer, q, bestQ);
+        bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
+        noneHit = L::both(noneHit, miss);
+    }
+    addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
+    const F nearest = L::neg(bestQ);
+    const int hit = ~L::bits(noneHit) & lanesLeft;
+    const int inside = ~L::bits(L::gt(nearest, tmax)) & hit;
+    const int beyond = L::bits(L::lt(nearest, bestT)) & hit & ~inside;
+    const int kept = inside | beyond;
+    if (kept != 0) {
+        const M keep = L::fromBits(kept);
+        L::storeI(out.object, L::selectI(keep, bestObject, L::loadI(out.object)));
+        L::store(out.t, L::select(keep, nearest, L::load(out.t)));
+        bestT = L::select(L::fromBits(beyond), nearest, bestT);
+        bests |= beyond;
+    }
+    return inside;
+}
+
 // The walk from the root for the lanes in lanesLeft, with their clipped
 // intervals (tmax, rayTmin); gives the lanes that visited a leaf. fromInside:
 // every lane's interval opens at or before 0, as it does for a ray that starts
 // inside the scene box. Given a walk path, the walk begins where it shows the
 // walk from the root would first look at its lanes one by one. The view is a
 // copy, which the walk's stores to out cannot reach: its arrays' addresses
-// need not be read again after each of them.
-template <class L, bool fromEye, bool fromInside>
+// need not be read again after each of them. ownSide: the tree's planes list
+// objects by their own side, and each lane walks as CBSPNode::traverseOwnSide.
+template <class L, bool fromEye, bool fromInside, bool ownSide>
 __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene, bool anyHit, const CRays<L>& r,
                                                    typename L::F tmax, const typename L::F rayTmin, int lanesLeft,
                                                    CPacketHits& out, void* stackMemory, CWalkPath* walkPath)
 {
-    static_assert(sizeof(CStackEntry<L>) <= packetStackEntryBytes, "stack entries outgrow their memory");
+    using CEntry = CStackEntry<L, ownSide>;
+    static_assert(sizeof(CEntry) <= packetStackEntryBytes, "stack entries outgrow their memory");
     using F = typename L::F;
     using M = typename L::M;
     const F parallel = L::set1(parallelLimit<L>());
     const F zero = L::set1(0.0f);
     int reached = 0;
     int done = 0;  // lanes whose search has ended with a hit
+    // Own-side planes: the lanes holding a hit beyond the leaf that found it,
+    // and each lane's best t so far (ray.tmax in the reference walk).
+    int bests = 0;
+    F bestT = tmax;
+    const F firstVisit = L::set1(-__builtin_inff());
 
     // A node pushes at most two entries, both for its children, and every entry
     // on the stack was pushed by an ancestor of the node in hand or by that
     // node: at most two per level.
-    CStackEntry<L>* stack = static_cast<CStackEntry<L>*>(stackMemory);
+    CEntry* stack = static_cast<CEntry*>(stackMemory);
     int depth = 0;
-    auto push = [&](const CPacketNode* node, int laneBits, F laneTmax) {
-        if (laneBits != 0)
-            stack[depth++] = CStackEntry<L>{laneTmax, node, laneBits};
+    auto push = [&](const CPacketNode* node, int laneBits, F laneTmax, F laneTmin) {
+        if (laneBits == 0)
+            return;
+        if constexpr (ownSide)
+            stack[depth++] = CEntry{laneTmax, laneTmin, node, laneBits};
+        else
+            stack[depth++] = CEntry{laneTmax, node, laneBits};
+        (void)laneTmin;
     };
 
     // Lanes in hand are never done: done grows only at leaves, and the walk
@@ -272,7 +340,7 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
             const int axis = code & packetNodeAxis;
             const F denom = r.d[axis];
             int toFront, splitLanes;
-            F firstTmax;
+            F firstTmax, crossing;
             // A lane of branch 3 crosses before its start, so behind its
             // origin too when its interval opens at or before 0: from inside
             // it takes branch 2, and the test for branch 3 is left out.
@@ -280,6 +348,7 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
                 // Rays from the eye share s, and so the near side, and none starts
                 // on the plane: the branches differ only in where t lies.
                 const F t = L::div(L::set1(n.eyeSide), denom);
+                crossing = t;
                 const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
                 M wholeInterval = beyond;  // lanes whose first child is their only one
                 int farOnly = 0;
@@ -294,6 +363,7 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
             } else {
                 const F s = L::sub(L::set1(n.d), r.o[axis]);
                 const F t = L::div(s, denom);
+                crossing = t;
                 const int nearIsFront = L::bits(L::lt(s, zero));
                 const M onPlane = L::lt(L::abs(s), L::set1(1e-5f));
                 const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
@@ -321,23 +391,25 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
             const int thenFront = splitLanes & toBack;
 
             if (toBack == 0) {
-                push(back, thenBack, tmax);
+                push(back, thenBack, tmax, crossing);
                 node = front;
                 lanesLeft = toFront;
             } else if (toFront == 0) {
-                push(front, thenFront, tmax);
+                push(front, thenFront, tmax, crossing);
                 node = back;
                 lanesLeft = toBack;
             } else if (__builtin_popcount(unsigned(toFront)) >= __builtin_popcount(unsigned(toBack))) {
                 // The front first for its lanes; the back then serves the others'
                 // first visit and these lanes' second.
-                push(front, thenFront, tmax);
-                push(back, toBack | thenBack, L::select(L::fromBits(toBack), firstTmax, tmax));
+                push(front, thenFront, tmax, crossing);
+                const M first = L::fromBits(toBack);
+                push(back, toBack | thenBack, L::select(first, firstTmax, tmax), L::select(first, firstVisit, crossing));
                 node = front;
                 lanesLeft = toFront;
             } else {
-                push(back, thenBack, tmax);
-                push(front, toFront | thenFront, L::select(L::fromBits(toFront), firstTmax, tmax));
+                push(back, thenBack, tmax, crossing);
+                const M first = L::fromBits(toFront);
+                push(front, toFront | thenFront, L::select(first, firstTmax, tmax), L::select(first, firstVisit, crossing));
                 node = back;
                 lanesLeft = toBack;
             }
@@ -347,14 +419,26 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
         // Leaf: every listed square is tested, for every lane that reached it.
         const CPacketNode& n = *node;
         reached |= lanesLeft;
-        done |= anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
-                       : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
+        if constexpr (ownSide)
+            done |= ownSideLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
+        else
+            done |= anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
+                           : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         lanesLeft = 0;
         while (lanesLeft == 0 && depth > 0) {
             --depth;
-            node = stack[depth].node;
-            lanesLeft = stack[depth].lanes & ~done;
-            tmax = stack[depth].tmax;
+            const CEntry& entry = stack[depth];
+            node = entry.node;
+            lanesLeft = entry.lanes & ~done;
+            tmax = entry.tmax;
+            if constexpr (ownSide) {
+                // A second child begins at or past the lane's best so far: its
+                // search ends there. Otherwise the child's interval ends at it.
+                const int ended = bests & lanesLeft & L::bits(L::le(bestT, entry.tmin));
+                done |= ended;
+                lanesLeft &= ~ended;
+                tmax = L::select(L::lt(bestT, tmax), bestT, tmax);
+            }
         }
     }
 
@@ -413,10 +497,17 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     const int valid = (1 << packet.count) - 1;
     const int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
     const bool fromInside = (L::bits(L::gt(rayTmin, zero)) & lanesLeft) == 0;
-    const int reached =
-        fromInside
-            ? walkTree<L, fromEye, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory, walkPath)
-            : walkTree<L, fromEye, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out, stackMemory, walkPath);
+    int reached;
+    if (scene.ownSide)
+        reached = fromInside ? walkTree<L, fromEye, true, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out,
+                                                                stackMemory, walkPath)
+                             : walkTree<L, fromEye, false, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft,
+                                                                 out, stackMemory, walkPath);
+    else
+        reached = fromInside ? walkTree<L, fromEye, true, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft,
+                                                                 out, stackMemory, walkPath)
+                             : walkTree<L, fromEye, false, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft,
+                                                                  out, stackMemory, walkPath);
 
     // Lanes past count hold no counts.
     out.total.raysThroughBox = __builtin_popcount(unsigned(reached));

@@ -9,7 +9,11 @@ void CRayTracer::intersect(CRay& ray, CHitList& hits)
     // Widen the clipped interval so hits on the box faces survive rounding.
     ray.tmin = ray.tmin - 1e-5f;
     ray.tmax = ray.tmax + 1e-5f;
-    if (ray.tmin < ray.tmax)
+    if (!(ray.tmin < ray.tmax))
+        return;
+    if (root->ownSide)
+        root->traverseOwnSide(ray, hits, ray.tmin, ray.tmax);
+    else
         root->traverse(ray, hits, ray.tmin, ray.tmax);
 }
 

@@ -42,7 +42,8 @@ public:
     CRayTracer& operator=(const CRayTracer&) = delete;
 
     // Leaves in hits the nearest hit inside the scene box, or nothing. The ray's
-    // interval is left clipped and widened.
+    // interval is left clipped and widened (and, in a tree whose planes list
+    // objects by their own side, its end lowered to the hit).
     void intersect(CRay& ray, CHitList& hits);
 
     // The colour seen along the ray, a ray of depth 0 being a camera ray.

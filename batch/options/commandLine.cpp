@@ -15,6 +15,7 @@
 #include "app/quotedText.h"
 #include "app/scene.h"
 #include "app/sceneChoice.h"
+#include "bsp/automaticDepth.h"
 #include "packet/packetKernel.h"
 
 #ifndef CORVEL_VERSION
@@ -444,7 +445,7 @@ const CBatchOption options[] = {
     {sweptOptions[1].option, nullptr, "LIST", sweptOptions[1].name + byDefault(defaults.leafSizes[0]),
      [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.*sweptOptions[1].values); }},
     {sweptOptions[2].option, nullptr, "LIST",
-     sweptOptions[2].name + std::string(", or auto: round(8 + 1.3 log2 objects)") + byDefault(defaults.depths[0]),
+     sweptOptions[2].name + std::string(", or auto: ") + automaticDepthRule + byDefault(defaults.depths[0]),
      [](CText o, CText v, CBatchSettings& s) { return parseDepths(o, v, s); }},
     {"--split", nullptr, "LIST",
      "midpoint (of the longest axis) or sah (surface area heuristic)" + byDefault(splitRuleName(defaults.splits[0])),

@@ -8,6 +8,7 @@
 #include "batch/options/numberText.h"
 #include "batch/options/sweep.h"
 #include "batch/report/table.h"
+#include "bsp/automaticDepth.h"
 #include "bsp/treeStatistics.h"
 #include "batch/options/sweptOptions.h"
 #include "display/countScale.h"
@@ -501,7 +502,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
     for (const CSweptOption& option : sweptOptions)
         rows.emplace_back(option.name, list(settings.*option.values));
     if (settings.automaticDepth)
-        rows.back().second = "auto: round(8 + 1.3 log2 objects)";
+        rows.back().second = std::string("auto: ") + automaticDepthRule;
     rows.insert(rows.end(), {
         {"split rule", names(settings.splits, splitRuleName)},
         {"surface area heuristic costs", "traversal " + shortNumber(settings.sahCosts.traversal) + ", intersection " +

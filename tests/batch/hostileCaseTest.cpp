@@ -840,7 +840,7 @@ std::vector<CHostileCase> hostileCases()
         CHostileCase c{"DepthAutoNamesTheChosenDepths", CProgram::batch,
                        {"--size", "30x20", "--fence", "10,500", "--depth", "auto", "--cost-image", "p", "--tree-image",
                         "t.png", "--csv", "t.csv"}};
-        for (const char* tag : {"f10-l5-d12", "f500-l5-d20"}) {
+        for (const char* tag : {"f10-l5-d12", "f500-l5-d18"}) {
             for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png"})
                 c.entries.push_back(std::string("p-") + tag + file);
             c.entries.push_back(std::string("t-") + tag + "-cells.csv");
@@ -852,7 +852,7 @@ std::vector<CHostileCase> hostileCases()
             const std::vector<std::string> csv = textLines(t.contents(t.file("t.csv")));
             ASSERT_EQ(csv.size(), 3u);
             EXPECT_EQ(csvField(csv[0], csv[1], "depth"), "12");
-            EXPECT_EQ(csvField(csv[0], csv[2], "depth"), "20");
+            EXPECT_EQ(csvField(csv[0], csv[2], "depth"), "18");
         };
         cases.push_back(c);
     }
@@ -860,9 +860,9 @@ std::vector<CHostileCase> hostileCases()
         // The names checked before the run are those of the chosen depths.
         CHostileCase c{"DepthAutoNameTakenByTheImage", CProgram::batch,
                        {"--size", "30x20", "--fence", "10,500", "--depth", "auto", "--cost-image", "p", "-o",
-                        "p-f500-l5-d20-tests.png"}};
+                        "p-f500-l5-d18-tests.png"}};
         c.exitCode = 2;
-        c.errors = "RayTracerBatch: --cost-image: cannot write 'p-f500-l5-d20-tests.png': -o writes the same file\n";
+        c.errors = "RayTracerBatch: --cost-image: cannot write 'p-f500-l5-d18-tests.png': -o writes the same file\n";
         c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
         cases.push_back(c);
     }

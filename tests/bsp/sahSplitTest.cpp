@@ -12,9 +12,11 @@
 
 namespace {
 
-// Every face of every object strictly inside box tried as a plane, its sides
-// counted by classifying every object against it as the build does: the
-// cheapest, lower axis then lower position first among equal costs.
+// Every face of every object strictly inside box tried as a plane, each object
+// placed on the side its own box reaches, read straight off its faces: below
+// when its low face lies below the plane, above when its high face lies above
+// it (both when both), and below when it lies flat in the plane. The
+// cheapest wins, lower axis then lower position first among equal costs.
 CSahSplit bruteForceSplit(const CObjectList& objects, const CBoundingBox& box, const CSahCosts& costs)
 {
     CSahSplit best;
@@ -26,16 +28,13 @@ CSahSplit bruteForceSplit(const CObjectList& objects, const CBoundingBox& box, c
                     faces.push_back(face);
         std::sort(faces.begin(), faces.end());
         for (const float face : faces) {
-            CPlane plane;
-            plane.nx = axis == 0 ? 1.0f : 0.0f;
-            plane.ny = axis == 1 ? 1.0f : 0.0f;
-            plane.nz = axis == 2 ? 1.0f : 0.0f;
-            plane.d = face;
             int back = 0, front = 0;
             for (CObject* object : objects) {
-                const int side = object->classify(plane);
-                back += side <= 0;
-                front += side >= 0;
+                const float low = object->box.*boxAxisMinimum[axis];
+                const float high = object->box.*boxAxisMaximum[axis];
+                const bool flatInPlane = low == face && high == face;
+                back += low < face || flatInPlane;
+                front += high > face;
             }
             const double cost = sahSplitCost(costs, box, axis, face, back, front);
             if (!best.found || cost < best.cost)
@@ -129,23 +128,23 @@ CSplitRule sahRule(CSahCosts costs = {})
 
 TEST(SahSplitTest, BuildSplitsOnlyWhereAPlaneBeatsTheLeaf)
 {
-    // Two far-apart cubes: cuts at their inner faces pay (both cost the same,
-    // and the lower is taken first); a cube whose face is the plane is listed
-    // on both sides, so the gap's cell lists both. Cubes on top of one another
-    // offer no plane that pays; a depth budget of 0 or a leaf size they fit
-    // keeps them together whatever the heuristic says; below a negative leaf
-    // size the heuristic alone stops, where no face lies inside a cell.
+    // Two far-apart cubes: the cut at the first one's inner face pays, and that
+    // cube lies on its own side only. With room left in the depth and the leaf
+    // size below one object, the heuristic also cuts the empty gap off the
+    // second cube (an empty leaf). Cubes on top of one another offer no plane
+    // inside their box; a depth budget of 0 or a leaf size they fit keeps them
+    // together whatever the heuristic says.
     const struct {
         const char* name;
         bool apart;
         int leafSize, depth;
         std::vector<std::size_t> leafSizes;
     } cases[] = {
-        {"apart", true, 1, 20, {1, 2, 1}},
+        {"apart", true, 1, 20, {1, 1}},
         {"on top of one another", false, 1, 20, {2}},
         {"apart, no depth", true, 1, 0, {2}},
         {"apart, leaf size 2", true, 2, 20, {2}},
-        {"apart, split while depth lasts", true, -1, 20, {1, 2, 1}},
+        {"apart, split while depth lasts", true, -1, 20, {1, 0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +159,37 @@ TEST(SahSplitTest, BuildSplitsOnlyWhereAPlaneBeatsTheLeaf)
         for (const CLeafAt& at : leavesOf(root.get()))
             sizes.push_back(at.leaf->objects->size());
         EXPECT_EQ(sizes, c.leafSizes);
+    }
+}
+
+// A row of n unit cubes along x, one apart, under costs that make every split
+// dearer than its leaf: a node of fewer than 16 objects whose best split costs
+// over 4 times its leaf stays a leaf, and along any path only two splits
+// costlier than their leaf are made (the third would be one too many).
+TEST(SahSplitTest, CostlySplitsStopAsTheTextbookStopsThem)
+{
+    const CSahCosts dearSteps{1000.0, 1.0, 0.0};
+    const struct {
+        const char* name;
+        int cubes;
+        CSahCosts costs;
+        int leaves, deepest;
+    } cases[] = {
+        {"fewer than 16, hopeless", 15, dearSteps, 1, 0},
+        {"16 and more: two bad refines along a path", 64, dearSteps, 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStubScene scene;
+        for (int i = 0; i < c.cubes; ++i)
+            scene.add(makeBox(2.0f * i, 2.0f * i + 1.0f, 0, 1, 0, 1));
+        const std::unique_ptr<CBSPNode> root(buildTree(scene.list(), scene.bounds(), 1, 30, sahRule(c.costs)));
+        const std::vector<CLeafAt> leaves = leavesOf(root.get());
+        int deepest = 0;
+        for (const CLeafAt& at : leaves)
+            deepest = std::max(deepest, at.depth);
+        EXPECT_EQ(int(leaves.size()), c.leaves);
+        EXPECT_EQ(deepest, c.deepest);
     }
 }
 

@@ -226,13 +226,16 @@ TEST(TreeStatisticsTest, PredictedCostMatchesRandomLinesThroughTheRootBox)
     }
 }
 
-TEST(AutomaticDepthTest, EightPlusOnePointThreeLogTwoRounded)
+// The logarithm is floored before it is scaled: a count just below a power of
+// two takes the depth of the power below it; 32 (8 + 6.5) rounds up.
+TEST(AutomaticDepthTest, EightPlusOnePointThreeFlooredLogTwoRounded)
 {
     const struct {
         long long objects;
         int depth;
-    } cases[] = {{0, 8}, {1, 8}, {2, 9}, {3, 10}, {501, 20}, {1000, 21}, {1024, 21}, {100001, 30},
-                 {(1 << 22) + 1, 37}};
+    } cases[] = {{0, 8},    {1, 8},     {2, 9},      {3, 9},       {31, 13},          {32, 15},
+                 {63, 15},  {64, 16},   {501, 18},   {1000, 20},   {1023, 20},        {1024, 21},
+                 {20001, 26}, {100001, 29}, {(1 << 22) + 1, 37}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.objects);
         EXPECT_EQ(automaticTreeDepth(c.objects), c.depth);

@@ -444,20 +444,20 @@ TEST(BatchOptionsTest, ScenesRulesAndAutomaticDepthMakeTheSweep)
     const CTreeSetting expected[] = {
         {1, 5, 9, true, CSceneKind::scatter, CSplitRule::CKind::midpoint},
         {1, 5, 9, true, CSceneKind::scatter, CSplitRule::CKind::sah},
-        {1000, 5, 21, true, CSceneKind::scatter, CSplitRule::CKind::midpoint},
-        {1000, 5, 21, true, CSceneKind::scatter, CSplitRule::CKind::sah},
+        {1000, 5, 20, true, CSceneKind::scatter, CSplitRule::CKind::midpoint},
+        {1000, 5, 20, true, CSceneKind::scatter, CSplitRule::CKind::sah},
         {1, 5, 9, true, CSceneKind::clusters, CSplitRule::CKind::midpoint},
         {1, 5, 9, true, CSceneKind::clusters, CSplitRule::CKind::sah},
-        {1000, 5, 21, true, CSceneKind::clusters, CSplitRule::CKind::midpoint},
-        {1000, 5, 21, true, CSceneKind::clusters, CSplitRule::CKind::sah},
+        {1000, 5, 20, true, CSceneKind::clusters, CSplitRule::CKind::midpoint},
+        {1000, 5, 20, true, CSceneKind::clusters, CSplitRule::CKind::sah},
     };
     ASSERT_EQ(all.size(), 8u);
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(all[i] == expected[i]) << settingLabel(all[i], settings);
     }
-    EXPECT_EQ(settingLabel(all[3], settings), "scatter 1000 leaf 5 depth 21 (auto) sah");
-    EXPECT_EQ(settingLabel(all[2], settings), "scatter 1000 leaf 5 depth 21 (auto) midpoint");
+    EXPECT_EQ(settingLabel(all[3], settings), "scatter 1000 leaf 5 depth 20 (auto) sah");
+    EXPECT_EQ(settingLabel(all[2], settings), "scatter 1000 leaf 5 depth 20 (auto) midpoint");
 
     // A later depth list takes auto back; the defaults are today's.
     ASSERT_EQ(parse({"--depth", "auto", "--depth", "8"}, settings), "");
