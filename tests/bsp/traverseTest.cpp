@@ -164,3 +164,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, BSPInternalNodeTraverseTest, testing::ValuesIn(s
                          });
 
 }  // namespace
+
+namespace {
+
+// Two cubes along x under the surface area heuristic: the tree's plane is the
+// first cube's far face x = 1, and each cube is listed on its own side only.
+// A ray along x from x = -1 crosses the plane at t = 2. The first cube's
+// answers stand for hits on its face at the plane, rounded to either side of
+// the crossing, the second cube's for hits just past it or far beyond: the
+// walk finds the nearest of the two wherever it lies, and a hit beyond its
+// leaf's interval costs the far leaf's visit to be sure of it.
+TEST(OwnSideTraverseTest, HitsOnTheSplitPlaneAreFoundOnTheSideThatListsThem)
+{
+    const float justBefore = 2.0f - 2.4e-7f, justAfter = 2.0f + 2.4e-7f, further = 2.0f + 4.8e-7f;
+    const struct {
+        const char* name;
+        float firstT, secondT;
+        int winner;  // 0 the first cube, 1 the second, -1 none
+        int leafsVisited;
+    } cases[] = {
+        {"face hit before the crossing", justBefore, further, 0, 1},
+        {"face hit exactly at the crossing", 2.0f, further, 0, 1},
+        {"face hit past the crossing, nothing beyond", justAfter, M, 0, 2},
+        {"face hit past the crossing, a farther one beyond", justAfter, further, 0, 2},
+        {"face hit past the crossing, a nearer one beyond", further, justAfter, 1, 2},
+        {"only the far cube", M, 5.0f, 1, 2},
+        {"nothing", M, M, -1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStubScene scene;
+        CStubObject& first = scene.add(makeBox(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f), c.firstT);
+        CStubObject& second = scene.add(makeBox(9.0f, 10.0f, 0.0f, 1.0f, 0.0f, 1.0f), c.secondT);
+        CSplitRule sah;
+        sah.kind = CSplitRule::CKind::sah;
+        std::unique_ptr<CBSPNode> root(buildTree(scene.list(), scene.bounds(), 1, 20, sah));
+        const auto* node = dynamic_cast<const CBSPInternalNode*>(root.get());
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(node->ownSide);
+        ASSERT_EQ(node->plane.d, 1.0f);
+        ASSERT_EQ(listOf(node->back).size(), 1u);
+        ASSERT_EQ(listOf(node->front).size(), 1u);
+
+        CRayTracer tracer(scene.head(), 0, nullptr, std::move(root), CTreeTotals());
+        CRay ray(CVec3df(-1.0f, 0.5f, 0.5f), CVec3df(1.0f, 0.0f, 0.0f));
+        CHitList hits;
+        const CFrameStatistics before = frameStatistics();
+        tracer.intersect(ray, hits);
+        EXPECT_EQ(frameStatistics().leafsVisited - before.leafsVisited, c.leafsVisited);
+        if (c.winner < 0) {
+            EXPECT_EQ(hits.count, 0);
+            continue;
+        }
+        ASSERT_EQ(hits.count, 1);
+        EXPECT_EQ(hits.hits[0].object, c.winner == 0 ? static_cast<CObject*>(&first) : &second);
+        EXPECT_EQ(hits.hits[0].t, c.winner == 0 ? c.firstT : c.secondT);
+    }
+}
+
+}  // namespace
