@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bsp/automaticDepth.h"
 #include "display/frameStatistics.h"
 #include "geometry/object.h"
 #include "support/frameStatisticsEqual.h"
@@ -81,6 +82,23 @@ CTraced tracePackets(const CPacketScene& scene, const CPacketKernel& kernel, con
     return traced;
 }
 
+// Every pixel's three channels bit for bit, in the same order.
+void expectSamePixels(const CTraced& traced, const CTraced& reference)
+{
+    ASSERT_EQ(traced.sink.pixels.size(), reference.sink.pixels.size());
+    int different = 0;
+    for (std::size_t p = 0; p < reference.sink.pixels.size(); ++p) {
+        const auto& a = traced.sink.pixels[p];
+        const auto& b = reference.sink.pixels[p];
+        const bool same = a.column == b.column && a.row == b.row && sameBits(a.colour.r, b.colour.r) &&
+                          sameBits(a.colour.g, b.colour.g) && sameBits(a.colour.b, b.colour.b);
+        if (!same && ++different <= 3)
+            ADD_FAILURE() << "pixel (" << b.column << ", " << b.row << "): " << a.colour.r << " " << a.colour.g << " "
+                          << a.colour.b << " instead of " << b.colour.r << " " << b.colour.g << " " << b.colour.b;
+    }
+    EXPECT_EQ(different, 0);
+}
+
 // Every pixel's three channels bit for bit, in the same order, the four
 // counts and those of each kind of ray, and each pixel's counts when they
 // were asked for.
@@ -105,18 +123,7 @@ void expectIdentical(const CTraced& packets, const CTraced& reference)
             << rayKindName(CRayKind(k)) << " rays";
     EXPECT_EQ(packets.sink.rowsBegun, reference.sink.rowsBegun);
     EXPECT_EQ(packets.sink.rowsEnded, reference.sink.rowsEnded);
-    ASSERT_EQ(packets.sink.pixels.size(), reference.sink.pixels.size());
-    int different = 0;
-    for (std::size_t p = 0; p < reference.sink.pixels.size(); ++p) {
-        const auto& a = packets.sink.pixels[p];
-        const auto& b = reference.sink.pixels[p];
-        const bool same = a.column == b.column && a.row == b.row && sameBits(a.colour.r, b.colour.r) &&
-                          sameBits(a.colour.g, b.colour.g) && sameBits(a.colour.b, b.colour.b);
-        if (!same && ++different <= 3)
-            ADD_FAILURE() << "pixel (" << b.column << ", " << b.row << "): " << a.colour.r << " " << a.colour.g << " "
-                          << a.colour.b << " instead of " << b.colour.r << " " << b.colour.g << " " << b.colour.b;
-    }
-    EXPECT_EQ(different, 0);
+    expectSamePixels(packets, reference);
 }
 
 // The counts of the three kinds of ray make the frame's totals: a camera ray
@@ -225,6 +232,63 @@ INSTANTIATE_TEST_SUITE_P(
 // A band of rows gives the rows of the whole frame, whether it starts on an
 // even or an odd row and holds an even or an odd number of them (rows are
 // traced two at a time where they can be, and a row left over alone).
+// The image does not depend on the tree: under the surface area heuristic,
+// whose leaves list an object only on its own side of a plane that is its
+// face, every pixel is the midpoint tree's, for each scene and size, at the
+// heuristic's own settings (leaf 1, the automatic depth) and the midpoint
+// rule's, with and without the empty bonus. The packet kernels trace the
+// heuristic's frame as the reference does.
+struct CRuleImageCase {
+    CSceneKind kind;
+    int count;
+};
+
+std::ostream& operator<<(std::ostream& out, const CRuleImageCase& c)
+{
+    return out << sceneKindName(c.kind) << " " << c.count;
+}
+
+class SplitRuleImageTest : public testing::TestWithParam<CRuleImageCase> {};
+
+TEST_P(SplitRuleImageTest, TheHeuristicsImageIsTheMidpointTreesImage)
+{
+    const CRuleImageCase& c = GetParam();
+    const CFrame frame = makeFrame(camera.fov, 96, 64);
+    const std::unique_ptr<CTracedScene> midpoint = quietScene({c.kind, CSplitRule()}, c.count, 5, 20);
+    const CTraced expected = traceReference(midpoint->tracer, frame, 0, frame.rows);
+    const int automaticDepth = automaticTreeDepth(c.count + 1LL);
+    const struct {
+        int leaf, depth;
+        CSplitRule rule;
+    } settings[] = {
+        {1, automaticDepth, sahRule()},
+        {5, 20, sahRule()},
+        {1, automaticDepth, sahRule(1, 80, 0)},
+        {1, automaticDepth, sahRule(1, 80, 0.9)},
+    };
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(testing::Message() << "leaf " << setting.leaf << " depth " << setting.depth << " empty bonus "
+                                        << setting.rule.costs.emptyBonus);
+        const std::unique_ptr<CTracedScene> sah = quietScene({c.kind, setting.rule}, c.count, setting.leaf,
+                                                             setting.depth);
+        const CTraced traced = traceReference(sah->tracer, frame, 0, frame.rows, CPixelCounting::on);
+        expectSamePixels(traced, expected);
+        const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*sah->tracer, camera.eye);
+        ASSERT_TRUE(packets);
+        for (const CPacketKernel* kernel : availablePacketKernels()) {
+            SCOPED_TRACE(kernel->name);
+            expectIdentical(tracePackets(*packets, *kernel, frame, 0, frame.rows, CPixelCounting::on), traced);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SplitRuleImageTest,
+                         testing::Values(CRuleImageCase{CSceneKind::fence, 500}, CRuleImageCase{CSceneKind::fence, 5000},
+                                         CRuleImageCase{CSceneKind::scatter, 500},
+                                         CRuleImageCase{CSceneKind::scatter, 5000},
+                                         CRuleImageCase{CSceneKind::clusters, 500},
+                                         CRuleImageCase{CSceneKind::clusters, 5000}));
+
 TEST(PacketRowsTest, BandOfRowsIsTheReferenceBand)
 {
     const std::unique_ptr<CFenceScene> scene = quietFence(50, 3, 20);
