@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "bsp/automaticDepth.h"
 #include "bsp/cellWalk.h"
@@ -33,5 +34,42 @@ TEST(SahPromiseTest, TheEmptyBonusChangesTheClusteredTree)
     EXPECT_GT(with.emptyLeaves, without.emptyLeaves);
     EXPECT_NE(with.leaves, without.leaves);
 }
+
+// What the heuristic promises: a tree of lower expected cost, for rays spread
+// evenly over the lines through the scene box, than the midpoint tree's, on
+// every scene and size, each rule at its own settings (the heuristic at leaf 1
+// and the automatic depth, the midpoint rule at leaf 5 and depth 20) and
+// costs weighed alike.
+struct CPromiseCase {
+    CSceneKind kind;
+    int count;
+};
+
+std::ostream& operator<<(std::ostream& out, const CPromiseCase& c)
+{
+    return out << sceneKindName(c.kind) << " " << c.count;
+}
+
+class SahPromiseTableTest : public testing::TestWithParam<CPromiseCase> {};
+
+TEST_P(SahPromiseTableTest, TheHeuristicsTreeCostsLessThanTheMidpointTree)
+{
+    const CPromiseCase& c = GetParam();
+    const CSplitRule sah = sahRule();
+    const std::unique_ptr<CTracedScene> midpoint = quietScene({c.kind, CSplitRule()}, c.count, 5, 20);
+    const std::unique_ptr<CTracedScene> heuristic =
+        quietScene({c.kind, sah}, c.count, 1, automaticTreeDepth(c.count + 1LL));
+    const CTreeStatistics m = statisticsOf(*midpoint, sah.costs);
+    const CTreeStatistics h = statisticsOf(*heuristic, sah.costs);
+    EXPECT_LT(h.predictedCost, m.predictedCost);
+    EXPECT_LT(h.predictedTests, m.predictedTests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SahPromiseTableTest,
+                         testing::Values(CPromiseCase{CSceneKind::fence, 500}, CPromiseCase{CSceneKind::fence, 5000},
+                                         CPromiseCase{CSceneKind::scatter, 500},
+                                         CPromiseCase{CSceneKind::scatter, 5000},
+                                         CPromiseCase{CSceneKind::clusters, 500},
+                                         CPromiseCase{CSceneKind::clusters, 5000}));
 
 }  // namespace
