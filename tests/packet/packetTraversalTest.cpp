@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "bsp/bspLeaf.h"
+#include "support/stubObject.h"
+#include "geometry/square.h"
+#include "bsp/bspInternalNode.h"
 #include "geometry/object.h"
 #include "packet/packetKernel.h"
 #include "packet/packetScene.h"
@@ -258,6 +261,82 @@ TEST_P(PacketTraversalTest, UnrelatedRaysGetTheReferenceHitsAndCounts)
     const CTreeCase& c = GetParam();
     const std::unique_ptr<CTracedScene> fence = quietScene(c.scene, c.fence, c.leaf, c.depth);
     expectReferenceQueries(*fence->tracer, 1234u + unsigned(c.fence) * 7u + unsigned(c.depth));
+}
+
+// A tree whose leaves list each square on its own side of a plane: the root's
+// plane is x = 1, the back leaf lists a square facing x a hair past it (where
+// rounding puts a face that lies on the plane), the front leaf a square at
+// x = 3 behind it and one at x = 1 just past the first, half its height. Rays
+// along x through the near square hit it beyond the back leaf's interval;
+// only the walk that keeps such a hit finds it, in the reference and in every
+// kernel alike; the maker's rays check everything else about the walk.
+TEST(PacketOwnSideTest, HitsJustPastAPlaneAreFoundInTheLeafThatListsThem)
+{
+    CMaterial material;
+    auto facingX = [&](float x, float y, float z, float height) {
+        return new CSquare(product(product(translation(CVec3df(x, y, z)), rotation(1, 90.0f)),
+                                   scaling(1.0f, height, 1.0f)),
+                           material);
+    };
+    CObject* nearSquare = facingX(1.0f + 2.4e-7f, 0.5f, 0.5f, 1.0f);
+    CObject* farSquare = facingX(3.0f, 0.5f, 0.5f, 1.0f);
+    CObject* lowSquare = facingX(1.0f + 4.8e-7f, 0.25f, 0.5f, 0.5f);
+    const std::unique_ptr<CObject> ownNear(nearSquare), ownFar(farSquare), ownLow(lowSquare);
+    nearSquare->next = farSquare;
+    farSquare->next = lowSquare;
+
+    const CBoundingBox box = makeBox(-1.0f, 4.0f, -1.0f, 2.0f, -1.0f, 2.0f);
+    CPlane plane;
+    plane.nx = 1.0f, plane.ny = 0.0f, plane.nz = 0.0f, plane.d = 1.0f;
+    CBoundingBox backBox = box, frontBox = box;
+    backBox.xmax = 1.0f;
+    frontBox.xmin = 1.0f;
+    auto* root = new CBSPInternalNode(plane, new CBSPLeaf(new CObjectList{nearSquare}, backBox),
+                                      new CBSPLeaf(new CObjectList{farSquare, lowSquare}, frontBox), box);
+    root->ownSide = true;
+    CRayTracer tracer(nearSquare, 0, nullptr, std::unique_ptr<CBSPNode>(root), CTreeTotals{2, 3});
+
+    // Through the near square above the low one: the near square, found in
+    // the back leaf past its interval; lower down the low square lies behind
+    // it and the near one still wins.
+    for (const float y : {0.75f, 0.2f}) {
+        SCOPED_TRACE(testing::Message() << "y " << y);
+        const CExpected e = referenceQuery(tracer, CTestRay{{-0.5f, y, 0.5f}, {1.0f, 0.0f, 0.0f}});
+        EXPECT_EQ(e.object, nearSquare);
+        EXPECT_EQ(e.leafsVisited, 2);
+    }
+    expectReferenceQueries(tracer, 4321u);
+
+    const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(tracer, CVec3df(-0.5f, 0.75f, 0.5f));
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(scene->ownSide);
+    void* const stack = threadPacketStack(scene->view());
+    for (const CPacketKernel* kernel : availablePacketKernels()) {
+        SCOPED_TRACE(kernel->name);
+        for (const bool anyHit : {false, true}) {
+            CRayPacket packet;
+            packet.count = kernel->width;
+            packet.fromEye = true;
+            packet.anyHit = anyHit;
+            CExpected expected[maxPacketWidth];
+            for (int k = 0; k < packet.count; ++k) {
+                const CTestRay r{{-0.5f, 0.75f, 0.5f}, {1.0f, -0.07f * float(k), 0.01f * float(k)}};
+                packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
+                packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
+                expected[k] = referenceQuery(tracer, r);
+                EXPECT_EQ(expected[k].object, nearSquare) << "lane " << k;
+            }
+            CPacketHits hits;
+            kernel->trace(scene->view(), packet, hits, stack, nullptr);
+            for (int k = 0; k < packet.count; ++k) {
+                if (anyHit)
+                    EXPECT_GE(hits.object[k], 0) << "lane " << k;
+                else
+                    EXPECT_TRUE(laneIsTheReference(*scene, hits, k, expected[k])) << "lane " << k;
+                EXPECT_EQ(hits.leafsVisited[k], expected[k].leafsVisited) << "lane " << k;
+            }
+        }
+    }
 }
 
 // Squares whose inverse transform has another bottom row than (0, 0, 0, 1)
