@@ -356,9 +356,7 @@ void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& 
             continue;
         std::vector<const CSettingResult*> group;
         for (std::size_t j = i; j < results.size(); ++j) {
-            CTreeSetting same = results[j].setting;
-            same.split = results[i].setting.split;
-            if (same == results[i].setting) {
+            if (!shown[j] && sameNumbersButRule(results[j].setting, results[i].setting)) {
                 group.push_back(&results[j]);
                 shown[j] = true;
             }
