@@ -12,7 +12,7 @@ COrder encodeBuild(const CTreeSetting& setting)
 
 CTreeSetting decodeBuild(const COrder& order)
 {
-    return {int(order[0]), int(order[1]),           int(order[2]),          (order[5] & 1) != 0,
+    return {int(order[0]),        int(order[1]),                int(order[2]),      (order[5] & 1) != 0,
             CSceneKind(order[3]), CSplitRule::CKind(order[4]), (order[5] & 2) != 0};
 }
 
