@@ -440,23 +440,24 @@ TEST(BatchOptionsTest, ScenesRulesAndAutomaticDepthMakeTheSweep)
     ASSERT_EQ(settings.settingCount(), 8u);
 
     // Scene outermost, the rule innermost; 2 and 1001 objects with the floor.
+    // No --leaf: sah takes its own, one object.
     const std::vector<CTreeSetting> all = sweepSettings(settings);
     const CTreeSetting expected[] = {
         {1, 5, 9, true, CSceneKind::scatter, CSplitRule::CKind::midpoint},
-        {1, 5, 9, true, CSceneKind::scatter, CSplitRule::CKind::sah},
+        {1, 1, 9, true, CSceneKind::scatter, CSplitRule::CKind::sah, true},
         {1000, 5, 21, true, CSceneKind::scatter, CSplitRule::CKind::midpoint},
-        {1000, 5, 21, true, CSceneKind::scatter, CSplitRule::CKind::sah},
+        {1000, 1, 21, true, CSceneKind::scatter, CSplitRule::CKind::sah, true},
         {1, 5, 9, true, CSceneKind::clusters, CSplitRule::CKind::midpoint},
-        {1, 5, 9, true, CSceneKind::clusters, CSplitRule::CKind::sah},
+        {1, 1, 9, true, CSceneKind::clusters, CSplitRule::CKind::sah, true},
         {1000, 5, 21, true, CSceneKind::clusters, CSplitRule::CKind::midpoint},
-        {1000, 5, 21, true, CSceneKind::clusters, CSplitRule::CKind::sah},
+        {1000, 1, 21, true, CSceneKind::clusters, CSplitRule::CKind::sah, true},
     };
     ASSERT_EQ(all.size(), 8u);
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(all[i] == expected[i]) << settingLabel(all[i], settings);
     }
-    EXPECT_EQ(settingLabel(all[3], settings), "scatter 1000 leaf 5 depth 21 (auto) sah");
+    EXPECT_EQ(settingLabel(all[3], settings), "scatter 1000 leaf 1 depth 21 (auto) sah");
     EXPECT_EQ(settingLabel(all[2], settings), "scatter 1000 leaf 5 depth 21 (auto) midpoint");
 
     // A later depth list takes auto back; the defaults are today's.

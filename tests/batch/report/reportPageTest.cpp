@@ -102,7 +102,8 @@ TEST(ReportPageTest, TablesHoldTheCsvsCellsEvenWhenAFailureHoldsCommasAndQuotes)
     const std::vector<CSettingResult> results{ran, failed};
 
     const auto tables = numberTables(reportHtml({}, settings, results, {}, "", "no plot"));
-    ASSERT_EQ(tables.size(), 6u) << "frame costs, tree, predicted against measured, two by kind of ray, run";
+    ASSERT_EQ(tables.size(), 7u)
+        << "frame costs, tree, predicted against measured, two by kind of ray, uniform lines, run";
     const std::vector<std::vector<std::string>> cells = csvCells(results, settings);
     const std::vector<std::vector<std::string>> joined = joinedColumns(tables, cells[0]);
     for (std::size_t c = 0; c < cells[0].size(); ++c) {
@@ -157,6 +158,8 @@ struct CRuleSweep {
     {
         settings.fenceSizes = {500};
         settings.leafSizes = {5, 8};
+        settings.leafGiven = true;  // as --leaf 5,8 --depth 20 give them to both rules
+        settings.depthGiven = true;
         settings.splits = splits;
         for (const CTreeSetting& setting : sweepSettings(settings)) {
             const bool sah = setting.split == CSplitRule::CKind::sah;

@@ -53,6 +53,7 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
     other.setting.scene = CSceneKind::clusters;
     other.setting.split = CSplitRule::CKind::sah;
     other.setting.automaticDepth = true;
+    other.uniform = {100000, 73277, 11.20654, 2.62134, 11.38034, 2.13134, 9.08234};
     CSettingResult failed = other;
     failed.failure = "out of memory, it says";
     CBatchSettings settings;
@@ -66,10 +67,13 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                              "shadow_tests_per_ray,reflected_tests_per_ray,camera_hits_per_ray,shadow_hits_per_ray,"
                              "reflected_hits_per_ray,camera_rays,camera_hit_tests,shadow_rays_in_box,shadow_leaf_visits,"
                              "shadow_intersection_tests,shadow_hit_tests,reflected_rays,reflected_rays_in_box,"
-                             "reflected_leaf_visits,reflected_intersection_tests,reflected_hit_tests\n";
+                             "reflected_leaf_visits,reflected_intersection_tests,reflected_hit_tests,"
+                             "uniform_whole_box_leaf_visits_per_line,uniform_whole_box_tests_per_line,"
+                             "uniform_first_hit_leaf_visits_per_line,uniform_first_hit_tests_per_line,uniform_lines,"
+                             "uniform_lines_hitting,uniform_whole_box_traversals_per_line\n";
     const std::string measured = ",1087,2,11,2144,0,4.5,5,2;0;10;232;300,97208,40000,9.250,2.6250,2.9400,11.4062,"
                                  "14.0000,921.750,50000,147000,700000,110361,543525,5.9259,5.0000,1.6000,0.1481,"
-                                 "0.7500,60000,80000,27000,33000,160000,4000,500,400,600,2000,300\n";
+                                 "0.7500,60000,80000,27000,33000,160000,4000,500,400,600,2000,300";
     // The columns of earlier versions lead, in their order; the spread, the
     // frame that counted per pixel and the tree's columns follow.
     EXPECT_EQ(csvText({row, other, failed}, settings),
@@ -80,12 +84,12 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                   tree +
                   "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,300,200,15,3,,"
                   "40.500,50.250,1.250,2.000,,fence,7,midpoint,1,5,0.25,0" +
-                  measured +
+                  measured + ",,,,,,,\n" +
                   "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,1920,1080,1,1,,"
                   "40.500,50.250,1.250,2.000,45.500,clusters,7,sah,1,5,0.25,1" +
-                  measured +
+                  measured + ",2.6213,11.3803,2.1313,9.0823,100000,73277,11.2065\n" +
                   "500,5,20,,,,,,,,,,1920,1080,1,1,\"out of memory, it says\",,,,,,clusters,7,sah,1,5,0.25,1"
-                  ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n");
+                  ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n");
     EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
 }
 
