@@ -47,6 +47,34 @@ TEST(BatchOptionsTest, NoArgumentsGiveRayTracersDefaultsOnAllHardwareThreads)
     EXPECT_FALSE(settings.reference);
 }
 
+// --uniform-rays takes one count from 0 (none) to 100000000, by default
+// 100000; a later one replaces an earlier.
+TEST(BatchOptionsTest, UniformRaysTakeOneCountFromNone)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        long long rays;
+    } cases[] = {
+        {{}, 100000},
+        {{"--uniform-rays", "0"}, 0},
+        {{"--uniform-rays=250"}, 250},
+        {{"--uniform-rays", "+7"}, 7},
+        {{"--uniform-rays", "100000000"}, 100000000},
+        {{"--uniform-rays", "5", "--uniform-rays", "9"}, 9},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        ASSERT_EQ(parse(c.arguments, settings), "");
+        EXPECT_EQ(settings.uniformRays, c.rays);
+    }
+    for (const char* bad : {"-1", "100000001", "1,2", "1:3", "", "1e5", "ten"}) {
+        CBatchSettings settings;
+        settings.uniformRays = 42;
+        EXPECT_NE(parse({"--uniform-rays", bad}, settings), "") << bad;
+        EXPECT_EQ(settings.uniformRays, 42) << bad;
+    }
+}
+
 TEST(BatchOptionsTest, ReferenceSelectsTheReferencePixelLoop)
 {
     CBatchSettings settings;
