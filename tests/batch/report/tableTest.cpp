@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <string>
 
 namespace {
@@ -91,6 +95,59 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                   "500,5,20,,,,,,,,,,1920,1080,1,1,\"out of memory, it says\",,,,,,clusters,7,sah,1,5,0.25,1"
                   ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n");
     EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> found;
+    for (std::string word; in >> word;)
+        found.push_back(word);
+    return found;
+}
+
+// The uniform lines' four columns close the table, before the ranks: the
+// means per line through the whole box and to the first hit, or a dash each
+// when the run followed none; a failed row shows none of them.
+TEST(BatchTableTest, UniformLinesCloseTheTableRow)
+{
+    std::ostringstream header;
+    printTableHeader(header, true);
+    const std::vector<std::string> names = words(header.str());
+    ASSERT_GE(names.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
+              (std::vector<std::string>{"uniVisits", "uniTests", "uniHitVisits", "uniHitTests", "ranks", "threads"}));
+
+    CSettingResult result;
+    result.setting = {500, 5, 20};
+    result.uniform = {100000, 73277, 11.2065, 2.62134, 11.3803, 2.13134, 9.08234};
+    result.ranks = 2;
+    result.threads = 4;
+    CSettingResult none = result;
+    none.uniform = CUniformLineMeans();
+    CSettingResult failed = result;
+    failed.failure = "out of memory for the uniform lines' tree (--uniform-rays 0 follows none)";
+    std::ostringstream rows;
+    for (const CSettingResult& r : {result, none, failed})
+        printTableRow(rows, r);
+    std::istringstream lines(rows.str());
+    std::string line;
+    std::getline(lines, line);
+    const std::vector<std::string> row = words(line);
+    ASSERT_EQ(row.size(), names.size());
+    EXPECT_EQ(std::vector<std::string>(row.end() - 6, row.end()),
+              (std::vector<std::string>{"2.62", "11.38", "2.13", "9.08", "2", "4"}));
+    std::getline(lines, line);
+    const std::vector<std::string> dashes = words(line);
+    ASSERT_EQ(dashes.size(), names.size());
+    EXPECT_EQ(std::vector<std::string>(dashes.end() - 6, dashes.end() - 2),
+              (std::vector<std::string>{"-", "-", "-", "-"}));
+    std::getline(lines, line);
+    EXPECT_EQ(line, "    500     5    20  failed: out of memory for the uniform lines' tree (--uniform-rays 0 follows none)");
 }
 
 }  // namespace
