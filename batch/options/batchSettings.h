@@ -66,6 +66,11 @@ struct CBatchSettings {
     {
         return imagePath == standardOutputName || csvPath == standardOutputName || plotPath == standardOutputName;
     }
+    // Some output shows the uniform lines' counts: the table, the CSV or the report.
+    bool showsUniformLines() const
+    {
+        return uniformRays > 0 && (isSweep() || !csvPath.empty() || !reportDirectory.empty());
+    }
     // Some output needs each pixel's leaf visits and tests.
     bool needsPixelCounts() const
     {

@@ -12,7 +12,7 @@
 bool measureUniformLines(CObject* fence, CLight* lights, const CTreeSetting& setting, const CBatchSettings& settings,
                          const CSettingRenderer& tree, CSettingResult& result)
 {
-    if (settings.uniformRays <= 0)
+    if (!settings.showsUniformLines())
         return true;
     try {
         std::unique_ptr<CRayTracer> built;

@@ -48,7 +48,7 @@ namespace {
 // report and counts by kind of ray are those of a run without them. Their
 // means are the same for the packet tracer (whose lines go through one more
 // build of the pointer tree) and the reference loop, on any threads; none
-// are followed with --uniform-rays 0.
+// are followed with --uniform-rays 0, nor where no output would show them.
 TEST(BatchSweepTest, UniformLinesAreCountedApartAndAlikeOnEveryPath)
 {
     CObject* fence = buildFence(60);
@@ -63,6 +63,7 @@ TEST(BatchSweepTest, UniformLinesAreCountedApartAndAlikeOnEveryPath)
             run.height = 24;
             run.frames = 1;
             run.uniformRays = rays;
+            run.csvPath = "table.csv";  // an output that shows them; nothing here writes it
             run.reference = reference;
             run.threads = threads;
             std::ostringstream reports;
@@ -81,6 +82,11 @@ TEST(BatchSweepTest, UniformLinesAreCountedApartAndAlikeOnEveryPath)
         EXPECT_EQ(packet.uniform.lines, 5000);
         EXPECT_GT(packet.uniform.firstHitTests, 0.0);
         EXPECT_GT(packet.uniform.wholeBoxLeafVisits, 1.0);
+        CBatchSettings unshown;
+        unshown.uniformRays = 5000;
+        EXPECT_EQ(traceSetting(fence, lights, setting, unshown, CTreeMessages::discarded, nullptr, nullptr).uniform.lines,
+                  0)
+            << "one setting's run without a table, CSV or report follows none";
         for (const bool reference : {false, true})
             for (const int threads : {1, 3}) {
                 const CSettingResult other = trace(5000, reference, threads, nullptr);
