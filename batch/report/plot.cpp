@@ -239,12 +239,12 @@ void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results
     }
 }
 
-// gnuplot's terminal for the format, 1800 pixels wide and 500 a row of
-// panels (or their size at 100 per inch).
+// gnuplot's terminal for the format, 1800x1000 pixels for two rows of panels
+// and 1800x1100 for three (or their size at 100 per inch).
 void writeTerminal(std::ostream& script, CPlotFormat format, int rows)
 {
-    const std::string height = std::to_string(500 * rows);
-    const std::string inches = std::to_string(5 * rows);
+    const std::string height = rows > 2 ? "1100" : "1000";
+    const std::string inches = rows > 2 ? "11" : "10";
     switch (format) {
     case CPlotFormat::png:
         script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"

@@ -671,9 +671,10 @@ std::vector<CHostileCase> hostileCases()
         {"SweptSceneCostPictureAndTheImage",
          {"--scene", "fence,clusters", "--cost-image", "p", "-o", "p-clusters-f10-l5-d20-tests.png"},
          "RayTracerBatch: --cost-image: cannot write 'p-clusters-f10-l5-d20-tests.png': -o writes the same file\n"},
+        // sah's own leaf and depth name its files: 11 objects, leaf 1, depth round(8 + 1.3 log2 11).
         {"SweptRuleTreeCellsAndTheTable",
-         {"--split", "midpoint,sah", "--tree-image", "t.png", "--csv", "t-f10-l5-d20-sah-cells.csv"},
-         "RayTracerBatch: --tree-image: cannot write 't-f10-l5-d20-sah-cells.csv': --csv writes the same file\n"},
+         {"--split", "midpoint,sah", "--tree-image", "t.png", "--csv", "t-f10-l1-d12-sah-cells.csv"},
+         "RayTracerBatch: --tree-image: cannot write 't-f10-l1-d12-sah-cells.csv': --csv writes the same file\n"},
         {"ReportsDifferenceAndTheTable",
          {"--leaf", "1,2", "--diff-image", "d", "--report", "r", "--csv", "r/difference-tests.csv"},
          "RayTracerBatch: --report: cannot write 'r/difference-tests.csv': --csv writes the same file\n"},
@@ -681,7 +682,7 @@ std::vector<CHostileCase> hostileCases()
         {"SweptLeafGivenTwice", {"--leaf", "2,2", "--cost-image", "p"},
          "RayTracerBatch: --cost-image: cannot write 'p-f10-l2-d20-leafs.png': --cost-image writes the same file\n"},
         {"SweptRuleGivenTwice", {"--split", "sah,sah", "--tree-image", "t.png"},
-         "RayTracerBatch: --tree-image: cannot write 't-f10-l5-d20-sah.png': --tree-image writes the same file\n"},
+         "RayTracerBatch: --tree-image: cannot write 't-f10-l1-d12-sah.png': --tree-image writes the same file\n"},
         {"SweptNameTooLong", {"--leaf", "1,2", "--cost-image", std::string(240, 'n')},
          "File name too long\n"},
         // 255 characters for the first setting's names, 261 for the second's.
