@@ -24,11 +24,16 @@ struct CBatchSettings {
     std::vector<int> leafSizes{5};
     std::vector<int> depths{20};
     bool automaticDepth = false;  // --depth auto: each setting's depth from its object count
+    // Whether the command line gave --leaf and --depth; where it did not, a
+    // sah setting takes leaf 1 and the automatic depth (see sweepSettings).
+    bool leafGiven = false;
+    bool depthGiven = false;
     std::vector<CSceneKind> scenes{CSceneKind::fence};
     std::uint32_t seed = 1;
     std::vector<CSplitRule::CKind> splits{CSplitRule::CKind::midpoint};
     CSahCosts sahCosts;
     int frames = 3;  // builds and frames per setting, for a median and its spread
+    long long uniformRays = 100000;  // lines through the root box per setting; 0 for none
     int threads = 1;  // the parser starts from the machine's hardware threads
     std::string imagePath;
     CImageFormat imageFormat = CImageFormat::png;  // from the name's extension, or PNG for --png
@@ -61,6 +66,11 @@ struct CBatchSettings {
     {
         return imagePath == standardOutputName || csvPath == standardOutputName || plotPath == standardOutputName;
     }
+    // Some output shows the uniform lines' counts: the table, the CSV or the report.
+    bool showsUniformLines() const
+    {
+        return uniformRays > 0 && (isSweep() || !csvPath.empty() || !reportDirectory.empty());
+    }
     // Some output needs each pixel's leaf visits and tests.
     bool needsPixelCounts() const
     {
@@ -72,6 +82,7 @@ struct CBatchSettings {
 constexpr int maxBatchImageSide = 16384;
 constexpr int maxBatchThreads = 1024;
 constexpr int maxBatchFrames = 100000;
+constexpr int maxUniformRays = 100000000;
 constexpr int maxPlotTimeLimit = 86400;
 constexpr std::size_t maxListValues = 10000;
 constexpr std::size_t maxSweepSettings = 1000000;

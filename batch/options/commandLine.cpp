@@ -177,6 +177,19 @@ std::string parseCount(const std::string& option, const std::string& text, int m
     return {};
 }
 
+// A count that may be 0, for none.
+std::string parseCountOrNone(const std::string& option, const std::string& text, int maximum, long long& count)
+{
+    int value = 0;
+    const CIntegerText read = parseInteger(text, value);
+    if (read == CIntegerText::invalid)
+        return optionError(option, "expected an integer from 0 to " + std::to_string(maximum) + ", got " + quoted(text));
+    if (read == CIntegerText::outOfRange || value < 0 || value > maximum)
+        return optionError(option, escaped(text) + " is out of range (0 to " + std::to_string(maximum) + ")");
+    count = value;
+    return {};
+}
+
 std::string parseList(const std::string& option, const std::string& text, std::vector<int>& values,
                       CValueProblem valueProblem = nullptr)
 {
@@ -282,12 +295,14 @@ std::string parseDepths(const std::string& option, const std::string& text, CBat
     // "auto" stands alone: one depth per setting, from its object count.
     if (text == "auto") {
         settings.automaticDepth = true;
+        settings.depthGiven = true;
         settings.depths = {0};
         return {};
     }
     const std::string error = parseList(option, text, settings.depths);
     if (error.empty())
         settings.automaticDepth = false;
+    settings.depthGiven = true;
     return error;
 }
 
@@ -442,10 +457,16 @@ const CBatchOption options[] = {
     {"--seed", nullptr, "N",
      "the random scenes' seed, 0 to " + std::to_string(maxSceneSeed) + byDefault(std::to_string(defaults.seed)),
      [](CText o, CText v, CBatchSettings& s) { return parseSeed(o, v, s.seed); }},
-    {sweptOptions[1].option, nullptr, "LIST", sweptOptions[1].name + byDefault(defaults.leafSizes[0]),
-     [](CText o, CText v, CBatchSettings& s) { return parseList(o, v, s.*sweptOptions[1].values); }},
+    {sweptOptions[1].option, nullptr, "LIST",
+     sweptOptions[1].name + byDefault(std::to_string(defaults.leafSizes[0]) + "; " +
+                                      std::to_string(sahDefaultLeafSize) + " for sah"),
+     [](CText o, CText v, CBatchSettings& s) {
+         s.leafGiven = true;
+         return parseList(o, v, s.*sweptOptions[1].values);
+     }},
     {sweptOptions[2].option, nullptr, "LIST",
-     sweptOptions[2].name + std::string(", or auto: ") + automaticDepthRule + byDefault(defaults.depths[0]),
+     sweptOptions[2].name + std::string(", or auto: ") + automaticDepthRule +
+         byDefault(std::to_string(defaults.depths[0]) + "; auto for sah"),
      [](CText o, CText v, CBatchSettings& s) { return parseDepths(o, v, s); }},
     {"--split", nullptr, "LIST",
      "midpoint (of the longest axis) or sah (surface area heuristic)" + byDefault(splitRuleName(defaults.splits[0])),
@@ -453,6 +474,9 @@ const CBatchOption options[] = {
     {"--sah-cost", nullptr, "COSTS",
      "T,I,E: sah's traversal step, object test, empty-side bonus" + byDefault(costsText(defaults.sahCosts)),
      [](CText o, CText v, CBatchSettings& s) { return parseSahCosts(o, v, s.sahCosts); }},
+    {"--uniform-rays", nullptr, "N",
+     "uniform random lines through the root box per setting, 0 for none" + byDefault(int(defaults.uniformRays)),
+     [](CText o, CText v, CBatchSettings& s) { return parseCountOrNone(o, v, maxUniformRays, s.uniformRays); }},
     {"--frames", nullptr, "K",
      "trees built and frames traced per setting: median, min and max" + byDefault(defaults.frames),
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
@@ -601,7 +625,11 @@ std::string batchUsage()
             "\n"
             "The table's cam, shd and rfl columns are per camera, shadow or reflected ray that\n"
             "met the scene box. A test found a hit (camHits...) when the object's intersection\n"
-            "test returned one, whether or not it became the nearest or lay past the leaf.\n";
+            "test returned one, whether or not it became the nearest or lay past the leaf.\n"
+            "The uni columns are per uniform line through the root box (--uniform-rays), a point\n"
+            "on its surface by area and a cosine-weighted direction inward, the same lines for\n"
+            "every setting of a scene: uniVisits and uniTests followed through the whole box (as\n"
+            "predVisits and predTests predict), uniHitVisits and uniHitTests stopped at the first hit.\n";
     return text;
 }
 

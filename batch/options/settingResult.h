@@ -5,6 +5,7 @@
 #include "batch/options/treeSetting.h"
 #include "bsp/treeStatistics.h"
 #include "display/frameStatistics.h"
+#include "tracer/uniformLineMeans.h"
 
 // What one setting's tree and frames came to.
 struct CSettingResult {
@@ -28,6 +29,7 @@ struct CSettingResult {
     std::string failure;   // why the setting has no results (a tree too large, out of memory), or ""
     CTreeStatistics tree;  // of the last build
     std::size_t packetBytes = 0;  // the packet tracer's flat copy of the tree; 0 when there is none
+    CUniformLineMeans uniform;    // the lines through the tree's root box; none followed with --uniform-rays 0
 
     bool failed() const { return !failure.empty(); }
 

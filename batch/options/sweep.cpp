@@ -11,9 +11,15 @@ std::vector<CTreeSetting> sweepSettings(const CBatchSettings& settings)
             for (const int leafSize : settings.leafSizes)
                 for (const int depth : settings.depths)
                     for (const CSplitRule::CKind split : settings.splits) {
+                        // sah's own defaults, where the command line gave no numbers: the
+                        // textbook build's leaf of one object and automatic depth.
+                        const bool sah = split == CSplitRule::CKind::sah;
+                        const bool leafByRule = sah && !settings.leafGiven;
+                        const bool automatic = settings.automaticDepth || (sah && !settings.depthGiven);
                         // The scene's objects and the floor.
-                        const int chosen = settings.automaticDepth ? automaticTreeDepth(fenceSize + 1LL) : depth;
-                        all.push_back({fenceSize, leafSize, chosen, settings.automaticDepth, scene, split});
+                        const int chosen = automatic ? automaticTreeDepth(fenceSize + 1LL) : depth;
+                        all.push_back({fenceSize, leafByRule ? sahDefaultLeafSize : leafSize, chosen, automatic,
+                                       scene, split, leafByRule});
                     }
     return all;
 }
@@ -33,6 +39,14 @@ CSceneChoice sceneChoice(const CTreeSetting& setting, const CBatchSettings& sett
     choice.count = setting.fenceSize;
     choice.seed = settings.seed;
     return choice;
+}
+
+bool sameNumbersButRule(const CTreeSetting& a, const CTreeSetting& b)
+{
+    // A depth chosen from the object count is the same for any rule of one scene and count.
+    return a.scene == b.scene && a.fenceSize == b.fenceSize &&
+           (a.leafSize == b.leafSize || a.leafByRule || b.leafByRule) &&
+           (a.depth == b.depth || a.automaticDepth || b.automaticDepth);
 }
 
 const char* splitRuleName(CSplitRule::CKind kind) { return kind == CSplitRule::CKind::sah ? "sah" : "midpoint"; }

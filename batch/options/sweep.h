@@ -8,8 +8,17 @@
 
 // Every setting of a sweep in the order it runs: scene outermost, then its
 // count, leaf, depth, and the split rule innermost, so that the rules of one
-// setting follow each other. --depth auto chooses each depth here.
+// setting follow each other. --depth auto chooses each depth here, and so
+// do sah's defaults where the command line gives no --leaf or --depth.
 std::vector<CTreeSetting> sweepSettings(const CBatchSettings& settings);
+
+// The leaf size of a sah setting when the command line gives none.
+constexpr int sahDefaultLeafSize = 1;
+
+// Whether two settings are one point of the sweep under two rules: the same
+// scene and count, and the same leaf size and depth but where a rule's
+// default chose them.
+bool sameNumbersButRule(const CTreeSetting& a, const CTreeSetting& b);
 
 // The split rule, and the scene, a setting is built with.
 CSplitRule splitRule(const CTreeSetting& setting, const CBatchSettings& settings);

@@ -15,6 +15,7 @@
 #include "batch/ranks/bandPlan.h"
 #include "batch/run/pictureOutputs.h"
 #include "batch/run/settingRenderer.h"
+#include "batch/run/settingUniformLines.h"
 #include "batch/ranks/localBandWorker.h"
 #include "app/progressLine.h"
 #include "batch/ranks/rankProtocol.h"
@@ -189,6 +190,9 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
         tree.clear();
         result.failure = elsewhere;
     }
+    // The lines are followed here alone, where the tree stands, as one process follows them.
+    if (!result.failed() && !measureUniformLines(fence, scene.lights(), setting, settings, *tree.renderer, result))
+        tree.clear();
     if (result.failed())
         return result;
 

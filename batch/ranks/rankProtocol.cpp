@@ -7,13 +7,13 @@ namespace rankProtocol {
 COrder encodeBuild(const CTreeSetting& setting)
 {
     return {setting.fenceSize, setting.leafSize, setting.depth, static_cast<long long>(setting.scene),
-            static_cast<long long>(setting.split), setting.automaticDepth ? 1 : 0};
+            static_cast<long long>(setting.split), (setting.automaticDepth ? 1 : 0) | (setting.leafByRule ? 2 : 0)};
 }
 
 CTreeSetting decodeBuild(const COrder& order)
 {
-    return {int(order[0]), int(order[1]), int(order[2]), order[5] != 0, CSceneKind(order[3]),
-            CSplitRule::CKind(order[4])};
+    return {int(order[0]),        int(order[1]),                int(order[2]),      (order[5] & 1) != 0,
+            CSceneKind(order[3]), CSplitRule::CKind(order[4]), (order[5] & 2) != 0};
 }
 
 COrder encodeBand(const CBandOrder& order)

@@ -17,7 +17,7 @@ namespace rankProtocol {
 constexpr int coordinator = 0;
 
 enum class CTag : int {
-    build = 1,       // 0 -> rank: build this setting's tree (count, leaf, depth, scene, split rule, depth chosen)
+    build = 1,       // 0 -> rank: build this setting's tree (count, leaf, depth, scene, split rule, how chosen)
     built = 2,       // rank -> 0: the tree is ready
     band = 3,        // 0 -> rank: trace these rows
     bandDone = 4,    // rank -> 0: a traced band's rows, threads and counters, by kind of ray too

@@ -43,9 +43,26 @@ std::string fixedValues(const CBatchSettings& settings)
         text << ", scene " << sceneKindName(settings.scenes[0]);
     if (settings.splits.size() == 1 && settings.splits[0] != CSplitRule::CKind::midpoint)
         text << ", split " << splitRuleName(settings.splits[0]);
-    for (const CSweptOption& option : sweptOptions)
-        if (optionValues(settings, option).size() == 1)
-            text << ", " << option.name << " " << optionValues(settings, option)[0];
+    const bool sah = std::count(settings.splits.begin(), settings.splits.end(), CSplitRule::CKind::sah) > 0;
+    const bool allSah = std::count(settings.splits.begin(), settings.splits.end(), CSplitRule::CKind::sah) ==
+                        std::ptrdiff_t(settings.splits.size());
+    for (const CSweptOption& option : sweptOptions) {
+        if (optionValues(settings, option).size() != 1)
+            continue;
+        // Where sah's defaults stand in for the command line's numbers.
+        const bool leaf = option.value == &CTreeSetting::leafSize;
+        const bool depth = option.value == &CTreeSetting::depth;
+        const std::string sahValue = leaf && !settings.leafGiven ? std::to_string(sahDefaultLeafSize)
+                                     : depth && !settings.depthGiven ? std::string("auto")
+                                                                     : std::string();
+        const std::string value = depth && settings.automaticDepth ? std::string("auto")
+                                                                   : std::to_string(optionValues(settings, option)[0]);
+        text << ", " << option.name << " ";
+        if (sah && !sahValue.empty())
+            text << (allSah ? sahValue : value + " (sah " + sahValue + ")");
+        else
+            text << value;
+    }
     return text.str();
 }
 
@@ -159,18 +176,25 @@ CSeries seriesAlong(const std::vector<CSettingResult>& results, const CBatchSett
 
 // Each series as a data block: x, leaf visits and tests per ray, then the
 // frame and the build time, each as median, fewest and most, then the leaf
-// visits and tests per camera ray in the scene box, each measured and predicted.
+// visits and tests per camera ray in the scene box, each measured and
+// predicted, then per uniform line the leaf visits through the whole box and
+// to the first hit, and the same of the tests, when the run followed any.
 template <typename XOf>
-void writeData(std::ostream& script, const CSeries& series, XOf xOf)
+void writeData(std::ostream& script, const CSeries& series, XOf xOf, bool uniform)
 {
     for (std::size_t s = 0; s < series.points.size(); ++s) {
         script << "$series" << s << " << EOD\n";
-        for (const CSettingResult* r : series.points[s])
+        for (const CSettingResult* r : series.points[s]) {
             script << xOf(r->setting) << ' ' << perRay(r->statistics.leafsVisited, r->statistics)
                    << ' ' << perRay(r->statistics.intersectionTests, r->statistics) << ' ' << r->frameMs << ' '
                    << r->frameMinMs << ' ' << r->frameMaxMs << ' ' << r->buildMs << ' ' << r->buildMinMs << ' '
                    << r->buildMaxMs << ' ' << r->cameraLeafVisitsPerRay() << ' ' << r->tree.predictedLeafVisits << ' '
-                   << r->cameraTestsPerRay() << ' ' << r->tree.predictedTests << '\n';
+                   << r->cameraTestsPerRay() << ' ' << r->tree.predictedTests;
+            if (uniform)
+                script << ' ' << r->uniform.wholeBoxLeafVisits << ' ' << r->uniform.firstHitLeafVisits << ' '
+                       << r->uniform.wholeBoxTests << ' ' << r->uniform.firstHitTests;
+            script << '\n';
+        }
         script << "EOD\n";
     }
 }
@@ -215,22 +239,29 @@ void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results
     }
 }
 
-// gnuplot's terminal for the format, 1800x1000 pixels or their size at 100 per inch.
-void writeTerminal(std::ostream& script, CPlotFormat format)
+// gnuplot's terminal for the format, 1800x1000 pixels for two rows of panels
+// and 1800x1100 for three (or their size at 100 per inch).
+void writeTerminal(std::ostream& script, CPlotFormat format, int rows)
 {
+    const std::string height = rows > 2 ? "1100" : "1000";
+    const std::string inches = rows > 2 ? "11" : "10";
     switch (format) {
     case CPlotFormat::png:
         script << "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-                  "    set terminal pngcairo size 1800,1000 font 'sans,10'\n"
+                  "    set terminal pngcairo size 1800,"
+               << height
+               << " font 'sans,10'\n"
                   "} else {\n"
-                  "    set terminal png size 1800,1000\n"
+                  "    set terminal png size 1800,"
+               << height
+               << "\n"
                   "}\n";
         break;
     case CPlotFormat::svg:
-        script << "set terminal svg size 1800,1000 font 'sans,10'\n";
+        script << "set terminal svg size 1800," << height << " font 'sans,10'\n";
         break;
     case CPlotFormat::pdf:
-        script << "set terminal pdfcairo size 18in,10in font 'sans,10'\n";
+        script << "set terminal pdfcairo size 18in," << inches << "in font 'sans,10'\n";
         break;
     }
 }
@@ -260,28 +291,42 @@ struct CSeriesStyle {
 const CSeriesStyle alongOption{"linespoints", "yerrorlines"};
 const CSeriesStyle overCategories{"points", "yerrorbars"};
 
-// The six panels, each with every series; a time is drawn at its median
-// with a bar from the fastest to the slowest, a measured camera-ray cost
-// beside its prediction (dashed, in the series' colour).
-void writePanels(std::ostream& script, const CSeries& series, int frames, const CSeriesStyle& style)
+// The panels, each with every series; a time is drawn at its median with a
+// bar from the fastest to the slowest, a measured cost beside its prediction
+// (dashed, in the series' colour) and a uniform line's cost through the whole
+// box beside its cost to the first hit (dotted). The uniform lines' two
+// panels come when the run followed any.
+void writePanels(std::ostream& script, const CSeries& series, int frames, const CSeriesStyle& style, bool uniform)
 {
     const std::string spread = " (median; bars: fastest to slowest of " + std::to_string(frames) + ")";
     const struct {
         int column;
         std::string title;
         const char* unit;
-        bool spread;  // the next two columns hold the fewest and most
-        bool predicted;  // the next column holds the prediction
+        bool spread;         // the next two columns hold the fewest and most
+        int predicted;       // the column of the prediction, or 0
+        int firstHit;        // the column of the cost to the first hit, or 0
+        bool uniformLines;   // drawn only when the run followed them
     } panels[] = {
-        {2, "leaf visits per ray (camera and shadow rays)", "leaf visits / ray", false, false},
-        {3, "intersection tests per ray (camera and shadow rays)", "tests / ray", false, false},
-        {4, "frame time" + spread, "ms", true, false},
-        {7, "tree build time" + spread, "ms", true, false},
-        {10, "leaf visits per camera ray in the scene box: measured, and predicted (dashed)", "leaf visits / ray", false,
-         true},
-        {12, "tests per camera ray in the scene box: measured, and predicted (dashed)", "tests / ray", false, true},
+        {2, "leaf visits per ray (camera and shadow rays)", "leaf visits / ray", false, 0, 0, false},
+        {3, "intersection tests per ray (camera and shadow rays)", "tests / ray", false, 0, 0, false},
+        {4, "frame time" + spread, "ms", true, 0, 0, false},
+        {7, "tree build time" + spread, "ms", true, 0, 0, false},
+        {10, "leaf visits per camera ray in the scene box: measured, and predicted (dashed)", "leaf visits / ray",
+         false, 11, 0, false},
+        {12, "tests per camera ray in the scene box: measured, and predicted (dashed)", "tests / ray", false, 13, 0,
+         false},
+        {14, "leaf visits per uniform line: whole box, predicted (dashed), to the first hit (dotted)",
+         "leaf visits / line", false, 11, 15, true},
+        {16, "tests per uniform line: whole box, predicted (dashed), to the first hit (dotted)", "tests / line", false,
+         13, 17, true},
+    };
+    auto named = [&](std::size_t s, const char* what) {
+        return series.names[s].empty() ? std::string(what) : series.names[s] + ", " + what;
     };
     for (const auto& panel : panels) {
+        if (panel.uniformLines && !uniform)
+            continue;
         script << "set title '" << panel.title << "'\n"
                << "set ylabel '" << panel.unit << "'\n"
                << "plot ";
@@ -291,11 +336,14 @@ void writePanels(std::ostream& script, const CSeries& series, int frames, const 
                 script << ':' << panel.column + 1 << ':' << panel.column + 2 << " with " << style.spread;
             else
                 script << " with " << style.points;
-            script << " lw 2 pt 7 lc " << s + 1 << " title '" << series.names[s] << "'";
-            if (panel.predicted)
-                script << ", \\\n     $series" << s << " using 1:" << panel.column + 1 << " with " << style.points << " lw 2 dt 2 pt 6 lc "
-                       << s + 1 << " title '"
-                       << (series.names[s].empty() ? std::string("predicted") : series.names[s] + ", predicted") << "'";
+            script << " lw 2 pt 7 lc " << s + 1 << " title '"
+                   << (panel.uniformLines ? named(s, "whole box") : series.names[s]) << "'";
+            if (panel.predicted > 0)
+                script << ", \\\n     $series" << s << " using 1:" << panel.predicted << " with " << style.points
+                       << " lw 2 dt 2 pt 6 lc " << s + 1 << " title '" << named(s, "predicted") << "'";
+            if (panel.firstHit > 0)
+                script << ", \\\n     $series" << s << " using 1:" << panel.firstHit << " with " << style.points
+                       << " lw 2 dt 3 pt 4 lc " << s + 1 << " title '" << named(s, "first hit") << "'";
         }
         script << "\n";
     }
@@ -310,12 +358,16 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
     const std::vector<std::string> categories = categoriesOf(settings, along);
     const CSeries series = seriesAlong(results, settings, along, !categories.empty());
 
+    // The uniform lines' two panels take a third row.
+    const bool uniform = settings.uniformRays > 0;
+    const int rows = uniform ? 3 : 2;
     std::ostringstream script;
     script.precision(9);
-    writeTerminal(script, plotFormat(settings));
+    writeTerminal(script, plotFormat(settings), rows);
     script << "set output '" << outputPath << "'\n";
-    writeData(script, series, [&](const CTreeSetting& setting) { return xOf(setting, settings, along, categories); });
-    script << "set multiplot layout 2,3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
+    writeData(
+        script, series, [&](const CTreeSetting& setting) { return xOf(setting, settings, along, categories); }, uniform);
+    script << "set multiplot layout " << rows << ",3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
     if (categories.empty())
         writeXAxis(script, results, along);
     else
@@ -324,7 +376,7 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
         script << "unset key\n";
     else
         script << "set bmargin 7\n";
-    writePanels(script, series, settings.frames, categories.empty() ? alongOption : overCategories);
+    writePanels(script, series, settings.frames, categories.empty() ? alongOption : overCategories, uniform);
     script << "unset multiplot\n"
               "unset output\n";
     return script.str();

@@ -100,6 +100,10 @@ const struct {
     {"Counts by kind of ray",
      {"shadow_rays_in_box", "shadow_leaf_visits", "shadow_intersection_tests", "shadow_hit_tests", "reflected_rays",
       "reflected_rays_in_box", "reflected_leaf_visits", "reflected_intersection_tests", "reflected_hit_tests"}},
+    {"Uniform lines through the scene box, per line",
+     {"predicted_leaf_visits", "uniform_whole_box_leaf_visits_per_line", "uniform_first_hit_leaf_visits_per_line",
+      "predicted_tests", "uniform_whole_box_tests_per_line", "uniform_first_hit_tests_per_line",
+      "predicted_traversals", "uniform_whole_box_traversals_per_line", "uniform_lines", "uniform_lines_hitting"}},
     {"Run", {"width", "height", "threads", "frames", "seed", "sah_traversal", "sah_intersection", "sah_empty_bonus",
              "automatic_depth"}},
 };
@@ -198,16 +202,21 @@ void writeTrees(std::ostream& page, const std::vector<CSettingResult>& results, 
     page << "<h2>Trees</h2>\n<p class=\"note\">Predicted: the expected leaf visits and tests of a ray through the "
             "scene box, from each cell's share of the box's surface area, for rays spread evenly over all lines "
             "that meet it and followed through the whole box. Measured: the frame's camera rays that met the "
-            "box, which stop at their first hit.</p>\n";
+            "box, which stop at their first hit; and uniform lines through the box (a point on its surface "
+            "by area, a direction inward weighted by the cosine), the same lines for every setting of a scene, "
+            "each followed through the whole box as the prediction assumes and traced again to its first hit "
+            "as the tracer traces any ray.</p>\n";
     page << "<div class=\"pictures\"><table class=\"trees\">\n<tr><th>setting</th><th>nodes</th>"
             "<th>leaves</th><th>empty</th><th>deepest leaf</th><th>references</th>"
             "<th>objects per leaf<br>min / median / max</th><th>leaves by size</th><th>memory<br>tree / packet copy</th>"
             "<th>build</th><th>leaf visits per camera ray<br>predicted / measured</th>"
-            "<th>tests per camera ray<br>predicted / measured</th></tr>\n";
+            "<th>tests per camera ray<br>predicted / measured</th>"
+            "<th>leaf visits per uniform line<br>whole box / first hit</th>"
+            "<th>tests per uniform line<br>whole box / first hit</th></tr>\n";
     for (const CSettingResult& r : results) {
         page << "<tr><th class=\"setting\">" << settingCell(r.setting, settings) << "</th>";
         if (r.failed()) {
-            page << "<td colspan=\"11\">failed: " << htmlEscape(r.failure) << "</td></tr>\n";
+            page << "<td colspan=\"13\">failed: " << htmlEscape(r.failure) << "</td></tr>\n";
             continue;
         }
         const CTreeStatistics& t = r.tree;
@@ -219,7 +228,15 @@ void writeTrees(std::ostream& page, const std::vector<CSettingResult>& results, 
              << (r.packetBytes > 0 ? kilobytes(r.packetBytes) : std::string("none")) << "</td><td>"
              << fixedDecimals(r.buildMs, 2) << " ms</td><td>" << fixedDecimals(t.predictedLeafVisits, 2) << " / "
              << fixedDecimals(r.cameraLeafVisitsPerRay(), 2) << "</td><td>" << fixedDecimals(t.predictedTests, 2) << " / "
-             << fixedDecimals(r.cameraTestsPerRay(), 2) << "</td></tr>\n";
+             << fixedDecimals(r.cameraTestsPerRay(), 2) << "</td>";
+        const CUniformLineMeans& u = r.uniform;
+        if (u.lines == 0)
+            page << "<td>none</td><td>none</td>";
+        else
+            page << "<td>" << fixedDecimals(u.wholeBoxLeafVisits, 2) << " / " << fixedDecimals(u.firstHitLeafVisits, 2)
+                 << "</td><td>" << fixedDecimals(u.wholeBoxTests, 2) << " / " << fixedDecimals(u.firstHitTests, 2)
+                 << "</td>";
+        page << "</tr>\n";
     }
     page << "</table></div>\n";
 }
@@ -283,6 +300,7 @@ struct CRuleFigure {
     const char* name;
     std::string (*text)(const CSettingResult&);
     double (*value)(const CSettingResult&);
+    bool uniformLines = false;  // shown only when the run followed them
 };
 
 const CRuleFigure ruleFigures[] = {
@@ -317,7 +335,78 @@ const CRuleFigure ruleFigures[] = {
          return fixedDecimals(r.cameraTestsPerRay(), 2) + " (" + fixedDecimals(r.tree.predictedTests, 2) + ")";
      },
      [](const CSettingResult& r) { return r.cameraTestsPerRay(); }},
+    {"leaf visits per uniform line, whole box (predicted)",
+     [](const CSettingResult& r) {
+         return fixedDecimals(r.uniform.wholeBoxLeafVisits, 2) + " (" + fixedDecimals(r.tree.predictedLeafVisits, 2) +
+                ")";
+     },
+     [](const CSettingResult& r) { return r.uniform.wholeBoxLeafVisits; }, true},
+    {"tests per uniform line, whole box (predicted)",
+     [](const CSettingResult& r) {
+         return fixedDecimals(r.uniform.wholeBoxTests, 2) + " (" + fixedDecimals(r.tree.predictedTests, 2) + ")";
+     },
+     [](const CSettingResult& r) { return r.uniform.wholeBoxTests; }, true},
+    {"leaf visits per uniform line, to the first hit",
+     [](const CSettingResult& r) { return fixedDecimals(r.uniform.firstHitLeafVisits, 2); },
+     [](const CSettingResult& r) { return r.uniform.firstHitLeafVisits; }, true},
+    {"tests per uniform line, to the first hit",
+     [](const CSettingResult& r) { return fixedDecimals(r.uniform.firstHitTests, 2); },
+     [](const CSettingResult& r) { return r.uniform.firstHitTests; }, true},
 };
+
+// One cost of the rules in words: which makes the least of it, with its
+// figure and the others' ("sah makes the fewest tests per camera ray (7.91;
+// midpoint 9.08)"), or which make as little. Failed rules are left out.
+std::string leastInWords(const std::vector<const CSettingResult*>& group, const std::string& what,
+                         double (*value)(const CSettingResult&))
+{
+    std::vector<const CSettingResult*> ran;
+    for (const CSettingResult* r : group)
+        if (!r->failed())
+            ran.push_back(r);
+    if (ran.empty())
+        return {};
+    double least = value(*ran[0]);
+    for (const CSettingResult* r : ran)
+        least = std::min(least, value(*r));
+    std::string winners, others;
+    for (const CSettingResult* r : ran) {
+        const std::string name = splitRuleName(r->setting.split);
+        if (value(*r) == least)
+            winners += (winners.empty() ? "" : " and ") + name;
+        else
+            others += "; " + name + " " + fixedDecimals(value(*r), 2);
+    }
+    if (ran.size() == 1)
+        return winners + " alone ran: " + fixedDecimals(least, 2) + " " + what;
+    if (others.empty())
+        return winners + " make as many " + what + " (" + fixedDecimals(least, 2) + ")";
+    return "<b>" + winners + "</b> makes the fewest " + what + " (" + fixedDecimals(least, 2) + others + ")";
+}
+
+// Which rule wins on which kind of ray, in words: camera rays, then the
+// uniform lines to their first hit and through the whole box.
+std::string rulesInWords(const std::vector<const CSettingResult*>& group, const CBatchSettings& settings)
+{
+    std::string text = "Camera rays: " +
+                       leastInWords(group, "tests per ray in the scene box",
+                                    [](const CSettingResult& r) { return r.cameraTestsPerRay(); }) +
+                       ", and " +
+                       leastInWords(group, "leaf visits",
+                                    [](const CSettingResult& r) { return r.cameraLeafVisitsPerRay(); }) +
+                       ". ";
+    if (settings.uniformRays <= 0)
+        return text + "Uniform lines: none followed (--uniform-rays 0).";
+    return text + "Uniform lines: to the first hit, " +
+           leastInWords(group, "tests per line", [](const CSettingResult& r) { return r.uniform.firstHitTests; }) +
+           ", and " +
+           leastInWords(group, "leaf visits", [](const CSettingResult& r) { return r.uniform.firstHitLeafVisits; }) +
+           "; through the whole box, " +
+           leastInWords(group, "tests per line", [](const CSettingResult& r) { return r.uniform.wholeBoxTests; }) +
+           ", and " +
+           leastInWords(group, "leaf visits", [](const CSettingResult& r) { return r.uniform.wholeBoxLeafVisits; }) +
+           ".";
+}
 
 // One row of the rules' pictures: each rule's picture of one kind, with its
 // caption as text.
@@ -357,30 +446,43 @@ void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& 
             continue;
         std::vector<const CSettingResult*> group;
         for (std::size_t j = i; j < results.size(); ++j) {
-            CTreeSetting same = results[j].setting;
-            same.split = results[i].setting.split;
-            if (same == results[i].setting) {
+            if (!shown[j] && sameNumbersButRule(results[j].setting, results[i].setting)) {
                 group.push_back(&results[j]);
                 shown[j] = true;
             }
         }
         const CTreeSetting& numbers = results[i].setting;
-        page << "<h3>" << settingText(numbers, ", ", false) << "</h3>\n";
+        // Where a rule's defaults chose other numbers, each rule's column names its own.
+        bool sameNumbers = true;
+        for (const CSettingResult* r : group)
+            sameNumbers = sameNumbers && r->setting.leafSize == numbers.leafSize && r->setting.depth == numbers.depth;
+        page << "<h3>"
+             << (sameNumbers ? settingText(numbers, ", ", false)
+                             : std::string(sceneKindName(numbers.scene)) + " " + std::to_string(numbers.fenceSize))
+             << "</h3>\n";
         const CSettingResult* fewest = nullptr;
         for (const CSettingResult* r : group)
             if (!r->failed() && (fewest == nullptr || r->statistics.intersectionTests < fewest->statistics.intersectionTests))
                 fewest = r;
         if (fewest != nullptr)
-            page << "<p>Fewest tests: " << splitRuleName(fewest->setting.split) << ".</p>\n";
+            page << "<p>Fewest tests: " << splitRuleName(fewest->setting.split) << ".</p>\n"
+                 << "<p class=\"winners\">" << rulesInWords(group, settings) << "</p>\n";
 
         page << "<table class=\"rules\">\n<colgroup><col class=\"what\">";
         for (std::size_t k = 0; k < group.size(); ++k)
             page << "<col>";
         page << "</colgroup>\n<tr><th></th>";
-        for (const CSettingResult* r : group)
-            page << "<th class=\"rule\">" << splitRuleName(r->setting.split) << "</th>";
+        for (const CSettingResult* r : group) {
+            page << "<th class=\"rule\">" << splitRuleName(r->setting.split);
+            if (!sameNumbers)
+                page << "<br><span class=\"note\">leaf " << r->setting.leafSize << ", depth " << r->setting.depth
+                     << (r->setting.automaticDepth ? " (auto)" : "") << "</span>";
+            page << "</th>";
+        }
         page << "</tr>\n";
         for (const CRuleFigure& figure : ruleFigures) {
+            if (figure.uniformLines && settings.uniformRays <= 0)
+                continue;
             // The least is marked where two rules or more have the figure.
             double least = 0.0;
             int valued = 0;
@@ -503,11 +605,24 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
         rows.emplace_back(option.name, list(settings.*option.values));
     if (settings.automaticDepth)
         rows.back().second = std::string("auto: ") + automaticDepthRule;
+    // sah's own numbers where the command line gave none.
+    const bool sah = std::find(settings.splits.begin(), settings.splits.end(), CSplitRule::CKind::sah) !=
+                     settings.splits.end();
+    if (sah && !settings.leafGiven)
+        rows[rows.size() - 2].second += " (sah: " + std::to_string(sahDefaultLeafSize) + ", its default)";
+    if (sah && !settings.depthGiven)
+        rows.back().second += std::string(" (sah: auto, ") + automaticDepthRule + ", its default)";
     rows.insert(rows.end(), {
         {"split rule", names(settings.splits, splitRuleName)},
         {"surface area heuristic costs", "traversal " + shortNumber(settings.sahCosts.traversal) + ", intersection " +
                                              shortNumber(settings.sahCosts.intersection) + ", empty bonus " +
                                              shortNumber(settings.sahCosts.emptyBonus)},
+        {"uniform lines per setting",
+         settings.uniformRays > 0
+             ? std::to_string(settings.uniformRays) + " through the scene box, numbers " +
+                   "of SplitMix64 from seed " + std::to_string(uniformLineSeed) +
+                   ", the same lines for every setting of a scene"
+             : std::string("none (--uniform-rays 0)")},
         {"frames per setting", std::to_string(settings.frames) + " (times: the median, the fewest and the most)"},
         {"threads", std::to_string(settings.threads)},
         {"cost colour scale", std::string(scaleName(settings.costScale)) +

@@ -78,9 +78,19 @@ const CColumn treeColumns[] = {
     {nullptr, "reflected_leaf_visits", 0},
     {nullptr, "reflected_intersection_tests", 0},
     {nullptr, "reflected_hit_tests", 0},
+    // Per uniform line through the root box: followed through the whole
+    // box (what the predicted figures estimate), and stopped at its first
+    // hit; empty when the run followed none.
+    {"uniVisits", "uniform_whole_box_leaf_visits_per_line", 9},
+    {"uniTests", "uniform_whole_box_tests_per_line", 9},
+    {"uniHitVisits", "uniform_first_hit_leaf_visits_per_line", 12},
+    {"uniHitTests", "uniform_first_hit_tests_per_line", 11},
+    {nullptr, "uniform_lines", 0},
+    {nullptr, "uniform_lines_hitting", 0},
+    {nullptr, "uniform_whole_box_traversals_per_line", 0},
 };
 constexpr std::size_t treeColumnCount = sizeof treeColumns / sizeof treeColumns[0];
-static_assert(treeColumnCount == 44, "treeFields fills each tree column by its place");
+static_assert(treeColumnCount == 51, "treeFields fills each tree column by its place");
 
 // Only in a table of MPI ranks, after the other columns.
 const CColumn rankColumns[] = {{"ranks", "ranks", 5}, {"threads", "threads", 7}};
@@ -202,6 +212,19 @@ std::vector<std::string> treeFields(const CSettingResult& r, const CBatchSetting
                                 reflected.intersectionTests, reflected.hitTests};
     for (std::size_t c = 0; c < std::size(counts); ++c)
         row[33 + c] = std::to_string(counts[c]);
+    const CUniformLineMeans& u = r.uniform;
+    if (u.lines == 0) {
+        for (std::size_t c = 44; c < treeColumnCount; ++c)
+            row[c] = table ? "-" : "";
+        return row;
+    }
+    row[44] = fixedDecimals(u.wholeBoxLeafVisits, decimals);
+    row[45] = fixedDecimals(u.wholeBoxTests, decimals);
+    row[46] = fixedDecimals(u.firstHitLeafVisits, decimals);
+    row[47] = fixedDecimals(u.firstHitTests, decimals);
+    row[48] = std::to_string(u.lines);
+    row[49] = std::to_string(u.linesHitting);
+    row[50] = fixedDecimals(u.wholeBoxTraversals, table ? 2 : 4);
     return row;
 }
 

@@ -17,8 +17,9 @@ void printTableRow(std::ostream& out, const CSettingResult& result);
 
 // The same columns as comma-separated values, with a header line, then the
 // column "failure" that is empty for the settings that ran (results of MPI
-// ranks add a column "ranks" before it), then the tree's columns, every figure
-// in its own field, with the run's seed and heuristic costs.
+// ranks add a column "ranks" before it), then the tree's columns (the uniform
+// lines' last), every figure in its own field, with the run's seed and
+// heuristic costs.
 std::string csvText(const std::vector<CSettingResult>& results, const CBatchSettings& settings);
 
 // The CSV's cells before they are quoted: the header line, then one row per result.

@@ -11,12 +11,8 @@ CRuleTrees::CRuleTrees(const CBatchSettings& runSettings, CWriter writer)
 
 void CRuleTrees::add(const CTreeSetting& setting, const CSettingRenderer& tree, const CObject* objects)
 {
-    if (!waiting.empty()) {
-        CTreeSetting same = setting;
-        same.split = waiting[0].setting.split;
-        if (!(same == waiting[0].setting))
-            finish();
-    }
+    if (!waiting.empty() && !sameNumbersButRule(setting, waiting[0].setting))
+        finish();
     if (waiting.empty())
         scene = treeScene(
             tree.sceneBox(), [&tree](const CVec3df& direction, float& t) { return tree.eyeRayHit(direction, t); },

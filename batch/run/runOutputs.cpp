@@ -267,8 +267,13 @@ bool CRunOutputs::isRunSetting(const CTreeSetting& setting) const
     const auto among = [](const auto& values, const auto& value) {
         return std::find(values.begin(), values.end(), value) != values.end();
     };
-    const bool depth = settings.automaticDepth ? setting.depth == automaticTreeDepth(setting.fenceSize + 1LL)
-                                               : among(settings.depths, setting.depth);
-    return among(settings.scenes, setting.scene) && among(settings.fenceSizes, setting.fenceSize) &&
-           among(settings.leafSizes, setting.leafSize) && depth && among(settings.splits, setting.split);
+    // As sweepSettings chooses them, sah's own numbers where the command line gave none.
+    const bool sah = setting.split == CSplitRule::CKind::sah;
+    const bool automatic = settings.automaticDepth || (sah && !settings.depthGiven);
+    const bool depth = automatic ? setting.depth == automaticTreeDepth(setting.fenceSize + 1LL)
+                                 : among(settings.depths, setting.depth);
+    const bool leaf = sah && !settings.leafGiven ? setting.leafSize == sahDefaultLeafSize
+                                                 : among(settings.leafSizes, setting.leafSize);
+    return among(settings.scenes, setting.scene) && among(settings.fenceSizes, setting.fenceSize) && leaf && depth &&
+           among(settings.splits, setting.split);
 }

@@ -55,6 +55,9 @@ public:
     // frame resets first.
     bool eyeRayHit(const CVec3df& direction, float& t) const;
 
+    // The reference loop's tracer over the pointer tree; null for the packet tracer.
+    CRayTracer* pointerTracer() const { return tracer.get(); }
+
     // The bytes of the packet tracer's flat tree; 0 for the reference loop.
     std::size_t packetBytes() const { return packets ? packets->memoryBytes() : 0; }
 

@@ -11,6 +11,7 @@
 #include "batch/options/sweep.h"
 #include "batch/run/settingRenderer.h"
 #include "batch/run/fenceCache.h"
+#include "batch/run/settingUniformLines.h"
 #include "app/progressLine.h"
 #include "app/silentStandardOutput.h"
 #include "bsp/treeStatistics.h"
@@ -176,6 +177,10 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
     if (!buildSettingTree(fence, lights, setting, settings, treeMessages, tree, result))
         return result;
     const CSettingRenderer& renderer = *tree.renderer;
+    if (!measureUniformLines(fence, lights, setting, settings, renderer, result)) {
+        tree.clear();
+        return result;
+    }
     const CFrameSource frameHere = [&](CRendering& frame, CPixelCounting counting, std::atomic<int>* rowsDone) {
         frame = renderer.renderFrame(settings.width, settings.height, settings.threads, counting, rowsDone);
         return std::string();

@@ -81,7 +81,8 @@ void timeSettingFrames(const CFrameSource& traceFrame, const CSettingRenderer& t
 // Builds the tree of one setting over a fence chain made for setting.fenceSize
 // settings.frames times (the first build's messages go where treeMessages
 // says, the others' nowhere), traces settings.frames frames with the last
-// tree, and frees it again. Each frame's report goes to frameReports when it
+// tree, and frees it again; in between, the uniform lines of the settings are
+// followed through the tree (see measureUniformLines). Each frame's report goes to frameReports when it
 // is given; the last frame's image is kept in lastImage when that is given;
 // progress, when given, watches each frame. One more frame keeps each pixel's
 // counts when the settings' outputs need them (see timeSettingFrames);

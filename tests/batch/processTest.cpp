@@ -202,7 +202,8 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
                                         "isectTests", "leafVisits", "buildMs", "frameMs", "frameMin", "frameMax",
                                         "Mrays/s", "scene", "split", "nodes", "empty", "deepest", "refs",
                                         "min/med/max", "treeKB", "predVisits", "camVisits", "predTests", "camTests",
-                                        "shdTests", "rflTests", "camHits", "shdHits", "rflHits"}));
+                                        "shdTests", "rflTests", "camHits", "shdHits", "rflHits", "uniVisits",
+                                        "uniTests", "uniHitVisits", "uniHitTests"}));
     const std::vector<std::string> csv = textLines(contents(file("sweep.csv")));
     ASSERT_EQ(csv.size(), 3u);
 
@@ -220,8 +221,12 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
                                                 counts[2], counts[5],      counts[8], counts[11]};
         std::vector<std::string> tableRow = fields(table[row + 1]);
         std::vector<std::string> csvRow = fields(csv[row + 1], ',');
-        ASSERT_EQ(tableRow.size(), 31u);
-        ASSERT_EQ(csvRow.size(), 64u);  // without the empty failure and frame counted per pixel
+        ASSERT_EQ(tableRow.size(), 35u);
+        ASSERT_EQ(csvRow.size(), 71u);  // without the empty failure and frame counted per pixel
+        // The uniform lines close both, the table's four as the CSV's rounded.
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(std::stod(tableRow.at(31 + k)), std::stod(csvRow.at(64 + k)), 0.005) << k;
+        EXPECT_EQ(csvRow.at(68), "100000");
         const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
         EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.begin() + 16),
                   (std::vector<std::string>{"300", "200", threads, "3"}));

@@ -10,6 +10,8 @@
 
 #include "bsp/automaticDepth.h"
 #include "bsp/buildBSPTree.h"
+#include "bsp/uniformLines.h"
+#include "bsp/wholeBoxWalk.h"
 #include "support/stubObject.h"
 
 namespace {
@@ -118,33 +120,11 @@ TEST(TreeStatisticsTest, LeafSizeBinsDoubleFromTwoOn)
     }
 }
 
-// Whether the line o + t d meets the closed box at some t in [t0, t1].
-bool lineMeetsBox(const double o[3], const double d[3], double t0, double t1, const CBoundingBox& box)
-{
-    const double low[3] = {box.xmin, box.ymin, box.zmin};
-    const double high[3] = {box.xmax, box.ymax, box.zmax};
-    for (int a = 0; a < 3; ++a) {
-        if (d[a] == 0.0) {
-            if (o[a] < low[a] || o[a] > high[a])
-                return false;
-            continue;
-        }
-        double near = (low[a] - o[a]) / d[a];
-        double far = (high[a] - o[a]) / d[a];
-        if (near > far)
-            std::swap(near, far);
-        t0 = std::max(t0, near);
-        t1 = std::min(t1, far);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
-}
-
 // Lines spread evenly over all lines that meet the root box: a point on its
 // surface taken by area, a direction into the box weighted by the cosine to
-// the face's normal. Each line is followed through the whole box and every
-// cell it meets is counted: the averages estimate the predicted figures.
+// the face's normal (see CUniformLines). Each line is followed through the
+// whole box and every cell it meets is counted: the averages estimate the
+// predicted figures.
 TEST(TreeStatisticsTest, PredictedCostMatchesRandomLinesThroughTheRootBox)
 {
     std::mt19937 random(5);
@@ -162,65 +142,19 @@ TEST(TreeStatisticsTest, PredictedCostMatchesRandomLinesThroughTheRootBox)
         const std::unique_ptr<CBSPNode> root(buildTree(scene.list(), scene.bounds(), 2, 10, rule));
         const CTreeStatistics s = treeStatistics(pointerTreeCells(root.get()), costs);
 
-        struct CCell {
-            CBoundingBox box;
-            int objects;  // -1 for an internal node
-        };
-        std::vector<CCell> cells;
-        std::vector<const CBSPNode*> pending{root.get()};
-        while (!pending.empty()) {
-            const CBSPNode* node = pending.back();
-            pending.pop_back();
-            if (const auto* internal = dynamic_cast<const CBSPInternalNode*>(node)) {
-                cells.push_back({node->box, -1});
-                pending.push_back(internal->back);
-                pending.push_back(internal->front);
-            } else {
-                cells.push_back({node->box, int(dynamic_cast<const CBSPLeaf*>(node)->objects->size())});
-            }
-        }
-
-        const CBoundingBox& b = root->box;
-        const double side[3] = {double(b.xmax) - b.xmin, double(b.ymax) - b.ymin, double(b.zmax) - b.zmin};
-        const double faceArea[3] = {side[1] * side[2], side[0] * side[2], side[0] * side[1]};
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        const int lines = 200000;
-        double traversals = 0.0, visits = 0.0, tests = 0.0;
-        for (int k = 0; k < lines; ++k) {
-            // The face: its axis by area, then low or high side.
-            double pick = unit(random) * (faceArea[0] + faceArea[1] + faceArea[2]);
-            int axis = 0;
-            while (axis < 2 && pick >= faceArea[axis])
-                pick -= faceArea[axis++];
-            const bool high = unit(random) < 0.5;
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            const double low[3] = {b.xmin, b.ymin, b.zmin};
-            double o[3];
-            o[axis] = high ? low[axis] + side[axis] : low[axis];
-            o[u] = low[u] + unit(random) * side[u];
-            o[v] = low[v] + unit(random) * side[v];
-            // Cosine-weighted about the inward normal.
-            const double r = std::sqrt(unit(random));
-            const double phi = 2.0 * M_PI * unit(random);
-            double d[3];
-            d[axis] = (high ? -1.0 : 1.0) * std::sqrt(1.0 - r * r);
-            d[u] = r * std::cos(phi);
-            d[v] = r * std::sin(phi);
-            for (const CCell& cell : cells) {
-                if (!lineMeetsBox(o, d, 0.0, 1e30, cell.box))
-                    continue;
-                if (cell.objects < 0) {
-                    traversals += 1.0;
-                } else {
-                    visits += 1.0;
-                    tests += cell.objects;
-                }
-            }
-        }
+        // The batch tool's uniform lines and walk, which its table sets beside the prediction.
+        const CUniformLines lines(root->box, 200000, 5);
+        const CWholeBoxWalk walk(pointerTreeCells(root.get()));
+        CLineCells met;
+        for (long long k = 0; k < lines.size(); ++k)
+            met += walk.follow(lines.line(k));
+        const double n = double(lines.size());
+        const double visits = double(met.leafVisits) / n, tests = double(met.tests) / n,
+                     traversals = double(met.traversals) / n;
         EXPECT_GT(s.predictedLeafVisits, 2.0) << "the tree should be more than a leaf or two";
-        EXPECT_NEAR(visits / lines, s.predictedLeafVisits, 0.02 * s.predictedLeafVisits);
-        EXPECT_NEAR(tests / lines, s.predictedTests, 0.02 * s.predictedTests);
-        EXPECT_NEAR(traversals / lines, s.predictedTraversals, 0.02 * s.predictedTraversals);
+        EXPECT_NEAR(visits, s.predictedLeafVisits, 0.02 * s.predictedLeafVisits);
+        EXPECT_NEAR(tests, s.predictedTests, 0.02 * s.predictedTests);
+        EXPECT_NEAR(traversals, s.predictedTraversals, 0.02 * s.predictedTraversals);
         EXPECT_NEAR(s.predictedCost, costs.traversal * s.predictedTraversals + costs.intersection * s.predictedTests,
                     1e-9 * s.predictedCost);
     }

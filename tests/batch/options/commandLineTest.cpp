@@ -47,6 +47,34 @@ TEST(BatchOptionsTest, NoArgumentsGiveRayTracersDefaultsOnAllHardwareThreads)
     EXPECT_FALSE(settings.reference);
 }
 
+// --uniform-rays takes one count from 0 (none) to 100000000, by default
+// 100000; a later one replaces an earlier.
+TEST(BatchOptionsTest, UniformRaysTakeOneCountFromNone)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        long long rays;
+    } cases[] = {
+        {{}, 100000},
+        {{"--uniform-rays", "0"}, 0},
+        {{"--uniform-rays=250"}, 250},
+        {{"--uniform-rays", "+7"}, 7},
+        {{"--uniform-rays", "100000000"}, 100000000},
+        {{"--uniform-rays", "5", "--uniform-rays", "9"}, 9},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        ASSERT_EQ(parse(c.arguments, settings), "");
+        EXPECT_EQ(settings.uniformRays, c.rays);
+    }
+    for (const char* bad : {"-1", "100000001", "1,2", "1:3", "", "1e5", "ten"}) {
+        CBatchSettings settings;
+        settings.uniformRays = 42;
+        EXPECT_NE(parse({"--uniform-rays", bad}, settings), "") << bad;
+        EXPECT_EQ(settings.uniformRays, 42) << bad;
+    }
+}
+
 TEST(BatchOptionsTest, ReferenceSelectsTheReferencePixelLoop)
 {
     CBatchSettings settings;
@@ -440,23 +468,24 @@ TEST(BatchOptionsTest, ScenesRulesAndAutomaticDepthMakeTheSweep)
     ASSERT_EQ(settings.settingCount(), 8u);
 
     // Scene outermost, the rule innermost; 2 and 1001 objects with the floor.
+    // No --leaf: sah takes its own, one object.
     const std::vector<CTreeSetting> all = sweepSettings(settings);
     const CTreeSetting expected[] = {
         {1, 5, 9, true, CSceneKind::scatter, CSplitRule::CKind::midpoint},
-        {1, 5, 9, true, CSceneKind::scatter, CSplitRule::CKind::sah},
+        {1, 1, 9, true, CSceneKind::scatter, CSplitRule::CKind::sah, true},
         {1000, 5, 20, true, CSceneKind::scatter, CSplitRule::CKind::midpoint},
-        {1000, 5, 20, true, CSceneKind::scatter, CSplitRule::CKind::sah},
+        {1000, 1, 20, true, CSceneKind::scatter, CSplitRule::CKind::sah, true},
         {1, 5, 9, true, CSceneKind::clusters, CSplitRule::CKind::midpoint},
-        {1, 5, 9, true, CSceneKind::clusters, CSplitRule::CKind::sah},
+        {1, 1, 9, true, CSceneKind::clusters, CSplitRule::CKind::sah, true},
         {1000, 5, 20, true, CSceneKind::clusters, CSplitRule::CKind::midpoint},
-        {1000, 5, 20, true, CSceneKind::clusters, CSplitRule::CKind::sah},
+        {1000, 1, 20, true, CSceneKind::clusters, CSplitRule::CKind::sah, true},
     };
     ASSERT_EQ(all.size(), 8u);
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(all[i] == expected[i]) << settingLabel(all[i], settings);
     }
-    EXPECT_EQ(settingLabel(all[3], settings), "scatter 1000 leaf 5 depth 20 (auto) sah");
+    EXPECT_EQ(settingLabel(all[3], settings), "scatter 1000 leaf 1 depth 20 (auto) sah");
     EXPECT_EQ(settingLabel(all[2], settings), "scatter 1000 leaf 5 depth 20 (auto) midpoint");
 
     // A later depth list takes auto back; the defaults are today's.

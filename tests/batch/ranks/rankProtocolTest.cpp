@@ -17,7 +17,10 @@ TEST(RankProtocolTest, OrdersComeBackAsTheySetOut)
          {CTreeSetting{500, 5, 20}, CTreeSetting{1, INT_MIN, INT_MAX},
           CTreeSetting{7, 3, 9, false, CSceneKind::clusters, CSplitRule::CKind::sah},
           CTreeSetting{8, 2, 1, false, CSceneKind::scatter, CSplitRule::CKind::midpoint},
-          CTreeSetting{500, 5, 20, true, CSceneKind::scatter, CSplitRule::CKind::sah}}) {
+          CTreeSetting{500, 5, 20, true, CSceneKind::scatter, CSplitRule::CKind::sah},
+          // sah's own leaf and depth, and its own leaf under a depth given.
+          CTreeSetting{500, 1, 20, true, CSceneKind::fence, CSplitRule::CKind::sah, true},
+          CTreeSetting{500, 1, 12, false, CSceneKind::fence, CSplitRule::CKind::sah, true}}) {
         const CTreeSetting back = decodeBuild(encodeBuild(setting));
         EXPECT_TRUE(back == setting) << setting.fenceSize << " " << setting.leafSize << " " << setting.depth;
     }

@@ -79,9 +79,11 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
     };
     for (const CPlotCase& c : cases) {
         CBatchSettings settings;
+        settings.uniformRays = 0;  // the uniform lines' row has a test of its own
         settings.fenceSizes = c.fences;
         settings.leafSizes = c.leaves;
         settings.depths = c.depths;
+        settings.leafGiven = settings.depthGiven = true;  // as --leaf and --depth give them
         settings.scenes = c.scenes;
         settings.splits = c.splits;
         const std::string script = plotScript(resultsOf(settings), settings, "/tmp/plot.png");
@@ -138,6 +140,7 @@ TEST(BatchPlotTest, RulesAndScenesAreTheCategoriesOfAnAxisOfOneValue)
     };
     for (const auto& c : cases) {
         CBatchSettings settings;
+        settings.uniformRays = 0;  // the uniform lines' row has a test of its own
         settings.fenceSizes = {2000};
         settings.scenes = c.scenes;
         settings.splits = c.splits;
@@ -177,6 +180,7 @@ TEST(BatchPlotTest, RulesAndScenesAreTheCategoriesOfAnAxisOfOneValue)
 TEST(BatchPlotTest, RowsHoldCountsPerRayAndTheTimesWithTheirSpread)
 {
     CBatchSettings settings;
+    settings.uniformRays = 0;
     settings.leafSizes = {5, 7};
     std::vector<CSettingResult> results = resultsOf(settings);
     const std::string script = plotScript(results, settings, "/tmp/plot.png");

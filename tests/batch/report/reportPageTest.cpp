@@ -102,7 +102,8 @@ TEST(ReportPageTest, TablesHoldTheCsvsCellsEvenWhenAFailureHoldsCommasAndQuotes)
     const std::vector<CSettingResult> results{ran, failed};
 
     const auto tables = numberTables(reportHtml({}, settings, results, {}, "", "no plot"));
-    ASSERT_EQ(tables.size(), 6u) << "frame costs, tree, predicted against measured, two by kind of ray, run";
+    ASSERT_EQ(tables.size(), 7u)
+        << "frame costs, tree, predicted against measured, two by kind of ray, uniform lines, run";
     const std::vector<std::vector<std::string>> cells = csvCells(results, settings);
     const std::vector<std::vector<std::string>> joined = joinedColumns(tables, cells[0]);
     for (std::size_t c = 0; c < cells[0].size(); ++c) {
@@ -157,6 +158,8 @@ struct CRuleSweep {
     {
         settings.fenceSizes = {500};
         settings.leafSizes = {5, 8};
+        settings.leafGiven = true;  // as --leaf 5,8 --depth 20 give them to both rules
+        settings.depthGiven = true;
         settings.splits = splits;
         for (const CTreeSetting& setting : sweepSettings(settings)) {
             const bool sah = setting.split == CSplitRule::CKind::sah;
@@ -311,6 +314,62 @@ TEST(ReportPageTest, CostsByKindOfRayArePerRayOfEachKindInTheBox)
     EXPECT_EQ(rows[2], "<td>80 / 50 / 0</td><td>2.00 / 2.00 / 0.00</td><td>10.00 / 5.00 / 0.00</td>"
                        "<td>1.50 / 0.20 / 0.00</td><td>none</td>");
     EXPECT_EQ(rows[3], "<td colspan=\"5\">failed: out of &lt;memory&gt; &amp; more</td>");
+}
+
+}  // namespace
+
+namespace {
+
+// Rule against rule says in words which rule wins on camera rays and on
+// uniform lines, each cost with the other rule's figure; where sah's own
+// numbers stand in for the command line's, the two rules are still one
+// point, each column naming its leaf and depth.
+TEST(ReportPageTest, RuleAgainstRuleSaysWhichRuleWinsOnWhichRays)
+{
+    CBatchSettings settings;
+    settings.fenceSizes = {500};
+    settings.splits = {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah};
+    std::vector<CSettingResult> results;
+    for (const CTreeSetting& setting : sweepSettings(settings)) {
+        const bool sah = setting.split == CSplitRule::CKind::sah;
+        CSettingResult r;
+        r.setting = setting;
+        r.width = 30;
+        r.height = 20;
+        r.leaves = sah ? 200 : 500;
+        // Camera rays: sah tests fewer, midpoint visits fewer leaves.
+        r.statistics.kinds[int(CRayKind::camera)] = {600, 500, sah ? 2000 : 1500, sah ? 4000 : 6000, 0};
+        // Uniform lines: midpoint tests fewer to the first hit, sah through the whole box; a tie in visits.
+        r.uniform = {1000, 700, 9.0, 2.5, sah ? 10.0 : 11.0, 2.0, sah ? 8.0 : 7.5};
+        results.push_back(r);
+    }
+    ASSERT_EQ(results[1].setting.leafSize, 1);
+
+    const std::string rules = section(reportHtml({}, settings, results, {}, "", "no plot"), "Rule against rule");
+    EXPECT_NE(rules.find("<h3>fence 500</h3>"), std::string::npos);
+    EXPECT_NE(rules.find("<th class=\"rule\">midpoint<br><span class=\"note\">leaf 5, depth 20</span></th>"
+                         "<th class=\"rule\">sah<br><span class=\"note\">leaf 1, depth 18 (auto)</span></th>"),
+              std::string::npos);
+    const std::size_t start = rules.find("<p class=\"winners\">");
+    ASSERT_NE(start, std::string::npos);
+    const std::string words = rules.substr(start, rules.find("</p>", start) - start);
+    EXPECT_EQ(words,
+              "<p class=\"winners\">Camera rays: <b>sah</b> makes the fewest tests per ray in the scene box (8.00; "
+              "midpoint 12.00), and <b>midpoint</b> makes the fewest leaf visits (3.00; sah 4.00). Uniform lines: to "
+              "the first hit, <b>midpoint</b> makes the fewest tests per line (7.50; sah 8.00), and midpoint and sah "
+              "make as many leaf visits (2.00); through the whole box, <b>sah</b> makes the fewest tests per line "
+              "(10.00; midpoint 11.00), and midpoint and sah make as many leaf visits (2.50).");
+    EXPECT_EQ(rowOf(rules, "tests per uniform line, to the first hit"),
+              "<tr><th>tests per uniform line, to the first hit</th><td class=\"figure\"><b>7.50</b></td>"
+              "<td class=\"figure\">8.00</td>");
+
+    // Without uniform lines the words say so, and their figures are left out.
+    settings.uniformRays = 0;
+    for (CSettingResult& r : results)
+        r.uniform = CUniformLineMeans();
+    const std::string without = section(reportHtml({}, settings, results, {}, "", "no plot"), "Rule against rule");
+    EXPECT_NE(without.find("Uniform lines: none followed (--uniform-rays 0).</p>"), std::string::npos);
+    EXPECT_EQ(rowOf(without, "tests per uniform line, to the first hit"), "");
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <string>
 
 namespace {
@@ -53,6 +57,7 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
     other.setting.scene = CSceneKind::clusters;
     other.setting.split = CSplitRule::CKind::sah;
     other.setting.automaticDepth = true;
+    other.uniform = {100000, 73277, 11.20654, 2.62134, 11.38034, 2.13134, 9.08234};
     CSettingResult failed = other;
     failed.failure = "out of memory, it says";
     CBatchSettings settings;
@@ -66,10 +71,13 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                              "shadow_tests_per_ray,reflected_tests_per_ray,camera_hits_per_ray,shadow_hits_per_ray,"
                              "reflected_hits_per_ray,camera_rays,camera_hit_tests,shadow_rays_in_box,shadow_leaf_visits,"
                              "shadow_intersection_tests,shadow_hit_tests,reflected_rays,reflected_rays_in_box,"
-                             "reflected_leaf_visits,reflected_intersection_tests,reflected_hit_tests\n";
+                             "reflected_leaf_visits,reflected_intersection_tests,reflected_hit_tests,"
+                             "uniform_whole_box_leaf_visits_per_line,uniform_whole_box_tests_per_line,"
+                             "uniform_first_hit_leaf_visits_per_line,uniform_first_hit_tests_per_line,uniform_lines,"
+                             "uniform_lines_hitting,uniform_whole_box_traversals_per_line\n";
     const std::string measured = ",1087,2,11,2144,0,4.5,5,2;0;10;232;300,97208,40000,9.250,2.6250,2.9400,11.4062,"
                                  "14.0000,921.750,50000,147000,700000,110361,543525,5.9259,5.0000,1.6000,0.1481,"
-                                 "0.7500,60000,80000,27000,33000,160000,4000,500,400,600,2000,300\n";
+                                 "0.7500,60000,80000,27000,33000,160000,4000,500,400,600,2000,300";
     // The columns of earlier versions lead, in their order; the spread, the
     // frame that counted per pixel and the tree's columns follow.
     EXPECT_EQ(csvText({row, other, failed}, settings),
@@ -80,13 +88,66 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                   tree +
                   "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,300,200,15,3,,"
                   "40.500,50.250,1.250,2.000,,fence,7,midpoint,1,5,0.25,0" +
-                  measured +
+                  measured + ",,,,,,,\n" +
                   "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,1920,1080,1,1,,"
                   "40.500,50.250,1.250,2.000,45.500,clusters,7,sah,1,5,0.25,1" +
-                  measured +
+                  measured + ",2.6213,11.3803,2.1313,9.0823,100000,73277,11.2065\n" +
                   "500,5,20,,,,,,,,,,1920,1080,1,1,\"out of memory, it says\",,,,,,clusters,7,sah,1,5,0.25,1"
-                  ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n");
+                  ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n");
     EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> found;
+    for (std::string word; in >> word;)
+        found.push_back(word);
+    return found;
+}
+
+// The uniform lines' four columns close the table, before the ranks: the
+// means per line through the whole box and to the first hit, or a dash each
+// when the run followed none; a failed row shows none of them.
+TEST(BatchTableTest, UniformLinesCloseTheTableRow)
+{
+    std::ostringstream header;
+    printTableHeader(header, true);
+    const std::vector<std::string> names = words(header.str());
+    ASSERT_GE(names.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
+              (std::vector<std::string>{"uniVisits", "uniTests", "uniHitVisits", "uniHitTests", "ranks", "threads"}));
+
+    CSettingResult result;
+    result.setting = {500, 5, 20};
+    result.uniform = {100000, 73277, 11.2065, 2.62134, 11.3803, 2.13134, 9.08234};
+    result.ranks = 2;
+    result.threads = 4;
+    CSettingResult none = result;
+    none.uniform = CUniformLineMeans();
+    CSettingResult failed = result;
+    failed.failure = "out of memory for the uniform lines' tree (--uniform-rays 0 follows none)";
+    std::ostringstream rows;
+    for (const CSettingResult& r : {result, none, failed})
+        printTableRow(rows, r);
+    std::istringstream lines(rows.str());
+    std::string line;
+    std::getline(lines, line);
+    const std::vector<std::string> row = words(line);
+    ASSERT_EQ(row.size(), names.size());
+    EXPECT_EQ(std::vector<std::string>(row.end() - 6, row.end()),
+              (std::vector<std::string>{"2.62", "11.38", "2.13", "9.08", "2", "4"}));
+    std::getline(lines, line);
+    const std::vector<std::string> dashes = words(line);
+    ASSERT_EQ(dashes.size(), names.size());
+    EXPECT_EQ(std::vector<std::string>(dashes.end() - 6, dashes.end() - 2),
+              (std::vector<std::string>{"-", "-", "-", "-"}));
+    std::getline(lines, line);
+    EXPECT_EQ(line, "    500     5    20  failed: out of memory for the uniform lines' tree (--uniform-rays 0 follows none)");
 }
 
 }  // namespace
