@@ -8,6 +8,7 @@
 #include "bsp/treeStatistics.h"
 #include "tests/packet/quietScene.h"
 #include "tracer/rayTracer.h"
+#include "tracer/uniformLineMeans.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ TEST(SahPromiseTest, TheEmptyBonusChangesTheClusteredTree)
 // evenly over the lines through the scene box, than the midpoint tree's, on
 // every scene and size, each rule at its own settings (the heuristic at leaf 1
 // and the automatic depth, the midpoint rule at leaf 5 and depth 20) and
-// costs weighed alike.
+// costs weighed alike; and, measured on such lines, fewer tests per line,
+// followed through the whole box as the expectation is and stopped at the
+// first hit.
 struct CPromiseCase {
     CSceneKind kind;
     int count;
@@ -63,6 +66,12 @@ TEST_P(SahPromiseTableTest, TheHeuristicsTreeCostsLessThanTheMidpointTree)
     const CTreeStatistics h = statisticsOf(*heuristic, sah.costs);
     EXPECT_LT(h.predictedCost, m.predictedCost);
     EXPECT_LT(h.predictedTests, m.predictedTests);
+
+    const CUniformLines lines(midpoint->tracer->root->box, 20000);
+    const CUniformLineMeans onMidpoint = uniformLineMeans(*midpoint->tracer, lines, 4);
+    const CUniformLineMeans onHeuristic = uniformLineMeans(*heuristic->tracer, lines, 4);
+    EXPECT_LT(onHeuristic.wholeBoxTests, onMidpoint.wholeBoxTests);
+    EXPECT_LT(onHeuristic.firstHitTests, onMidpoint.firstHitTests);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SahPromiseTableTest,
