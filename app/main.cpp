@@ -14,6 +14,7 @@
 #include "app/standardStreams.h"
 #include "bsp/deepStackThread.h"
 #include "bsp/treeTooLarge.h"
+#include "display/windowDrawing.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int runWindow(int argc, char** argv)
     glutCreateWindow("Corvel Ray Tracer");
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glColor3f(0.0f, 0.0f, 0.0f);
+    keepColoursExact();
     glutDisplayFunc(display);
     glutKeyboardFunc(keyboard);
     glutReshapeFunc(reshape);
