@@ -10,6 +10,7 @@
 #include "app/fenceScene.h"
 #include "app/addressLimit.h"
 #include "app/interruptCleanup.h"
+#include "app/missingDisplay.h"
 #include "app/scene.h"
 #include "app/standardStreams.h"
 #include "bsp/deepStackThread.h"
@@ -56,6 +57,10 @@ int runWindow(int argc, char** argv)
         displayMessage(MSG_ERROR, "out of memory while building the BSP tree");
     }
 
+    const std::string noDisplay = missingDisplay();
+    if (!noDisplay.empty())
+        displayMessage(MSG_ERROR, "%s",
+                       missingDisplayText(noDisplay, {numFenceElements, maxNumObjInLeaf, maxTreeDepth}, argc == 4).c_str());
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     glutInitWindowSize(300, 200);
