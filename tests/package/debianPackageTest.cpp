@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,49 @@ TEST_F(CDebianPackageTest, UnpackedProgramsRun)
             EXPECT_EQ(refused.status, 2);
             EXPECT_EQ(refused.err, "RayTracerBatch: this build has no MPI; run it without mpirun\n");
         }
+    }
+}
+
+// The README's table of the packages gives each package's Depends as the
+// package has it (the names; the versions follow the toolchain): the MPI
+// package's as "those of `corvel-raytracer-batch` and ...".
+TEST_F(CDebianPackageTest, TheReadmeListsWhatEachPackageDependsOn)
+{
+    const std::string readme = contents(CORVEL_SOURCE_DIR "/README.md");
+    std::map<std::string, std::string> listed;
+    for (const std::string& line : textLines(readme)) {
+        if (line.rfind("| `corvel-raytracer", 0) != 0)
+            continue;
+        std::vector<std::string> cells;
+        std::string cell;
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            if (line[i] == '|' && line[i - 1] != '\\') {
+                cells.push_back(cell);
+                cell.clear();
+            } else if (!(line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|')) {
+                cell += line[i];
+            }
+        }
+        ASSERT_GE(cells.size(), 3u) << line;
+        const std::string name = cells[0].substr(cells[0].find('`') + 1, cells[0].rfind('`') - cells[0].find('`') - 1);
+        listed[name] = cells[2];
+    }
+    for (const CPackage& package : packages()) {
+        SCOPED_TRACE(package.name);
+        ASSERT_EQ(listed.count(package.name), 1u) << "README.md has no row of the package";
+        std::string relations = listed[package.name];
+        const std::string those = " those of `";
+        if (relations.rfind(those, 0) == 0) {
+            const std::size_t end = relations.find('`', those.size());
+            const std::string other = relations.substr(those.size(), end - those.size());
+            ASSERT_EQ(listed.count(other), 1u) << other;
+            relations = listed[other] + ", " + relations.substr(relations.find(" and ", end) + 5);
+        }
+        std::vector<std::string> expected = dependencyNames(relations);
+        std::vector<std::string> actual = dependencyNames(field(package, "Depends"));
+        std::sort(expected.begin(), expected.end());
+        std::sort(actual.begin(), actual.end());
+        EXPECT_EQ(expected, actual) << field(package, "Depends");
     }
 }
 
