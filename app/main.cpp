@@ -58,9 +58,10 @@ int runWindow(int argc, char** argv)
     }
 
     const std::string noDisplay = missingDisplay();
-    if (!noDisplay.empty())
-        displayMessage(MSG_ERROR, "%s",
-                       missingDisplayText(noDisplay, {numFenceElements, maxNumObjInLeaf, maxTreeDepth}, argc == 4).c_str());
+    if (!noDisplay.empty()) {
+        const CWindowSetting setting{numFenceElements, maxNumObjInLeaf, maxTreeDepth};
+        displayMessage(MSG_ERROR, "%s", missingDisplayText(noDisplay, setting, argc == 4).c_str());
+    }
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     glutInitWindowSize(300, 200);

@@ -147,10 +147,9 @@ bool writeBatchPart(std::ostream& out)
             // A sweep's names, of its first setting.
             std::vector<std::string> first;
             const CRunOutputs runOutputs(sweep);
-            runOutputs.forEachOfNoSetting(
-                [&](const std::string&, const std::string& path, bool) { first.push_back(path); });
-            runOutputs.forEachOfSetting(sweepSettings(sweep).front(),
-                                        [&](const std::string&, const std::string& path, bool) { first.push_back(path); });
+            const auto take = [&](const std::string&, const std::string& path, bool) { first.push_back(path); };
+            runOutputs.forEachOfNoSetting(take);
+            runOutputs.forEachOfSetting(sweepSettings(sweep).front(), take);
             out << "\nIn a sweep (" << roff(commandText(sweepArguments)) << "): " << roff(joined(first))
                 << ", and the same for each further setting.";
         }

@@ -264,7 +264,8 @@ std::string section(const std::string& page, const std::string& name)
     if (start == std::string::npos)
         return "";
     const std::size_t end = page.find("\n.SH ", start + heading.size());
-    return page.substr(start + heading.size(), end == std::string::npos ? std::string::npos : end - start - heading.size() + 1);
+    const std::size_t from = start + heading.size();
+    return page.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from);
 }
 
 // Each page holds its examples, its keys and the names of what it writes: the
@@ -278,8 +279,8 @@ TEST_F(CDebianPackageTest, ManPagesHoldTheExamplesTheKeysAndTheFileNames)
         SCOPED_TRACE(package.name);
         const fs::path root = directory / package.name;
         unpack(package, root);
-        const CToolRun unzipped = runToEnd("gzip", {"-dc", (root / "usr/share/man/man1" / package.program).string() + ".1.gz"},
-                                           CChildOptions(), packaging);
+        const std::string pagePath = (root / "usr/share/man/man1" / package.program).string() + ".1.gz";
+        const CToolRun unzipped = runToEnd("gzip", {"-dc", pagePath}, CChildOptions(), packaging);
         const std::string& page = unzipped.out;
         const std::string examples = section(page, "EXAMPLES");
         const std::string files = section(page, "FILES");
@@ -291,9 +292,11 @@ TEST_F(CDebianPackageTest, ManPagesHoldTheExamplesTheKeysAndTheFileNames)
                 << section(page, "SYNOPSIS");
             const std::string keys = section(page, "KEYS");
             for (const CKeyRow& row : keyRows())
-                EXPECT_NE(keys.find(".TP\n.B " + roffText(row.keys) + "\n" + roffText(row.what) + "\n"), std::string::npos)
+                EXPECT_NE(keys.find(".TP\n.B " + roffText(row.keys) + "\n" + roffText(row.what) + "\n"),
+                          std::string::npos)
                     << row.keys << "\n" << keys;
-            for (const CWindowView view : {CWindowView::shaded, CWindowView::leafVisits, CWindowView::intersectionTests})
+            for (const CWindowView view :
+                 {CWindowView::shaded, CWindowView::leafVisits, CWindowView::intersectionTests})
                 EXPECT_NE(files.find(roffText(savedViewName(CWindowSetting(), view))), std::string::npos) << files;
             EXPECT_NE(files.find(roffText(savedViewPattern())), std::string::npos) << files;
             for (const char* command : {".B RayTracer\n", ".B xvfb\\-run \\-a RayTracer 10 3 8\n",

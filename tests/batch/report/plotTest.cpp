@@ -205,7 +205,8 @@ TEST(BatchPlotTest, TheReadmeCountsThePanelsTheScriptDraws)
     std::istringstream words(text.substr(start + opening.size(), 40));
     std::string panels, panelsWord, rows, rowsWord, of, columns;
     words >> panels >> panelsWord >> rows >> rowsWord >> of >> columns;
-    const std::vector<std::string> numbers{"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    const std::vector<std::string> numbers{"zero", "one", "two", "three", "four",
+                                           "five", "six", "seven", "eight", "nine"};
     const auto number = [&](const std::string& word) {
         return int(std::find(numbers.begin(), numbers.end(), word) - numbers.begin());
     };
