@@ -10,10 +10,12 @@
 #include "app/fenceScene.h"
 #include "app/addressLimit.h"
 #include "app/interruptCleanup.h"
+#include "app/missingDisplay.h"
 #include "app/scene.h"
 #include "app/standardStreams.h"
 #include "bsp/deepStackThread.h"
 #include "bsp/treeTooLarge.h"
+#include "display/windowDrawing.h"
 
 namespace {
 
@@ -55,6 +57,11 @@ int runWindow(int argc, char** argv)
         displayMessage(MSG_ERROR, "out of memory while building the BSP tree");
     }
 
+    const std::string noDisplay = missingDisplay();
+    if (!noDisplay.empty()) {
+        const CWindowSetting setting{numFenceElements, maxNumObjInLeaf, maxTreeDepth};
+        displayMessage(MSG_ERROR, "%s", missingDisplayText(noDisplay, setting, argc == 4).c_str());
+    }
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
     glutInitWindowSize(300, 200);
@@ -62,6 +69,7 @@ int runWindow(int argc, char** argv)
     glutCreateWindow("Corvel Ray Tracer");
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glColor3f(0.0f, 0.0f, 0.0f);
+    keepColoursExact();
     glutDisplayFunc(display);
     glutKeyboardFunc(keyboard);
     glutReshapeFunc(reshape);

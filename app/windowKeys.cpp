@@ -51,20 +51,12 @@ CKeyCommand stepped(const CWindowSetting& current, const CSteppedNumber& number,
     return {CKeyAction::rebuild, setting, {}};
 }
 
-// Every key the window knows, in the order `h` lists them.
-const struct {
-    const char* keys;
-    const char* what;
-} keyTable[] = {
-    {"v", "next view: shaded image, leaf visits per pixel, intersection tests per pixel"},
-    {"+ -", "raise or lower maxNumObjInLeaf by one and rebuild the tree"},
-    {"] [", "raise or lower maxTreeDepth by one and rebuild the tree"},
-    {"> <", "double or halve numFenceElements and rebuild the scene"},
-    {"s", "save the view as a PNG in the current folder (corvel-FENCE-LEAF-DEPTH-VIEW.png)"},
-    {"i", "show or hide the setting, the view and the last frame's time"},
-    {"h", "print these keys"},
-    {"q Esc", "quit"},
-};
+// A saved view's name from its four parts.
+std::string savedName(const std::string& fence, const std::string& leaf, const std::string& depth,
+                      const std::string& view)
+{
+    return "corvel-" + fence + "-" + leaf + "-" + depth + "-" + view + ".png";
+}
 
 }  // namespace
 
@@ -87,10 +79,24 @@ CKeyCommand keyCommand(unsigned char key, const CWindowSetting& current)
     }
 }
 
+std::vector<CKeyRow> keyRows()
+{
+    return {
+        {"v", "next view: shaded image, leaf visits per pixel, intersection tests per pixel"},
+        {"+ -", "raise or lower maxNumObjInLeaf by one and rebuild the tree"},
+        {"] [", "raise or lower maxTreeDepth by one and rebuild the tree"},
+        {"> <", "double or halve numFenceElements and rebuild the scene"},
+        {"s", "save the view as a PNG in the current folder (" + savedViewPattern() + ")"},
+        {"i", "show or hide the setting, the view and the last frame's time"},
+        {"h", "print these keys"},
+        {"q Esc", "quit"},
+    };
+}
+
 std::string keyHelp()
 {
     std::string text = "Keys of the Corvel Ray Tracer window:\n";
-    for (const auto& row : keyTable) {
+    for (const CKeyRow& row : keyRows()) {
         std::string keys = row.keys;
         keys.resize(8, ' ');
         text += "  " + keys + row.what + "\n";
@@ -130,9 +136,11 @@ const char* viewTitle(CWindowView view)
 
 std::string savedViewName(const CWindowSetting& setting, CWindowView view)
 {
-    return "corvel-" + std::to_string(setting.numFenceElements) + "-" + std::to_string(setting.maxNumObjInLeaf) + "-" +
-           std::to_string(setting.maxTreeDepth) + "-" + viewFileWord(view) + ".png";
+    return savedName(std::to_string(setting.numFenceElements), std::to_string(setting.maxNumObjInLeaf),
+                     std::to_string(setting.maxTreeDepth), viewFileWord(view));
 }
+
+std::string savedViewPattern() { return savedName("FENCE", "LEAF", "DEPTH", "VIEW"); }
 
 std::string settingText(const CWindowSetting& setting)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the window shows: the traced image, or one of each pixel's two costs.
 enum class CWindowView { shaded, leafVisits, intersectionTests };
@@ -32,6 +33,16 @@ struct CKeyCommand {
 // range where a step still makes another tree; at the end of it they are refused.
 CKeyCommand keyCommand(unsigned char key, const CWindowSetting& current);
 
+// One row of the key table: the keys as `h` names them ("+ -", "q Esc") and what they do.
+struct CKeyRow {
+    std::string keys;
+    std::string what;
+};
+
+// Every key the window knows, in the order `h` lists them; the man page's
+// table of keys is made from it too.
+std::vector<CKeyRow> keyRows();
+
 // The key table, one line per key, as `h` prints it.
 std::string keyHelp();
 
@@ -46,6 +57,9 @@ const char* viewTitle(CWindowView view);
 
 // "corvel-500-5-20-tests.png": where `s` saves a view of a setting.
 std::string savedViewName(const CWindowSetting& setting, CWindowView view);
+
+// "corvel-FENCE-LEAF-DEPTH-VIEW.png": the names `s` gives, as a pattern.
+std::string savedViewPattern();
 
 // "numFenceElements 500, maxNumObjInLeaf 5, maxTreeDepth 20".
 std::string settingText(const CWindowSetting& setting);

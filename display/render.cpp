@@ -35,6 +35,20 @@ private:
 
 }  // namespace
 
+// From its second frame on, Mesa's llvmpipe (the default software driver)
+// draws the window's points through its linear rasteriser, which stores a
+// channel through 8-bit fixed point where the framebuffer otherwise rounds
+// to nearest: one level low in some channel (blue, at the defaults, on every
+// pixel that shows an object). A colour logic op makes a pipeline ineligible
+// for that path, and GL_COPY writes the incoming colour as it is, so every
+// frame stores the exact conversion, as softpipe does; the frame time shows
+// no cost.
+void keepColoursExact()
+{
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_COPY);
+}
+
 void pixelProjection(int columns, int rows)
 {
     glMatrixMode(GL_MODELVIEW);

@@ -5,6 +5,10 @@
 
 #include "display/image.h"
 
+// Sets the GL state under which every frame stores the colours the batch
+// tool's image holds, under any driver; once, after the window is made.
+void keepColoursExact();
+
 // Sets GL's coordinates to pixels of a window of columns x rows, (0, 0) at
 // its bottom-left corner, for flat drawing without lighting.
 void pixelProjection(int columns, int rows);

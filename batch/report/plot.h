@@ -6,11 +6,11 @@
 #include "batch/options/batchSettings.h"
 #include "batch/options/settingResult.h"
 
-// The gnuplot script that draws, side by side, leaf visits per ray,
-// intersection tests per ray (camera and shadow rays together) and frame time
-// against the swept option with the most values, with the leaf visits and
-// tests per camera ray beside their prediction and, when the run followed
-// uniform lines, per uniform line beside it too, on a log axis when it spans
+// The gnuplot script that draws, three to a row, leaf visits and intersection
+// tests per ray (camera and shadow rays together), frame and build time, and
+// leaf visits and tests per camera ray beside their prediction and, when the
+// run followed uniform lines, per uniform line beside it too (a third row),
+// against the swept option with the most values, on a log axis when it spans
 // more than a decade; with several options swept, one labelled series per
 // combination of the others. Into outputPath, in the format settings.plotPath's
 // extension names (PNG, SVG or PDF; PNG without one); the path must hold no

@@ -1,6 +1,11 @@
 #include "app/windowKeys.h"
 
 #include <climits>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +89,32 @@ TEST(WindowKeysTest, HelpListsEveryKeyOnALineOfItsOwn)
                              "\n  i       ", "\n  h       ", "\n  q Esc   "})
         EXPECT_NE(help.find(line), std::string::npos) << line;
     EXPECT_EQ(help.back(), '\n');
+}
+
+// The README's table of the keys names every key the window knows, each once, in the same order.
+TEST(WindowKeysTest, TheReadmeTableNamesEveryKey)
+{
+    std::ifstream readme(CORVEL_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "cannot read README.md";
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::size_t start = text.find("| key | what it does |\n|---|---|\n");
+    ASSERT_NE(start, std::string::npos) << "README.md has no table of the keys";
+    std::vector<std::string> listed;
+    std::istringstream rows(text.substr(text.find("|---|---|\n", start) + 10));
+    for (std::string row; std::getline(rows, row) && row.rfind("| ", 0) == 0;) {
+        const std::string keys = row.substr(2, row.find(" |", 2) - 2);
+        for (std::size_t at = keys.find('`'); at != std::string::npos; at = keys.find('`', keys.find('`', at + 1) + 1))
+            listed.push_back(keys.substr(at + 1, keys.find('`', at + 1) - at - 1));
+        if (keys.find("Esc") != std::string::npos)
+            listed.push_back("Esc");
+    }
+    std::vector<std::string> known;
+    for (const CKeyRow& row : keyRows()) {
+        std::istringstream names(row.keys);
+        for (std::string name; names >> name;)
+            known.push_back(name);
+    }
+    EXPECT_EQ(listed, known);
 }
 
 }  // namespace

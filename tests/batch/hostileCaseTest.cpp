@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -33,14 +34,19 @@
 #include <thread>
 #include <vector>
 
+#include "app/fenceScene.h"
 #include "app/quotedText.h"
+#include "app/windowKeys.h"
 #include "batch/files/pngCheck.h"
 #include "app/pngWriter.h"
 #include "batch/files/vectorImageCheck.h"
 #include "support/childProcess.h"
+#include "display/camera.h"
+#include "display/offscreenRenderer.h"
 #include "support/csvFields.h"
 #include "support/memoryHeavyLock.h"
 #include "support/mpirunChild.h"
+#include "support/pngRead.h"
 #include "support/scratchDirectoryTest.h"
 #include "support/toolRun.h"
 
@@ -276,6 +282,41 @@ private:
 };
 
 std::string batch() { return programPath("CORVEL_HOSTILE_BATCH", RAYTRACERBATCH_PATH); }
+
+// RayTracer with no display printed the tree lines of `setting` and drew
+// nothing; the batch command its last line names, run as it stands (FILE.png
+// a file of the scratch directory), writes the window's image of `setting`.
+void checkNoDisplayAdvice(CHostileCaseTest& test, const CChildProcess& p, const CWindowSetting& setting)
+{
+    std::ostringstream lines;
+    std::streambuf* saved = std::cout.rdbuf(lines.rdbuf());
+    const CFenceScene scene(setting.numFenceElements, setting.maxNumObjInLeaf, setting.maxTreeDepth);
+    std::cout.rdbuf(saved);
+    EXPECT_EQ(p.output(), lines.str());
+
+    const std::string errors = p.errors();
+    const std::string head = "RayTracer: ", tail = " writes the same image without one\n";
+    const std::size_t start = errors.rfind(head);
+    ASSERT_TRUE(start != std::string::npos && errors.size() >= tail.size() &&
+                errors.compare(errors.size() - tail.size(), tail.size(), tail) == 0)
+        << errors;
+    std::istringstream command(errors.substr(start + head.size(), errors.size() - tail.size() - start - head.size()));
+    std::vector<std::string> words;
+    for (std::string word; command >> word;)
+        words.push_back(word == "FILE.png" ? test.file("advised.png") : word);
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words.front(), "RayTracerBatch");
+    CChildOptions options;
+    options.unset = {"DISPLAY"};
+    CChildProcess run(batch(), std::vector<std::string>(words.begin() + 1, words.end()), options);
+    ASSERT_TRUE(run.waitForExit(runLimit));
+    ASSERT_TRUE(run.status().exited && run.status().code == 0) << run.status() << run.errors();
+    CImage written;
+    ASSERT_TRUE(readPng(test.file("advised.png"), written));
+    const CImage expected = renderOffscreen(camera, scene.tracer, 300, 200, 1).image;
+    EXPECT_TRUE(written.width == expected.width && written.height == expected.height && written.rgb == expected.rgb);
+    fs::remove(test.file("advised.png"));
+}
 std::string rayTracer() { return programPath("CORVEL_HOSTILE_RAYTRACER", RAYTRACER_PATH); }
 
 // Each case names its own folders and files relative to the scratch directory.
@@ -349,6 +390,50 @@ std::vector<CHostileCase> hostileCases()
             EXPECT_EQ(p.output(), "Building BSP tree with 11 objects\n");
         };
         cases.push_back(c);
+    }
+
+    // No display to open: after the tree lines, what to run instead, and the
+    // exit code of a fatal error. The batch command it names writes the image
+    // the window draws of that setting (which the window tests hold equal to
+    // the window's pixels).
+    const struct {
+        const char* label;
+        std::vector<std::string> arguments;
+        const char* display;  // nullptr: DISPLAY unset
+        CWindowSetting setting;
+        std::string errors;
+    } noDisplay[] = {
+        {"RayTracerDisplayUnset", {}, nullptr, {500, 5, 20},
+         "RayTracer: no X display: DISPLAY is not set\n"
+         "RayTracer: to run it on a virtual display: xvfb-run -a RayTracer\n"
+         "RayTracer: RayTracerBatch -o FILE.png writes the same image without one\n"},
+        {"RayTracerDisplayEmpty", {"10", "3", "8"}, "", {10, 3, 8},
+         "RayTracer: no X display: DISPLAY is not set\n"
+         "RayTracer: to run it on a virtual display: xvfb-run -a RayTracer 10 3 8\n"
+         "RayTracer: RayTracerBatch --fence 10 --leaf 3 --depth 8 -o FILE.png writes the same image without one\n"},
+        {"RayTracerDisplayUnreachable", {" 10x", "-1", "+8"}, ":65535", {10, -1, 8},
+         "RayTracer: cannot open the X display ':65535'\n"
+         "RayTracer: to run it on a virtual display: xvfb-run -a RayTracer 10 -1 8\n"
+         "RayTracer: RayTracerBatch --fence 10 --leaf -1 --depth 8 -o FILE.png writes the same image without one\n"},
+        {"RayTracerDisplayNameWithEscapes", {}, ":65535\r\x1b[2J", {500, 5, 20},
+         "RayTracer: cannot open the X display ':65535\\r\\x1b[2J'\n"
+         "RayTracer: to run it on a virtual display: xvfb-run -a RayTracer\n"
+         "RayTracer: RayTracerBatch -o FILE.png writes the same image without one\n"},
+    };
+    for (const auto& c : noDisplay) {
+        CHostileCase hostile{c.label, CProgram::rayTracer, c.arguments};
+        const char* display = c.display;
+        hostile.prepare = [display](CHostileCaseTest&, CChildOptions& o) {
+            if (display != nullptr)
+                o.environment["DISPLAY"] = display;
+        };
+        hostile.exitCode = 1;
+        hostile.errors = c.errors;
+        const CWindowSetting setting = c.setting;
+        hostile.check = [setting](CHostileCaseTest& test, const CChildProcess& p) {
+            checkNoDisplayAdvice(test, p, setting);
+        };
+        cases.push_back(hostile);
     }
 
     // What the user typed comes back escaped, in one line: a terminal obeys none of it.

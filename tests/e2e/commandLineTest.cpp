@@ -54,7 +54,7 @@ TEST_P(CStartUp, TreeLinesComeBeforeTheWindowThenTheFirstReport)
 {
     const CStartUpCase& c = GetParam();
     x->grabServer();
-    const auto program = startRayTracer(c.arguments, "llvmpipe", true);
+    const auto program = startRayTracer(c.arguments, "", true);
     ASSERT_TRUE(program->waitForText(" objects per leaf.\n", longWait))
         << "no tree lines while the server was held; output: \"" << program->output() << "\"";
     EXPECT_EQ(program->output(), c.treeLines);

@@ -60,11 +60,10 @@ std::unique_ptr<CChildProcess> CDesktopTest::startRayTracer(const std::vector<st
                                                             const std::string& program)
 {
     options.environment["DISPLAY"] = server->name();
-    options.environment["GALLIUM_DRIVER"] = driver;
-    // Now and then, mostly on a busy machine, llvmpipe draws a frame with its
-    // linear rasterizer, which stores colours through 8-bit fixed point
-    // (floor(256 v) instead of round(255 v)): one level off in some channels.
-    // The window must show the exact conversion every time.
-    options.environment["LP_PERF"] = "no_rast_linear";
+    for (const char* variable :
+         {"GALLIUM_DRIVER", "LP_PERF", "LP_NUM_THREADS", "LIBGL_ALWAYS_SOFTWARE", "MESA_LOADER_DRIVER_OVERRIDE"})
+        options.unset.push_back(variable);
+    if (!driver.empty())
+        options.environment["GALLIUM_DRIVER"] = driver;
     return std::make_unique<CChildProcess>(program, arguments, options);
 }

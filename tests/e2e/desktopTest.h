@@ -32,17 +32,20 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts RayTracer (the built one, or `program`) on this test's display
-    // with the GL driver `driver` (llvmpipe or softpipe).
+    // Starts RayTracer (the built one, or `program`) on this test's display.
+    // With no `driver` it runs as a user's program does: Mesa's variables
+    // that choose or tune the GL driver are taken out of its environment, so
+    // Mesa picks its default (llvmpipe) and the program alone decides how it
+    // draws. A test about a driver names it (llvmpipe or softpipe).
     std::unique_ptr<CChildProcess> startRayTracer(const std::vector<std::string>& arguments,
-                                                  const std::string& driver = "llvmpipe",
+                                                  const std::string& driver = "",
                                                   bool stdoutIsTerminal = false,
                                                   const std::string& program = RAYTRACER_PATH);
 
     // The same, with the child's other options (working directory, a terminal
     // for standard error) as given.
     std::unique_ptr<CChildProcess> startRayTracer(const std::vector<std::string>& arguments, CChildOptions options,
-                                                  const std::string& driver = "llvmpipe",
+                                                  const std::string& driver = "",
                                                   const std::string& program = RAYTRACER_PATH);
 
     std::unique_ptr<CVirtualDisplay> server;

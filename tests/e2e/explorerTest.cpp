@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -203,6 +204,61 @@ TEST_F(CExplorerTest, ViewsCycleThroughTheBatchToolsCostMaps)
     }
     ASSERT_NO_FATAL_FAILURE(typeForImage('v'));
     EXPECT_EQ(imageDifference(shaded, screenshot("view-shaded-again")), "");
+}
+
+// Every frame, not only the first, shows the batch tool's -o image to the
+// last bit under the GL driver a user gets: after a redraw, the overlay shown
+// and hidden, a rebuild there and back, a resize there and back and a round
+// of the views. (llvmpipe used to draw every frame after its first through
+// its linear rasteriser, one level lower in blue wherever an object shows.)
+TEST_F(CExplorerTest, EveryLaterFrameShowsTheBatchToolsImage)
+{
+    start();
+    const fs::path batchImage = folder / "batch.png";
+    CChildOptions batchOptions;
+    batchOptions.unset = {"DISPLAY"};
+    CChildProcess batch(RAYTRACERBATCH_PATH, {"-o", batchImage.string()}, batchOptions);
+    ASSERT_TRUE(batch.waitForExit(longWait));
+    ASSERT_EQ(batch.status().code, 0) << batch.errors();
+    CImage expected;
+    ASSERT_TRUE(readPng(batchImage.string(), expected));
+    EXPECT_EQ(imageDifference(expected, screenshot("later-first")), "");
+
+    // Resizes until the window's next frame has width x height pixels.
+    const auto resizeTo = [&](int width, int height) {
+        const std::size_t before = reports();
+        x->resize(window, width, height);
+        ASSERT_TRUE(program->waitForOutput(
+            [&](const std::string& out) {
+                const std::vector<CFrameStatistics> frames = frameReports(out);
+                return frames.size() > before && frames.back().shadeRays == (long long)width * height;
+            },
+            longWait))
+            << program->output();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"redraw", [&] {
+             const std::size_t before = reports();
+             x->requestRedraw(window);
+             ASSERT_TRUE(waitForReports(before + 1));
+         }},
+        {"overlay-on-off", [&] { typeForImage('i'), typeForImage('i'); }},
+        {"leaf-up-down", [&] { typeForImage('+'), typeForImage('-'); }},
+        {"resize-and-back", [&] { resizeTo(450, 250), resizeTo(300, 200); }},
+        {"views-round", [&] { typeForImage('v'), typeForImage('v'), typeForImage('v'); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::size_t before = reports();
+        ASSERT_NO_FATAL_FAILURE(step.act());
+        settle();
+        ASSERT_GT(reports(), before);
+        EXPECT_EQ(imageDifference(expected, screenshot(std::string("later-") + step.name)), "");
+    }
+    EXPECT_EQ(program->errors(), "");
 }
 
 // s saves what the window shows in the current folder, named after the

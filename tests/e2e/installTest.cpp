@@ -90,7 +90,7 @@ TEST_F(CInstallTest, InstalledProgramsRunFromThePrefix)
     EXPECT_EQ(imageDifference(expected.image, fromFile), "");
 
     // The window program under this test's display.
-    auto window = startRayTracer({"10", "3", "8"}, "llvmpipe", false, (prefix / "bin/RayTracer").string());
+    auto window = startRayTracer({"10", "3", "8"}, "", false, (prefix / "bin/RayTracer").string());
     ASSERT_TRUE(window->waitForOutput([](const std::string& out) { return !frameReports(out).empty(); }, longWait))
         << window->status() << "; output: \"" << window->output() << "\"";
     EXPECT_EQ(window->output().compare(0, treeLines.size(), treeLines), 0) << window->output();

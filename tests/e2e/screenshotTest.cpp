@@ -172,6 +172,27 @@ TEST_P(CScreenshot, EqualsTheOffscreenRenderingOfTheSameScene)
     EXPECT_EQ(report, describe(rendering.statistics));
 }
 
+// The frames after the first store the same colours as the first: a driver's
+// faster path for later frames must not be taken at their cost.
+TEST_P(CScreenshot, LaterFramesEqualTheOffscreenRendering)
+{
+    std::string report;
+    ASSERT_EQ(firstImage(report).width, 300);
+    const CFenceScene scene(500, 5, 20);
+    const CRendering rendering = renderOffscreen(camera, scene.tracer, 300, 200, 1);
+    const CXWindow window = x->findWindow(windowTitle);
+    for (std::size_t frame = 2; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        x->requestRedraw(window);
+        ASSERT_TRUE(program->waitForOutput([&](const std::string& out) { return frameReports(out).size() >= frame; },
+                                           longWait));
+        const CImage shown = x->captureSettled(window, longWait);
+        EXPECT_EQ(writePng(artefactPath("window-" + GetParam() + "-frame" + std::to_string(frame) + ".png"), shown),
+                  "");
+        EXPECT_EQ(imageDifference(rendering.image, shown), "");
+    }
+}
+
 // What RayTracerBatch writes with -o, in either format, is what the window shows.
 TEST_P(CScreenshot, EqualsTheBatchToolsImageFilesInBothFormats)
 {

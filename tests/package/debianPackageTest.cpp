@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/windowKeys.h"
+#include "batch/options/commandLine.h"
+#include "batch/run/runOutputs.h"
 #include "support/scratchDirectoryTest.h"
 #include "support/toolRun.h"
 
@@ -181,6 +187,157 @@ TEST_F(CDebianPackageTest, UnpackedProgramsRun)
             EXPECT_EQ(refused.status, 2);
             EXPECT_EQ(refused.err, "RayTracerBatch: this build has no MPI; run it without mpirun\n");
         }
+    }
+}
+
+// The README's table of the packages gives each package's Depends as the
+// package has it (the names; the versions follow the toolchain): the MPI
+// package's as "those of `corvel-raytracer-batch` and ...".
+TEST_F(CDebianPackageTest, TheReadmeListsWhatEachPackageDependsOn)
+{
+    const std::string readme = contents(CORVEL_SOURCE_DIR "/README.md");
+    std::map<std::string, std::string> listed;
+    for (const std::string& line : textLines(readme)) {
+        if (line.rfind("| `corvel-raytracer", 0) != 0)
+            continue;
+        std::vector<std::string> cells;
+        std::string cell;
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            if (line[i] == '|' && line[i - 1] != '\\') {
+                cells.push_back(cell);
+                cell.clear();
+            } else if (!(line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|')) {
+                cell += line[i];
+            }
+        }
+        ASSERT_GE(cells.size(), 3u) << line;
+        const std::string name = cells[0].substr(cells[0].find('`') + 1, cells[0].rfind('`') - cells[0].find('`') - 1);
+        listed[name] = cells[2];
+    }
+    for (const CPackage& package : packages()) {
+        SCOPED_TRACE(package.name);
+        ASSERT_EQ(listed.count(package.name), 1u) << "README.md has no row of the package";
+        std::string relations = listed[package.name];
+        const std::string those = " those of `";
+        if (relations.rfind(those, 0) == 0) {
+            const std::size_t end = relations.find('`', those.size());
+            const std::string other = relations.substr(those.size(), end - those.size());
+            ASSERT_EQ(listed.count(other), 1u) << other;
+            relations = listed[other] + ", " + relations.substr(relations.find(" and ", end) + 5);
+        }
+        std::vector<std::string> expected = dependencyNames(relations);
+        std::vector<std::string> actual = dependencyNames(field(package, "Depends"));
+        std::sort(expected.begin(), expected.end());
+        std::sort(actual.begin(), actual.end());
+        EXPECT_EQ(expected, actual) << field(package, "Depends");
+    }
+}
+
+// Text as a man page's roff source holds it: minus signs and backslashes escaped.
+std::string roffText(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '-' ? std::string("\\-") : c == '\\' ? std::string("\\e") : std::string(1, c);
+    return out;
+}
+
+std::string plainText(const std::string& roff)
+{
+    std::string out;
+    for (std::size_t i = 0; i < roff.size(); ++i) {
+        if (roff.compare(i, 2, "\\-") == 0) {
+            out += '-';
+            ++i;
+        } else {
+            out += roff[i];
+        }
+    }
+    return out;
+}
+
+// The text of section `name` of a page, up to the next section.
+std::string section(const std::string& page, const std::string& name)
+{
+    const std::string heading = ".SH " + name + "\n";
+    const std::size_t start = page.find(heading);
+    if (start == std::string::npos)
+        return "";
+    const std::size_t end = page.find("\n.SH ", start + heading.size());
+    const std::size_t from = start + heading.size();
+    return page.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from);
+}
+
+// Each page holds its examples, its keys and the names of what it writes: the
+// window's from its key table and its saved names, the batch tool's examples
+// read by its own option parser, each followed by every file that run writes;
+// the MPI package's page says what differs under mpirun, the other's that it
+// has no MPI.
+TEST_F(CDebianPackageTest, ManPagesHoldTheExamplesTheKeysAndTheFileNames)
+{
+    for (const CPackage& package : packages()) {
+        SCOPED_TRACE(package.name);
+        const fs::path root = directory / package.name;
+        unpack(package, root);
+        const std::string pagePath = (root / "usr/share/man/man1" / package.program).string() + ".1.gz";
+        const CToolRun unzipped = runToEnd("gzip", {"-dc", pagePath}, CChildOptions(), packaging);
+        const std::string& page = unzipped.out;
+        const std::string examples = section(page, "EXAMPLES");
+        const std::string files = section(page, "FILES");
+        ASSERT_NE(examples, "") << page;
+        ASSERT_NE(files, "") << page;
+        if (std::string(package.program) == "RayTracer") {
+            EXPECT_NE(section(page, "SYNOPSIS").find("[\\fInumFenceElements maxNumObjInLeaf maxTreeDepth\\fR]"),
+                      std::string::npos)
+                << section(page, "SYNOPSIS");
+            const std::string keys = section(page, "KEYS");
+            for (const CKeyRow& row : keyRows())
+                EXPECT_NE(keys.find(".TP\n.B " + roffText(row.keys) + "\n" + roffText(row.what) + "\n"),
+                          std::string::npos)
+                    << row.keys << "\n" << keys;
+            for (const CWindowView view :
+                 {CWindowView::shaded, CWindowView::leafVisits, CWindowView::intersectionTests})
+                EXPECT_NE(files.find(roffText(savedViewName(CWindowSetting(), view))), std::string::npos) << files;
+            EXPECT_NE(files.find(roffText(savedViewPattern())), std::string::npos) << files;
+            for (const char* command : {".B RayTracer\n", ".B xvfb\\-run \\-a RayTracer 10 3 8\n",
+                                        ".B RayTracerBatch \\-\\-fence 10 \\-\\-leaf 3 \\-\\-depth 8 \\-o frame.png\n"})
+                EXPECT_NE(examples.find(command), std::string::npos) << command << examples;
+            EXPECT_EQ(page.find("until it is closed"), std::string::npos);
+            continue;
+        }
+        int read = 0;
+        const std::vector<std::string> lines = textLines(examples);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string command = ".B RayTracerBatch ";
+            if (lines[i].rfind(command, 0) != 0)
+                continue;
+            SCOPED_TRACE(lines[i]);
+            std::istringstream words(plainText(lines[i].substr(command.size())));
+            std::vector<std::string> arguments{"RayTracerBatch"};
+            for (std::string word; words >> word;)
+                arguments.push_back(word);
+            std::vector<const char*> argv;
+            for (const std::string& argument : arguments)
+                argv.push_back(argument.c_str());
+            CBatchSettings settings;
+            ASSERT_EQ(parseBatchOptions(int(argv.size()), argv.data(), settings), "");
+            std::string written;
+            CRunOutputs(settings).forEach([&](const std::string&, const std::string& path, bool) {
+                written += (written.empty() ? "" : ", ") + path;
+            });
+            ASSERT_LT(i + 2, lines.size());
+            EXPECT_EQ(plainText(lines[i + 2]), "Writes: " + written + ".");
+            ++read;
+        }
+        EXPECT_GE(read, 6) << examples;
+        for (const char* name : {"PREFIX-f500-l5-d20-leafs.png", "FILE-cells.csv", "DIR/index.html", "DIR/plot.png",
+                                 "DIR/f500-l5-d20-tree.png"})
+            EXPECT_NE(plainText(files).find(name), std::string::npos) << name << "\n" << files;
+        const std::string mpirun = section(page, "\"UNDER MPIRUN\"");
+        if (package.headless)
+            EXPECT_NE(mpirun.find("this build has no MPI; run it without mpirun"), std::string::npos) << page;
+        else
+            EXPECT_NE(mpirun.find("Rank 0 alone writes"), std::string::npos) << page;
     }
 }
 

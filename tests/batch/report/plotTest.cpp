@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,6 +194,38 @@ TEST(BatchPlotTest, RowsHoldCountsPerRayAndTheTimesWithTheirSpread)
     EXPECT_THAT(plotScript(results, settings, "/tmp/plot.png"),
                 testing::HasSubstr("$series0 << EOD\n5 2.025 5.1 2.5 2 3 1.5 1 2 3 2.5 8 7.25\nEOD\n"))
         << "a failed setting has nothing to plot";
+}
+
+// The README's account of the plot holds as many panels, in as many rows and
+// columns, as the script draws.
+TEST(BatchPlotTest, TheReadmeCountsThePanelsTheScriptDraws)
+{
+    std::ifstream readme(CORVEL_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "cannot read README.md";
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::string opening = "- **Plots** (`--plot`): ";
+    const std::size_t start = text.find(opening);
+    ASSERT_NE(start, std::string::npos) << "README.md has no bullet starting with: " << opening;
+    std::istringstream words(text.substr(start + opening.size(), 40));
+    std::string panels, panelsWord, rows, rowsWord, of, columns;
+    words >> panels >> panelsWord >> rows >> rowsWord >> of >> columns;
+    const std::vector<std::string> numbers{"zero", "one", "two", "three", "four",
+                                           "five", "six", "seven", "eight", "nine"};
+    const auto number = [&](const std::string& word) {
+        return int(std::find(numbers.begin(), numbers.end(), word) - numbers.begin());
+    };
+    ASSERT_EQ(panelsWord, "panels,");
+    ASSERT_EQ(rowsWord + " " + of, "rows of");
+    if (!columns.empty() && columns.back() == ':')
+        columns.pop_back();
+
+    CBatchSettings settings;
+    settings.leafSizes = {1, 2, 5};
+    const std::string script = plotScript(resultsOf(settings), settings, "/tmp/plot.png");
+    EXPECT_EQ(number(panels), occurrences(script, "\nset title '")) << panels;
+    EXPECT_THAT(script, testing::HasSubstr("set multiplot layout " + std::to_string(number(rows)) + "," +
+                                           std::to_string(number(columns)) + " "))
+        << rows << " rows of " << columns;
 }
 
 }  // namespace
