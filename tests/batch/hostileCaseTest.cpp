@@ -1552,3 +1552,38 @@ TEST_F(StopSignalTest, NoMomentOfTheWritesLeavesATemporaryOrAHalfFile)
 }
 
 }  // namespace
+
+// A stack limit of a few dozen KiB, as small as the dynamic loader still
+// starts under (below some 16 KiB it cannot map the C library): the stack
+// reserve at start-up keeps within what the limit leaves, whatever random gap
+// the kernel put above the arguments, and the run either works or ends with
+// its message, never with a crash. Many runs, since the gap changes each time.
+TEST(SmallStackLimitTest, EndsWithTheImageOrAMessageNeverACrash)
+{
+    int ran = 0;
+    int refused = 0;
+    for (const rlim_t kib : {20, 24, 32, 48, 64, 72, 96, 256}) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE("ulimit -s " + std::to_string(kib) + ", run " + std::to_string(run));
+            CChildOptions options;
+            options.limits.push_back({RLIMIT_STACK, kib * 1024});
+            options.limits.push_back({RLIMIT_CORE, 0});
+            CChildProcess child(batch(), {"--threads", "2", "--size", "8x8", "--frames", "1"}, options);
+            ASSERT_TRUE(child.waitForExit(runLimit));
+            ASSERT_TRUE(child.status().exited) << child.status() << "; errors: " << child.errors();
+            if (child.status().code == 0) {
+                EXPECT_THAT(child.output(), HasSubstr("Rendering complete"));
+                ++ran;
+            } else {
+                EXPECT_EQ(child.status().code, 1);
+                EXPECT_THAT(child.errors(), ::testing::MatchesRegex(
+                                                "RayTracerBatch: the stack limit \\(ulimit -s " + std::to_string(kib) +
+                                                "\\) leaves [0-9]+ KiB for the main thread, less than the 64 KiB "
+                                                "it needs; raise it\n"));
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(ran, 0);
+    EXPECT_GT(refused, 0);
+}
