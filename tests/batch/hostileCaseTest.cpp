@@ -1149,6 +1149,10 @@ std::vector<CHostileCase> hostileCases()
         {"VirtualAlarmWhilePlotting", SIGVTALRM}, {"ProfilingTimerWhilePlotting", SIGPROF},
         {"CpuLimitWhilePlotting", SIGXCPU},      {"AbortWhilePlotting", SIGABRT},
         {"RealTimeSignalWhilePlotting", SIGRTMIN + 3},
+        // The fault signals, sent by another process rather than raised by a fault.
+        {"SegmentationFaultSentWhilePlotting", SIGSEGV}, {"BusErrorSentWhilePlotting", SIGBUS},
+        {"ArithmeticFaultSentWhilePlotting", SIGFPE},    {"IllegalInstructionSentWhilePlotting", SIGILL},
+        {"TrapSentWhilePlotting", SIGTRAP},              {"BadSystemCallSentWhilePlotting", SIGSYS},
     };
     for (const auto& s : stops) {
         const int stop = s.signal;
@@ -1505,7 +1509,7 @@ TEST_F(StopSignalTest, NoMomentOfTheWritesLeavesATemporaryOrAHalfFile)
     int signalled = 0;
     for (int creation = 1; creation <= 4; ++creation) {
         for (const int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGVTALRM,
-                               SIGPROF, SIGXCPU}) {
+                               SIGPROF, SIGXCPU, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
             SCOPED_TRACE("signal " + std::to_string(stop) + " at creation " + std::to_string(creation));
             std::ofstream(directory / "p.png") << oldContents;
             std::ofstream(directory / "t.csv") << oldContents;
