@@ -284,6 +284,10 @@ std::string parseDepths(const std::string& option, const std::string& text, CBat
         settings.depths = {0};
         return {};
     }
+    for (const std::string& item : split(text, ','))
+        if (item == "auto")
+            return optionError(option, "auto stands alone (each setting's depth from its object count) and cannot "
+                                       "be in a list, got " + quoted(text));
     const std::string error = parseList(option, text, settings.depths);
     if (error.empty())
         settings.automaticDepth = false;
@@ -611,6 +615,7 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
     for (int i = 1; i < argc; ++i)
         result.commandLine += " " + shellWord(argv[i]);
 
+    std::vector<std::string> given;  // the options read, by their long names
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool isNumber = argument.size() >= 2 && argument[1] >= '0' && argument[1] <= '9';
@@ -640,7 +645,14 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
         const std::string error = option->read(spelt, value, result);
         if (!error.empty())
             return error;
+        given.push_back(option->name);
     }
+    const auto wasGiven = [&given](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+    if (wasGiven("--fence") && wasGiven("--count"))
+        return batchPrefix + std::string("--fence and --count: two names for the scene's count; give one of them");
+    if (wasGiven("--sah-cost") &&
+        std::find(result.splits.begin(), result.splits.end(), CSplitRule::CKind::sah) == result.splits.end())
+        return optionError("--sah-cost", "sets the costs of the sah split rule, and --split has no sah");
 
     if (!result.help && !result.version) {
         const std::string fenceError = checkFenceSizes(result.countOption, result.fenceSizes);
