@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "batch/files/imageFile.h"
 #include "batch/options/numberText.h"
@@ -15,6 +14,7 @@
 #include "app/quotedText.h"
 #include "app/scene.h"
 #include "app/sceneChoice.h"
+#include "bsp/usableThreads.h"
 #include "packet/packetKernel.h"
 
 #ifndef CORVEL_VERSION
@@ -459,7 +459,7 @@ const CBatchOption options[] = {
     {"--frames", nullptr, "K",
      "trees built and frames traced per setting: median, min and max" + byDefault(defaults.frames),
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
-    {"--threads", nullptr, "N", "worker threads (default: the machine's hardware threads)",
+    {"--threads", nullptr, "N", "worker threads (default: the hardware threads it may run on)",
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchThreads, s.threads); }},
     {"--output", "-o", "FILE", "write the image (of the last setting of a sweep), .png or .ppm; - for stdout",
      [](CText o, CText v, CBatchSettings& s) { return parseImagePath(o, v, s, false); }},
@@ -562,10 +562,7 @@ std::string shellWord(const std::string& argument)
 
 int defaultThreads()
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    if (hardware < 1)
-        return 1;
-    return hardware > unsigned(maxBatchThreads) ? maxBatchThreads : int(hardware);
+    return std::min(usableThreads(), maxBatchThreads);
 }
 
 }  // namespace

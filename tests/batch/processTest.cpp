@@ -1,5 +1,6 @@
 // Runs the built RayTracerBatch as a process, without any X display.
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "batch/options/commandLine.h"
@@ -137,6 +137,37 @@ TEST_F(BatchProcessTest, VersionIsTheProjectsVersion)
     EXPECT_EQ(version.err, "");
 }
 
+// Without --threads the run takes the hardware threads it may run on: under
+// taskset, those of its CPU list, as the CSV's threads column says.
+TEST_F(BatchProcessTest, DefaultThreadsAreThoseTheProcessMayRunOn)
+{
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &own))
+            cpus.push_back(cpu);
+    for (const std::size_t count : {std::size_t(1), std::size_t(2), cpus.size()}) {
+        if (count > cpus.size())
+            continue;
+        std::string list;
+        for (std::size_t i = 0; i < count; ++i)
+            list += (i == 0 ? "" : ",") + std::to_string(cpus[i]);
+        SCOPED_TRACE("taskset -c " + list);
+        CChildOptions options;
+        options.unset = {"DISPLAY"};
+        const CRun run = runToEnd("/usr/bin/taskset",
+                                  {"-c", list, RAYTRACERBATCH_PATH, "--size", "30x20", "--fence", "10", "--leaf", "1,2",
+                                   "--csv", "-"},
+                                  options, CTimeout(300000));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> csv = textLines(run.out);
+        ASSERT_EQ(csv.size(), 3u) << run.out;
+        for (std::size_t row = 1; row < csv.size(); ++row)
+            EXPECT_EQ(fields(csv[row], ',').at(14), std::to_string(std::min<std::size_t>(count, 1024))) << csv[row];
+    }
+}
+
 TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
 {
     const CRun one = run({"--size", "97x61", "--threads", "1", "--png", file("one.png")});
@@ -222,7 +253,9 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
         std::vector<std::string> csvRow = fields(csv[row + 1], ',');
         ASSERT_EQ(tableRow.size(), 31u);
         ASSERT_EQ(csvRow.size(), 64u);  // without the empty failure and frame counted per pixel
-        const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+        cpu_set_t own;
+        ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+        const std::string threads = std::to_string(CPU_COUNT(&own));  // the CPUs it may run on
         EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.begin() + 16),
                   (std::vector<std::string>{"300", "200", threads, "3"}));
         EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 20, csvRow.begin() + 27),
