@@ -36,8 +36,9 @@ const std::string frameReport =
 const std::string treeLines =
     "Building BSP tree with 501 objects\n"
     "Done. Tree contains 544 leaves, with an average of 3.94118 objects per leaf.\n";
-// What the window prints for its first image.
-const std::string windowText = treeLines + frameReport;
+// What the batch tool prints before its second frame: the default three
+// builds, each reported as the window reports a build, and the first frame.
+const std::string firstFrameText = treeLines + treeLines + treeLines + frameReport;
 
 const char* const timingPattern = "Tree build [0-9.]+ ms, frame [0-9.]+ ms, [0-9.]+ Mrays/s\n";
 
@@ -71,26 +72,38 @@ protected:
 
 };
 
-// Three frames by default, each reported as the window reports an image.
+// Three builds and three frames by default, each build reported as the window
+// reports a build and each frame as it reports an image.
 TEST_F(BatchProcessTest, DefaultsPrintTheWindowsTextThenATimingLine)
 {
     const CRun defaults = run({});
     EXPECT_EQ(defaults.status, 0);
     EXPECT_EQ(defaults.err, "");
-    const std::string text = windowText + frameReport + frameReport;
+    const std::string text = firstFrameText + frameReport + frameReport;
     ASSERT_EQ(defaults.out.compare(0, text.size(), text), 0) << defaults.out;
     EXPECT_THAT(defaults.out.substr(text.size()), testing::MatchesRegex(timingPattern));
 }
 
-TEST_F(BatchProcessTest, EachFrameIsReportedAsTheWindowReportsEachImage)
+// Each of the --frames builds says so, and each frame, with the same tree and
+// counts every time.
+TEST_F(BatchProcessTest, EachBuildAndEachFrameIsReportedAsTheWindowReportsThem)
 {
-    const CRun frames = run({"--frames", "3", "--size", "30x20", "--fence", "10"});
-    EXPECT_EQ(frames.status, 0);
-    const std::vector<std::string> out = textLines(frames.out);
-    ASSERT_EQ(out.size(), 2u + 3u * 4u + 1u) << frames.out;
-    for (int frame = 1; frame < 3; ++frame)
-        for (int line = 0; line < 4; ++line)
-            EXPECT_EQ(out[std::size_t(2 + 4 * frame + line)], out[std::size_t(2 + line)]);
+    for (const int frames : {1, 3, 4}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        const CRun run = this->run({"--frames", std::to_string(frames), "--size", "30x20", "--fence", "10"});
+        EXPECT_EQ(run.status, 0);
+        const std::vector<std::string> out = textLines(run.out);
+        const std::size_t builds = std::size_t(frames) * 2;
+        ASSERT_EQ(out.size(), builds + std::size_t(frames) * 4 + 1) << run.out;
+        EXPECT_EQ(out[0], "Building BSP tree with 11 objects");
+        for (std::size_t build = 1; build < std::size_t(frames); ++build)
+            for (std::size_t line = 0; line < 2; ++line)
+                EXPECT_EQ(out[2 * build + line], out[line]);
+        for (std::size_t frame = 1; frame < std::size_t(frames); ++frame)
+            for (std::size_t line = 0; line < 4; ++line)
+                EXPECT_EQ(out[builds + 4 * frame + line], out[builds + line]);
+        EXPECT_THAT(out.back() + "\n", testing::MatchesRegex(timingPattern));
+    }
 }
 
 TEST_F(BatchProcessTest, TheImageFileInEitherFormatHoldsTheOffscreenImage)
@@ -116,7 +129,7 @@ TEST_F(BatchProcessTest, TheImageFileInEitherFormatHoldsTheOffscreenImage)
         const CRun defaults = run({c.option, file(c.name)});
         ASSERT_EQ(defaults.status, 0) << defaults.err;
         EXPECT_EQ(defaults.err, "RayTracerBatch: wrote " + file(c.name) + " (300x200)\n");
-        ASSERT_EQ(defaults.out.compare(0, windowText.size(), windowText), 0) << defaults.out;
+        ASSERT_EQ(defaults.out.compare(0, firstFrameText.size(), firstFrameText), 0) << defaults.out;
         CImage decoded;
         ASSERT_TRUE(c.read(file(c.name), decoded));
         EXPECT_EQ(decoded.width, 300);
@@ -176,7 +189,7 @@ TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
     ASSERT_EQ(many.status, 0) << many.err;
     std::vector<std::string> oneLines = textLines(one.out);
     std::vector<std::string> manyLines = textLines(many.out);
-    ASSERT_EQ(oneLines.size(), 15u);  // the tree, three frames, the timing
+    ASSERT_EQ(oneLines.size(), 19u);  // three builds, three frames, the timing
     oneLines.pop_back();  // the timing lines differ
     manyLines.pop_back();
     EXPECT_EQ(oneLines, manyLines);
@@ -198,7 +211,7 @@ TEST_F(BatchProcessTest, ReferenceLoopGivesTheSameOutput)
     ASSERT_EQ(packet.status, 0) << packet.err;
     ASSERT_EQ(reference.status, 0) << reference.err;
     std::vector<std::string> packetLines = textLines(packet.out), referenceLines = textLines(reference.out);
-    ASSERT_EQ(packetLines.size(), 15u) << packet.out;  // the tree, three frames, the timing
+    ASSERT_EQ(packetLines.size(), 19u) << packet.out;  // three builds, three frames, the timing
     packetLines.pop_back();  // the timing lines differ
     referenceLines.pop_back();
     EXPECT_EQ(packetLines, referenceLines);
