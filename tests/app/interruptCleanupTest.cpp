@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,9 @@ TEST_F(InterruptCleanupDeathTest, AFaultSignalSentByAProcessRemovesTheTemporarie
 TEST_F(InterruptCleanupDeathTest, ARealFaultEndsAsItWouldWithoutTheCleanup)
 {
     const std::string path = file(".corvel-fault");
+    // Not null, which the undefined behaviour sanitizer would report before the store faults; read
+    // at run time, so that no compiler sees where it points.
+    volatile std::uintptr_t unmappedAddress = 64;
     EXPECT_EXIT(
         {
             startWithATemporary(path);
@@ -92,14 +96,14 @@ TEST_F(InterruptCleanupDeathTest, ARealFaultEndsAsItWouldWithoutTheCleanup)
     EXPECT_EXIT(
         {
             startWithATemporary(path);
-            *static_cast<volatile int*>(nullptr) = 1;
+            *reinterpret_cast<volatile int*>(std::uintptr_t(unmappedAddress)) = 1;
         },
         testing::ExitedWithCode(1), "AddressSanitizer: SEGV");
 #else
     EXPECT_EXIT(
         {
             startWithATemporary(path);
-            *static_cast<volatile int*>(nullptr) = 1;
+            *reinterpret_cast<volatile int*>(std::uintptr_t(unmappedAddress)) = 1;
         },
         testing::KilledBySignal(SIGSEGV), "");
 #endif

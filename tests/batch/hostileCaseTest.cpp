@@ -1636,6 +1636,11 @@ TEST(SmallStackLimitTest, EndsWithTheImageOrAMessageNeverACrash)
     int ran = 0;
     int refused = 0;
     for (const rlim_t kib : {20, 24, 32, 48, 64, 72, 96, 256}) {
+#ifdef CORVEL_SANITIZE
+        // The sanitizers' frames in the static initializers, before main, need some 24 KiB themselves.
+        if (kib < 32)
+            continue;
+#endif
         for (int run = 0; run < 10; ++run) {
             SCOPED_TRACE("ulimit -s " + std::to_string(kib) + ", run " + std::to_string(run));
             CChildOptions options;
