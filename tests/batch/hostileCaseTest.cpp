@@ -931,6 +931,26 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
 
+    // The plot's name becomes a folder while gnuplot draws: the rename fails, and the run says so and
+    // ends (it once waited forever for the lock it held, and no stop signal could end it), leaving the
+    // folder as it was and no temporary.
+    {
+        CHostileCase c{"PlotTargetBecomesAFolderWhilePlotting", CProgram::batch,
+                       withSmall({"--leaf", "1,2", "--plot", "p.png"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("p.png", oldContents);
+            t.wholePng();
+            t.fakeGnuplot(o, "out=$(sed -n \"s/^set output '\\(.*\\)'$/\\1/p\")\ncat '" +
+                                 (t.tools / "whole.png").string() + "' > \"$out\"\n"
+                                 "rm p.png && mkdir p.png && echo kept > p.png/kept\n");
+        };
+        c.timeLimit = CTimeout(30000);
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --plot: cannot write 'p.png': Is a directory; no plot written\n";
+        c.entries = {"p.png", "p.png/kept"};
+        cases.push_back(c);
+    }
+
     // A full disk under the plot: gnuplot's image stops short where the disk filled, whether gnuplot then
     // exits 0 or fails, and the message gives that cause; its temporary goes and the old plot stays.
     const struct {
