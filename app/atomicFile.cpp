@@ -93,10 +93,14 @@ public:
     // Renames the file over target; returns 0 or the errno value (the file is then removed).
     int commit(const std::string& target)
     {
+        closeFile();
         CInterruptBlock block;
         if (std::rename(name.c_str(), target.c_str()) != 0) {
+            // Removed under this block: another would wait for the lock this one holds.
             const int error = errno;
-            remove();
+            unlink(name.c_str());
+            releaseTemporary(name.c_str());
+            name.clear();
             return error;
         }
         releaseTemporary(name.c_str());

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
-#include <thread>
 
 #include "app/displayMessage.h"
 #include "app/displayWatch.h"
@@ -19,6 +18,7 @@
 #include "app/quotedText.h"
 #include "app/windowFit.h"
 #include "bsp/treeTooLarge.h"
+#include "bsp/usableThreads.h"
 #include "display/camera.h"
 #include "display/costMap.h"
 #include "display/frameStatistics.h"
@@ -99,7 +99,7 @@ bool traceCost(int width, int height, CDisplayWatch& watch, CImage& kept, CFrame
         if (!watch.lost())
             camera.traceRows(frame, tracer, firstRow, endRow, sink);
     };
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = usableThreads();
     const CRendering rendering = renderBand(camera, rows, CBand::wholeFrame(width, height), threads,
                                             CPixelCounting::on, progressLine().rowsDone());
     if (watch.lost())

@@ -12,7 +12,8 @@
 sigset_t stopSignals()
 {
     // Faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) belong to the thread that
-    // made them and are left alone; SIGPIPE and SIGXFSZ are ignored, so that writes fail with an error.
+    // made them and cannot wait here (see the fault handler below); SIGPIPE and SIGXFSZ are
+    // ignored, so that writes fail with an error.
     sigset_t set;
     sigemptyset(&set);
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
@@ -31,6 +32,16 @@ char temporaryNames[slotCount][PATH_MAX];
 volatile sig_atomic_t slotUsed[slotCount];
 volatile sig_atomic_t helperGroup = 0;
 bool installed = false;
+
+// The fault signals, which a thread's own fault raises (si_code > 0) or another
+// process may send (si_code <= 0: kill, sigqueue, tkill).
+constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+struct sigaction faultPrevious[NSIG];  // what each fault signal did before: the default or a sanitizer's handler
+pthread_t stopThread;
+volatile sig_atomic_t stopThreadRuns = 0;
+// A fault signal sent from outside, handed to the stop thread to end the process by.
+volatile sig_atomic_t sentFault = 0;
+int wakeSignal = 0;  // a signal the stop thread waits for, to hand it over
 
 // Held while a temporary appears or goes together with its registration, and
 // by the stop thread while it cleans up.
@@ -88,7 +99,8 @@ void* waitForStop(void*)
     }
     registry.lock();  // held to the end
     cleanUp();
-    endBy(signal);
+    const int sent = sentFault;
+    endBy(sent != 0 ? sent : signal);
     return nullptr;
 }
 
@@ -98,6 +110,52 @@ void handleStop(int signal)
 {
     cleanUp();
     endBy(signal);
+}
+
+// A fault signal sent by a process ends this one as a stop signal does; a
+// real fault goes on as it would have without this handler (to a sanitizer's
+// report or the default core dump).
+void handleFault(int signal, siginfo_t* info, void* context)
+{
+    if (info != nullptr && info->si_code <= 0) {
+        if (stopThreadRuns && wakeSignal != 0) {
+            // The stop thread cleans up under the registry's lock, which this thread may hold.
+            if (sentFault == 0)
+                sentFault = signal;
+            pthread_kill(stopThread, wakeSignal);
+            return;
+        }
+        cleanUp();
+        endBy(signal);
+        return;
+    }
+    const struct sigaction& previous = faultPrevious[signal];
+    sigaction(signal, &previous, nullptr);
+    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+        previous.sa_sigaction(signal, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+    } else {
+        // Held until this handler returns, then met by the default (a breakpoint's
+        // SIGTRAP would otherwise go on past the instruction).
+        raise(signal);
+    }
+}
+
+// The fault signals not ignored by the caller are caught; a real fault is handed on.
+void catchSentFaults()
+{
+    struct sigaction action {};
+    action.sa_sigaction = handleFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : faultSignals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        faultPrevious[signal] = current;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -118,8 +176,15 @@ void installInterruptCleanup()
     pthread_attr_setstacksize(&attributes, 256 * 1024);
     const bool started = pthread_create(&thread, &attributes, waitForStop, nullptr) == 0;
     pthread_attr_destroy(&attributes);
-    if (started)
+    if (started) {
+        stopThread = thread;
+        for (int signal = SIGRTMAX; signal >= 1 && wakeSignal == 0; --signal)
+            if (sigismember(&set, signal) == 1)
+                wakeSignal = signal;
+        stopThreadRuns = 1;
+        catchSentFaults();
         return;
+    }
 
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     struct sigaction action {};
@@ -128,6 +193,7 @@ void installInterruptCleanup()
     for (int signal = 1; signal < NSIG; ++signal)
         if (sigismember(&set, signal) == 1)
             sigaction(signal, &action, nullptr);
+    catchSentFaults();
 }
 
 CInterruptBlock::CInterruptBlock()

@@ -7,7 +7,10 @@
 // SIGTERM, SIGHUP, and every other signal sent to it whose default is to end
 // it): the temporary files of outputs being written are removed and a helper
 // process drawing into one is ended first; then the process ends by the
-// signal. SIGKILL cannot be caught.
+// signal. The fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS)
+// are treated so when another process sent them (kill, sigqueue); a real fault
+// goes on as before, to the default or to a sanitizer's handler. SIGKILL cannot
+// be caught.
 
 // The stop signals: those from outside whose default ends the process.
 sigset_t stopSignals();

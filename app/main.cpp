@@ -1,4 +1,5 @@
 #include <GL/glut.h>
+#include <signal.h>
 
 #include <climits>
 #include <iostream>
@@ -88,6 +89,9 @@ int main(int argc, char** argv)
     // program is stopped leaves no temporary behind.
     installInterruptCleanup();
     shareAllocatorUnderAddressLimit();
+    // A save past a file size limit is a failed write to report, not an end
+    // by SIGXFSZ with its temporary left behind.
+    signal(SIGXFSZ, SIG_IGN);
     int status = 0;
     runOnDeepStack([&] { status = runWindow(argc, argv); });
     return status;

@@ -76,9 +76,13 @@ int main(int argc, char** argv)
     // Before any thread starts: every later one inherits the held stop signals.
     installInterruptCleanup();
     reserveStandardStreams();
-    reserveStack();
+    const std::string stackProblem = reserveStack();
     shareAllocatorUnderAddressLimit();
     useBatchMessages();
+    if (!stackProblem.empty()) {
+        std::cerr << batchPrefix << stackProblem << std::endl;
+        return 1;
+    }
     // A closed pipe or a file size limit is a failed write to report, not an
     // end without a word (or with a core dump).
     signal(SIGPIPE, SIG_IGN);

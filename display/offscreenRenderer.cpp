@@ -6,10 +6,10 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "bsp/deepStackThread.h"
+#include "bsp/usableThreads.h"
 #include "display/keptWorkers.h"
 #include "display/rowHandOut.h"
 
@@ -27,7 +27,7 @@ constexpr std::size_t shallowStackBytes = std::size_t(1) << 20;
 CKeptWorkers& keptShallowWorkers()
 {
     static CKeptWorkers* const workers =
-        new CKeptWorkers(shallowStackBytes, int(std::max(1u, std::thread::hardware_concurrency())));
+        new CKeptWorkers(shallowStackBytes, usableThreads());
     return *workers;
 }
 

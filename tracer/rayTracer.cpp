@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "bsp/bspLeaf.h"
 #include "bsp/buildBSPTree.h"
 #include "bsp/objectChain.h"
 #include "bsp/objectExtents.h"
+#include "bsp/usableThreads.h"
 #include "tracer/buildMessages.h"
 
 namespace {
@@ -18,7 +18,7 @@ CTreeBuild everyThread(int maxNumObjInLeaf, int maxTreeDepth, const CSplitRule& 
     build.maxNumObjInLeaf = maxNumObjInLeaf;
     build.maxTreeDepth = maxTreeDepth;
     build.split = splitRule;
-    build.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    build.threads = usableThreads();
     return build;
 }
 

@@ -19,9 +19,43 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The helper's error stream: what it has written, its first helperErrorBytes
+// (a helper that writes on must not block on a full pipe).
+struct CErrorStream {
+    int fd = -1;
+    bool ended = false;  // read to its end; poll then passes it over
+    std::string text;
+
+    int pollable() const { return ended ? -1 : fd; }
+
+    void gather()
+    {
+        char buffer[4096];
+        while (!ended) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                text.append(buffer, std::min(std::size_t(n), helperErrorBytes - std::min(helperErrorBytes, text.size())));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            ended = n == 0;
+            return;  // nothing more for now, or the end
+        }
+    }
+
+    // Waits up to milliseconds for more, and takes what came.
+    void wait(int milliseconds)
+    {
+        pollfd ready{pollable(), POLLIN, 0};
+        if (poll(&ready, 1, milliseconds) > 0)
+            gather();
+    }
+};
+
 // Writes the input into the helper's standard input, giving up at the deadline
 // (a helper that stops reading must not stop this process).
-void sendInput(int fd, const std::string& input, Clock::time_point deadline)
+void sendInput(int fd, CErrorStream& errors, const std::string& input, Clock::time_point deadline)
 {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     std::size_t written = 0;
@@ -38,15 +72,16 @@ void sendInput(int fd, const std::string& input, Clock::time_point deadline)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return;
-        pollfd ready{fd, POLLOUT, 0};
-        poll(&ready, 1, int(std::min<long long>(left, 100)));
+        pollfd ready[2] = {{fd, POLLOUT, 0}, {errors.pollable(), POLLIN, 0}};
+        if (poll(ready, 2, int(std::min<long long>(left, 100))) > 0 && ready[1].revents != 0)
+            errors.gather();
     }
 }
 
 // Waits until the child has ended or the deadline passes, leaving it to be
 // collected: while it is unreaped, its id still names its process group.
 // False if it is still running at the deadline.
-bool waitUntil(pid_t child, Clock::time_point deadline)
+bool waitUntil(pid_t child, CErrorStream& errors, Clock::time_point deadline)
 {
     for (;;) {
         siginfo_t info{};
@@ -57,7 +92,7 @@ bool waitUntil(pid_t child, Clock::time_point deadline)
             return true;  // already collected: nothing left to wait for
         if (Clock::now() >= deadline)
             return false;
-        usleep(10000);
+        errors.wait(10);
     }
 }
 
@@ -67,8 +102,15 @@ CHelperRun runHelperProcess(const char* program, const std::string& input, int t
 {
     CHelperRun run;
     int pipeEnds[2];
+    int errorEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         run.startError = errno;
+        return run;
+    }
+    if (pipe2(errorEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        run.startError = errno;
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
         return run;
     }
 
@@ -77,6 +119,8 @@ CHelperRun runHelperProcess(const char* program, const std::string& input, int t
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
     // What it prints is no part of this program's output.
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // What it says of errors is passed on by the caller, with this program's name before each line.
+    posix_spawn_file_actions_adddup2(&actions, errorEnds[1], STDERR_FILENO);
     // It starts with the signal handling a program expects, whatever this one ignores or holds.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -103,18 +147,22 @@ CHelperRun runHelperProcess(const char* program, const std::string& input, int t
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[0]);
+    close(errorEnds[1]);
     if (spawnError != 0) {
         close(pipeEnds[1]);
+        close(errorEnds[0]);
         run.startError = spawnError;
         return run;
     }
 
     const auto deadline = Clock::now() + std::chrono::seconds(timeLimitSeconds);
-    sendInput(pipeEnds[1], input, deadline);
+    CErrorStream errors;
+    errors.fd = errorEnds[0];
+    sendInput(pipeEnds[1], errors, input, deadline);
     close(pipeEnds[1]);
 
     // Whatever it started ends with it, whether it finished or ran out of time.
-    run.timedOut = !waitUntil(child, deadline);
+    run.timedOut = !waitUntil(child, errors, deadline);
     kill(-child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -123,6 +171,10 @@ CHelperRun runHelperProcess(const char* program, const std::string& input, int t
         CInterruptBlock block;
         registerHelperProcess(0);
     }
+    // What is left in the pipe; a process that left the group and holds it open is not waited for.
+    errors.gather();
+    close(errorEnds[0]);
+    run.errors = errors.text;
     if (!run.timedOut && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
     return run;

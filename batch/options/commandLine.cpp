@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "batch/files/imageFile.h"
 #include "batch/options/numberText.h"
@@ -16,6 +15,7 @@
 #include "app/scene.h"
 #include "app/sceneChoice.h"
 #include "bsp/automaticDepth.h"
+#include "bsp/usableThreads.h"
 #include "packet/packetKernel.h"
 
 #ifndef CORVEL_VERSION
@@ -299,6 +299,10 @@ std::string parseDepths(const std::string& option, const std::string& text, CBat
         settings.depths = {0};
         return {};
     }
+    for (const std::string& item : split(text, ','))
+        if (item == "auto")
+            return optionError(option, "auto stands alone (each setting's depth from its object count) and cannot "
+                                       "be in a list, got " + quoted(text));
     const std::string error = parseList(option, text, settings.depths);
     if (error.empty())
         settings.automaticDepth = false;
@@ -480,7 +484,7 @@ const CBatchOption options[] = {
     {"--frames", nullptr, "K",
      "trees built and frames traced per setting: median, min and max" + byDefault(defaults.frames),
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchFrames, s.frames); }},
-    {"--threads", nullptr, "N", "worker threads (default: the machine's hardware threads)",
+    {"--threads", nullptr, "N", "worker threads (default: the hardware threads it may run on)",
      [](CText o, CText v, CBatchSettings& s) { return parseCount(o, v, maxBatchThreads, s.threads); }},
     {"--output", "-o", "FILE", "write the image (of the last setting of a sweep), .png or .ppm; - for stdout",
      [](CText o, CText v, CBatchSettings& s) { return parseImagePath(o, v, s, false); }},
@@ -583,10 +587,7 @@ std::string shellWord(const std::string& argument)
 
 int defaultThreads()
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    if (hardware < 1)
-        return 1;
-    return hardware > unsigned(maxBatchThreads) ? maxBatchThreads : int(hardware);
+    return std::min(usableThreads(), maxBatchThreads);
 }
 
 }  // namespace
@@ -643,6 +644,7 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
     for (int i = 1; i < argc; ++i)
         result.commandLine += " " + shellWord(argv[i]);
 
+    std::vector<std::string> given;  // the options read, by their long names
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool isNumber = argument.size() >= 2 && argument[1] >= '0' && argument[1] <= '9';
@@ -672,7 +674,14 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
         const std::string error = option->read(spelt, value, result);
         if (!error.empty())
             return error;
+        given.push_back(option->name);
     }
+    const auto wasGiven = [&given](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+    if (wasGiven("--fence") && wasGiven("--count"))
+        return batchPrefix + std::string("--fence and --count: two names for the scene's count; give one of them");
+    if (wasGiven("--sah-cost") &&
+        std::find(result.splits.begin(), result.splits.end(), CSplitRule::CKind::sah) == result.splits.end())
+        return optionError("--sah-cost", "sets the costs of the sah split rule, and --split has no sah");
 
     if (!result.help && !result.version) {
         const std::string fenceError = checkFenceSizes(result.countOption, result.fenceSizes);

@@ -1,5 +1,7 @@
 #include "batch/report/plot.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <sstream>
 
 #include "app/atomicFile.h"
+#include "app/quotedText.h"
 #include "batch/files/helperProcess.h"
 #include "batch/files/imageFile.h"
 #include "batch/files/pngCheck.h"
@@ -382,6 +385,38 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
     return script.str();
 }
 
+namespace {
+
+// gnuplot's error stream as messages: a line each, blank lines left out, every byte a terminal would act on escaped.
+std::vector<std::string> gnuplotMessages(const std::string& errors)
+{
+    std::vector<std::string> lines;
+    std::size_t left = 0;
+    std::istringstream text(errors);
+    std::string line;
+    while (std::getline(text, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        if (lines.size() < maxGnuplotLines)
+            lines.push_back("gnuplot: " + escaped(line));
+        else
+            ++left;
+    }
+    if (left > 0)
+        lines.push_back("gnuplot: " + std::to_string(left) + " more line" + (left == 1 ? "" : "s") + " not shown");
+    return lines;
+}
+
+// Whether the file system holding path has no room left: gnuplot reports a
+// failed write, if at all, only as an image cut short or a failure.
+bool noSpaceLeft(const std::string& path)
+{
+    struct statvfs room {};
+    return statvfs(path.c_str(), &room) == 0 && (room.f_bavail == 0 || room.f_favail == 0);
+}
+
+}  // namespace
+
 CPlotResult plotSweep(const std::vector<CSettingResult>& results, const CBatchSettings& settings)
 {
     CPlotResult result;
@@ -398,6 +433,7 @@ CPlotResult plotSweep(const std::vector<CSettingResult>& results, const CBatchSe
                 return "its folder's name holds quotes or control characters";
         const CHelperRun run =
             runHelperProcess("gnuplot", plotScript(results, settings, temporary), settings.plotTimeLimit);
+        result.gnuplotLines = gnuplotMessages(run.errors);
         if (run.startError == ENOENT) {
             missing = true;
             return "gnuplot not found";
@@ -406,11 +442,13 @@ CPlotResult plotSweep(const std::vector<CSettingResult>& results, const CBatchSe
             return "cannot start gnuplot: " + std::string(std::strerror(run.startError));
         if (run.timedOut)
             return "gnuplot did not finish within " + std::to_string(settings.plotTimeLimit) + " s and was ended";
-        if (run.status != 0)
-            return "gnuplot failed";
-        // gnuplot may end well after a short write (a full disk).
-        const std::string problem = plotFileProblem(temporary, plotFormat(settings));
-        return problem.empty() ? problem : "gnuplot's image is not whole: " + problem;
+        // gnuplot may end well after a short write (a full disk), or fail for it.
+        const std::string problem = run.status != 0 ? "gnuplot failed" : plotFileProblem(temporary, plotFormat(settings));
+        if (problem.empty())
+            return problem;
+        if (noSpaceLeft(temporary))
+            return std::strerror(ENOSPC);
+        return run.status != 0 ? problem : "gnuplot's image is not whole: " + problem;
     });
     if (missing) {
         result.outcome = CPlotOutcome::gnuplotMissing;

@@ -26,7 +26,13 @@ enum class CPlotOutcome { written, gnuplotMissing, failed };
 struct CPlotResult {
     CPlotOutcome outcome = CPlotOutcome::written;
     std::string message;  // why nothing was written
+    // What gnuplot said on its error stream: a message a line ("gnuplot: ..."),
+    // escaped, for the caller to print after its program's name and option.
+    std::vector<std::string> gnuplotLines;
 };
+
+// At most this many of gnuplot's lines are passed on; one more says how many were left out.
+constexpr std::size_t maxGnuplotLines = 20;
 
 // Runs gnuplot on the script, writing settings.plotPath whole or not at all.
 CPlotResult plotSweep(const std::vector<CSettingResult>& results, const CBatchSettings& settings);

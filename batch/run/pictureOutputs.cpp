@@ -246,6 +246,8 @@ int CPictureOutputs::finish(const std::vector<CSettingResult>& results)
         CBatchSettings plotSettings = settings;
         plotSettings.plotPath = files.reportPlot();
         const CPlotResult plot = plotSweep(results, plotSettings);
+        for (const std::string& line : plot.gnuplotLines)
+            std::cerr << batchPrefix << "--report: " << line << std::endl;
         if (plot.outcome == CPlotOutcome::written) {
             plotFile = nameOf(plotSettings.plotPath);
         } else {

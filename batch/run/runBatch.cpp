@@ -69,6 +69,8 @@ int writeOutputs(const CBatchSettings& settings, const std::vector<CSettingResul
     }
     if (!settings.plotPath.empty()) {
         const CPlotResult plot = plotSweep(results, settings);
+        for (const std::string& line : plot.gnuplotLines)
+            reportError("--plot", line);
         if (plot.outcome == CPlotOutcome::failed || (plot.outcome == CPlotOutcome::gnuplotMissing && !settings.quiet))
             reportError("--plot", plot.message);
         // Without gnuplot the table stands on its own.

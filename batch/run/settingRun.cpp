@@ -90,14 +90,15 @@ void CSettingTree::clear() { renderer.reset(); }
 bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& setting, const CBatchSettings& settings,
                       CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result)
 {
-    // Each build starts from a fresh tree; the last one is traced.
+    // The builds are timed for their median, each from a fresh tree, and each
+    // says so as the window's builds do; the last one is traced.
     std::vector<double> buildTimes;
     for (int build = 0; build < settings.frames; ++build) {
         tree.clear();
         const auto buildStart = std::chrono::steady_clock::now();
         try {
             std::optional<CSilentStandardOutput> silence;
-            if (treeMessages == CTreeMessages::discarded || build > 0)
+            if (treeMessages == CTreeMessages::discarded)
                 silence.emplace();
             tree.renderer = std::make_unique<CSettingRenderer>(fence, 1, lights, settingTreeBuild(setting, settings),
                                                                settings.camera, settings.reference, settings.kernel);

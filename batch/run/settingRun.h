@@ -52,8 +52,8 @@ struct CSettingTree {
 };
 
 // Builds the tree of one setting over a fence chain made for setting.fenceSize
-// settings.frames times into tree (the first build's messages go where
-// treeMessages says, the others' nowhere) and keeps the last, with the
+// settings.frames times into tree (each build's two messages go where
+// treeMessages says) and keeps the last, with the
 // median build time, the tree's size and its statistics in result. Returns false, with the
 // failure in result and nothing kept, when a tree passes its budget or memory
 // runs out.

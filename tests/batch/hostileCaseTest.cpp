@@ -528,8 +528,21 @@ std::vector<CHostileCase> hostileCases()
         {"SeedNotANumber", {"--seed", "0x10", "--csv", "t.csv"},
          "RayTracerBatch: --seed: expected an integer (0 to 2147483647), got '0x10'"},
         {"DepthAutoInAList", {"--depth", "auto,20", "--csv", "t.csv"},
-         "RayTracerBatch: --depth: expected an integer, a list like 1,2,5 or a range like 1:10 or 0:30:5, got "
-         "'auto,20'"},
+         "RayTracerBatch: --depth: auto stands alone (each setting's depth from its object count) and cannot be in "
+         "a list, got 'auto,20'"},
+        {"DepthAutoAfterAList", {"--depth", "5:7,auto", "--csv", "t.csv"},
+         "RayTracerBatch: --depth: auto stands alone (each setting's depth from its object count) and cannot be in "
+         "a list, got '5:7,auto'"},
+        // Two names of one list: neither silently wins.
+        {"CountAndFenceTogether", {"--count", "10", "--fence", "20", "--csv", "t.csv"},
+         "RayTracerBatch: --fence and --count: two names for the scene's count; give one of them"},
+        {"FenceAndCountTogether", {"--fence=10", "--scene", "scatter", "--count=20", "--csv", "t.csv"},
+         "RayTracerBatch: --fence and --count: two names for the scene's count; give one of them"},
+        // Costs for a rule that no setting uses.
+        {"SahCostWithoutSah", {"--sah-cost", "1,5,0.5", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: sets the costs of the sah split rule, and --split has no sah"},
+        {"SahCostWithMidpointOnly", {"--split", "midpoint", "--sah-cost", "1,5,0.5", "--csv", "t.csv"},
+         "RayTracerBatch: --sah-cost: sets the costs of the sah split rule, and --split has no sah"},
         {"CountTooLarge", {"--scene", "clusters", "--count", "4194305", "--csv", "t.csv"},
          "RayTracerBatch: --count: numFenceElements must be at most 4194304, got 4194305"},
         {"UnknownCostRange", {"--cost-range", "global", "--csv", "t.csv"},
@@ -1023,6 +1036,82 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
 
+    // The plot's name becomes a folder while gnuplot draws: the rename fails, and the run says so and
+    // ends (it once waited forever for the lock it held, and no stop signal could end it), leaving the
+    // folder as it was and no temporary.
+    {
+        CHostileCase c{"PlotTargetBecomesAFolderWhilePlotting", CProgram::batch,
+                       withSmall({"--leaf", "1,2", "--plot", "p.png"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("p.png", oldContents);
+            t.wholePng();
+            t.fakeGnuplot(o, "out=$(sed -n \"s/^set output '\\(.*\\)'$/\\1/p\")\ncat '" +
+                                 (t.tools / "whole.png").string() + "' > \"$out\"\n"
+                                 "rm p.png && mkdir p.png && echo kept > p.png/kept\n");
+        };
+        c.timeLimit = CTimeout(30000);
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --plot: cannot write 'p.png': Is a directory; no plot written\n";
+        c.entries = {"p.png", "p.png/kept"};
+        cases.push_back(c);
+    }
+
+    // A full disk under the plot: gnuplot's image stops short where the disk filled, whether gnuplot then
+    // exits 0 or fails, and the message gives that cause; its temporary goes and the old plot stays.
+    const struct {
+        const char* label;
+        const char* exit;
+    } fullPlots[] = {{"PlotOnAFullFileSystem", "exit 0"}, {"PlotOnAFullFileSystemGnuplotFails", "exit 1"}};
+    for (const auto& f : fullPlots) {
+        CHostileCase c{f.label, CProgram::batch, withSmall({"--leaf", "1,2", "--plot", "small/p.png"}), mountNamespace};
+        const std::string exit = f.exit;
+        c.prepare = [exit](CHostileCaseTest& t, CChildOptions& o) {
+            if (!t.mountTmpfs("small", "size=32k"))
+                GTEST_SKIP() << "needs a mount namespace of its own (CAP_SYS_ADMIN) for a small file system";
+            t.write("small/p.png", oldContents);
+            t.fakeGnuplot(o, "out=$(sed -n \"s/^set output '\\(.*\\)'$/\\1/p\")\nprintf '\\211PNG\\r\\n\\032\\n' > \"$out\"\n"
+                             "head -c 100000 /dev/zero >> \"$out\" 2>/dev/null\n" + exit + "\n");
+        };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --plot: cannot write 'small/p.png': No space left on device; no plot written\n";
+        c.entries = {"small", "small/p.png"};
+        c.intact = {"small/p.png"};
+        cases.push_back(c);
+    }
+    // What gnuplot says on its error stream is passed on a line at a time, after the program's name, with the
+    // bytes a terminal would act on escaped; blank lines are left out, and past twenty lines a count stands for
+    // the rest.
+    {
+        CHostileCase c{"GnuplotErrorLines", CProgram::batch, withSmall({"--leaf", "1,2", "--plot", "p.png"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("p.png", oldContents);
+            t.fakeGnuplot(o, "cat > /dev/null\nprintf '\\n         ^\\n\"script\" line 3: unknown terminal \\033[31mpng\\n\\n' >&2\nexit 1\n");
+        };
+        c.exitCode = 1;
+        c.errors = "RayTracerBatch: --plot: gnuplot:          ^\n"
+                   "RayTracerBatch: --plot: gnuplot: \"script\" line 3: unknown terminal \\x1b[31mpng\n"
+                   "RayTracerBatch: --plot: cannot write 'p.png': gnuplot failed; no plot written\n";
+        c.entries = {"p.png"};
+        c.intact = {"p.png"};
+        cases.push_back(c);
+    }
+    {
+        CHostileCase c{"GnuplotManyErrorLines", CProgram::batch, withSmall({"--leaf", "1,2", "--plot", "p.png"})};
+        c.prepare = [](CHostileCaseTest& t, CChildOptions& o) {
+            t.write("p.png", oldContents);
+            t.fakeGnuplot(o, "cat > /dev/null\ni=0\nwhile [ $i -lt 25 ]; do i=$((i+1)); echo \"warning $i\" >&2; done\nexit 0\n");
+        };
+        c.exitCode = 1;
+        for (int line = 1; line <= 20; ++line)
+            c.errors += "RayTracerBatch: --plot: gnuplot: warning " + std::to_string(line) + "\n";
+        c.errors += "RayTracerBatch: --plot: gnuplot: 5 more lines not shown\n"
+                    "RayTracerBatch: --plot: cannot write 'p.png': gnuplot's image is not whole: the image is empty; "
+                    "no plot written\n";
+        c.entries = {"p.png"};
+        c.intact = {"p.png"};
+        cases.push_back(c);
+    }
+
     // Names and folders.
     {
         CHostileCase c{"LongestName", CProgram::batch, withSmall({"--csv", longName250})};
@@ -1254,6 +1343,10 @@ std::vector<CHostileCase> hostileCases()
         {"VirtualAlarmWhilePlotting", SIGVTALRM}, {"ProfilingTimerWhilePlotting", SIGPROF},
         {"CpuLimitWhilePlotting", SIGXCPU},      {"AbortWhilePlotting", SIGABRT},
         {"RealTimeSignalWhilePlotting", SIGRTMIN + 3},
+        // The fault signals, sent by another process rather than raised by a fault.
+        {"SegmentationFaultSentWhilePlotting", SIGSEGV}, {"BusErrorSentWhilePlotting", SIGBUS},
+        {"ArithmeticFaultSentWhilePlotting", SIGFPE},    {"IllegalInstructionSentWhilePlotting", SIGILL},
+        {"TrapSentWhilePlotting", SIGTRAP},              {"BadSystemCallSentWhilePlotting", SIGSYS},
     };
     for (const auto& s : stops) {
         const int stop = s.signal;
@@ -1610,7 +1703,7 @@ TEST_F(StopSignalTest, NoMomentOfTheWritesLeavesATemporaryOrAHalfFile)
     int signalled = 0;
     for (int creation = 1; creation <= 4; ++creation) {
         for (const int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR, SIGVTALRM,
-                               SIGPROF, SIGXCPU}) {
+                               SIGPROF, SIGXCPU, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
             SCOPED_TRACE("signal " + std::to_string(stop) + " at creation " + std::to_string(creation));
             std::ofstream(directory / "p.png") << oldContents;
             std::ofstream(directory / "t.csv") << oldContents;
@@ -1657,3 +1750,43 @@ TEST_F(StopSignalTest, NoMomentOfTheWritesLeavesATemporaryOrAHalfFile)
 }
 
 }  // namespace
+
+// A stack limit of a few dozen KiB, as small as the dynamic loader still
+// starts under (below some 16 KiB it cannot map the C library): the stack
+// reserve at start-up keeps within what the limit leaves, whatever random gap
+// the kernel put above the arguments, and the run either works or ends with
+// its message, never with a crash. Many runs, since the gap changes each time.
+TEST(SmallStackLimitTest, EndsWithTheImageOrAMessageNeverACrash)
+{
+    int ran = 0;
+    int refused = 0;
+    for (const rlim_t kib : {20, 24, 32, 48, 64, 72, 96, 256}) {
+#ifdef CORVEL_SANITIZE
+        // The sanitizers' frames in the static initializers, before main, need some 24 KiB themselves.
+        if (kib < 32)
+            continue;
+#endif
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE("ulimit -s " + std::to_string(kib) + ", run " + std::to_string(run));
+            CChildOptions options;
+            options.limits.push_back({RLIMIT_STACK, kib * 1024});
+            options.limits.push_back({RLIMIT_CORE, 0});
+            CChildProcess child(batch(), {"--threads", "2", "--size", "8x8", "--frames", "1"}, options);
+            ASSERT_TRUE(child.waitForExit(runLimit));
+            ASSERT_TRUE(child.status().exited) << child.status() << "; errors: " << child.errors();
+            if (child.status().code == 0) {
+                EXPECT_THAT(child.output(), HasSubstr("Rendering complete"));
+                ++ran;
+            } else {
+                EXPECT_EQ(child.status().code, 1);
+                EXPECT_THAT(child.errors(), ::testing::MatchesRegex(
+                                                "RayTracerBatch: the stack limit \\(ulimit -s " + std::to_string(kib) +
+                                                "\\) leaves [0-9]+ KiB for the main thread, less than the 64 KiB "
+                                                "it needs; raise it\n"));
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(ran, 0);
+    EXPECT_GT(refused, 0);
+}

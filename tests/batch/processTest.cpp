@@ -1,5 +1,6 @@
 // Runs the built RayTracerBatch as a process, without any X display.
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "batch/options/commandLine.h"
@@ -36,8 +36,9 @@ const std::string frameReport =
 const std::string treeLines =
     "Building BSP tree with 501 objects\n"
     "Done. Tree contains 544 leaves, with an average of 3.94118 objects per leaf.\n";
-// What the window prints for its first image.
-const std::string windowText = treeLines + frameReport;
+// What the batch tool prints before its second frame: the default three
+// builds, each reported as the window reports a build, and the first frame.
+const std::string firstFrameText = treeLines + treeLines + treeLines + frameReport;
 
 const char* const timingPattern = "Tree build [0-9.]+ ms, frame [0-9.]+ ms, [0-9.]+ Mrays/s\n";
 
@@ -71,26 +72,38 @@ protected:
 
 };
 
-// Three frames by default, each reported as the window reports an image.
+// Three builds and three frames by default, each build reported as the window
+// reports a build and each frame as it reports an image.
 TEST_F(BatchProcessTest, DefaultsPrintTheWindowsTextThenATimingLine)
 {
     const CRun defaults = run({});
     EXPECT_EQ(defaults.status, 0);
     EXPECT_EQ(defaults.err, "");
-    const std::string text = windowText + frameReport + frameReport;
+    const std::string text = firstFrameText + frameReport + frameReport;
     ASSERT_EQ(defaults.out.compare(0, text.size(), text), 0) << defaults.out;
     EXPECT_THAT(defaults.out.substr(text.size()), testing::MatchesRegex(timingPattern));
 }
 
-TEST_F(BatchProcessTest, EachFrameIsReportedAsTheWindowReportsEachImage)
+// Each of the --frames builds says so, and each frame, with the same tree and
+// counts every time.
+TEST_F(BatchProcessTest, EachBuildAndEachFrameIsReportedAsTheWindowReportsThem)
 {
-    const CRun frames = run({"--frames", "3", "--size", "30x20", "--fence", "10"});
-    EXPECT_EQ(frames.status, 0);
-    const std::vector<std::string> out = textLines(frames.out);
-    ASSERT_EQ(out.size(), 2u + 3u * 4u + 1u) << frames.out;
-    for (int frame = 1; frame < 3; ++frame)
-        for (int line = 0; line < 4; ++line)
-            EXPECT_EQ(out[std::size_t(2 + 4 * frame + line)], out[std::size_t(2 + line)]);
+    for (const int frames : {1, 3, 4}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        const CRun run = this->run({"--frames", std::to_string(frames), "--size", "30x20", "--fence", "10"});
+        EXPECT_EQ(run.status, 0);
+        const std::vector<std::string> out = textLines(run.out);
+        const std::size_t builds = std::size_t(frames) * 2;
+        ASSERT_EQ(out.size(), builds + std::size_t(frames) * 4 + 1) << run.out;
+        EXPECT_EQ(out[0], "Building BSP tree with 11 objects");
+        for (std::size_t build = 1; build < std::size_t(frames); ++build)
+            for (std::size_t line = 0; line < 2; ++line)
+                EXPECT_EQ(out[2 * build + line], out[line]);
+        for (std::size_t frame = 1; frame < std::size_t(frames); ++frame)
+            for (std::size_t line = 0; line < 4; ++line)
+                EXPECT_EQ(out[builds + 4 * frame + line], out[builds + line]);
+        EXPECT_THAT(out.back() + "\n", testing::MatchesRegex(timingPattern));
+    }
 }
 
 TEST_F(BatchProcessTest, TheImageFileInEitherFormatHoldsTheOffscreenImage)
@@ -116,7 +129,7 @@ TEST_F(BatchProcessTest, TheImageFileInEitherFormatHoldsTheOffscreenImage)
         const CRun defaults = run({c.option, file(c.name)});
         ASSERT_EQ(defaults.status, 0) << defaults.err;
         EXPECT_EQ(defaults.err, "RayTracerBatch: wrote " + file(c.name) + " (300x200)\n");
-        ASSERT_EQ(defaults.out.compare(0, windowText.size(), windowText), 0) << defaults.out;
+        ASSERT_EQ(defaults.out.compare(0, firstFrameText.size(), firstFrameText), 0) << defaults.out;
         CImage decoded;
         ASSERT_TRUE(c.read(file(c.name), decoded));
         EXPECT_EQ(decoded.width, 300);
@@ -137,6 +150,37 @@ TEST_F(BatchProcessTest, VersionIsTheProjectsVersion)
     EXPECT_EQ(version.err, "");
 }
 
+// Without --threads the run takes the hardware threads it may run on: under
+// taskset, those of its CPU list, as the CSV's threads column says.
+TEST_F(BatchProcessTest, DefaultThreadsAreThoseTheProcessMayRunOn)
+{
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &own))
+            cpus.push_back(cpu);
+    for (const std::size_t count : {std::size_t(1), std::size_t(2), cpus.size()}) {
+        if (count > cpus.size())
+            continue;
+        std::string list;
+        for (std::size_t i = 0; i < count; ++i)
+            list += (i == 0 ? "" : ",") + std::to_string(cpus[i]);
+        SCOPED_TRACE("taskset -c " + list);
+        CChildOptions options;
+        options.unset = {"DISPLAY"};
+        const CRun run = runToEnd("/usr/bin/taskset",
+                                  {"-c", list, RAYTRACERBATCH_PATH, "--size", "30x20", "--fence", "10", "--leaf", "1,2",
+                                   "--csv", "-"},
+                                  options, CTimeout(300000));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> csv = textLines(run.out);
+        ASSERT_EQ(csv.size(), 3u) << run.out;
+        for (std::size_t row = 1; row < csv.size(); ++row)
+            EXPECT_EQ(fields(csv[row], ',').at(14), std::to_string(std::min<std::size_t>(count, 1024))) << csv[row];
+    }
+}
+
 TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
 {
     const CRun one = run({"--size", "97x61", "--threads", "1", "--png", file("one.png")});
@@ -145,7 +189,7 @@ TEST_F(BatchProcessTest, ThreadCountChangesNeitherTheImageNorTheCounts)
     ASSERT_EQ(many.status, 0) << many.err;
     std::vector<std::string> oneLines = textLines(one.out);
     std::vector<std::string> manyLines = textLines(many.out);
-    ASSERT_EQ(oneLines.size(), 15u);  // the tree, three frames, the timing
+    ASSERT_EQ(oneLines.size(), 19u);  // three builds, three frames, the timing
     oneLines.pop_back();  // the timing lines differ
     manyLines.pop_back();
     EXPECT_EQ(oneLines, manyLines);
@@ -167,7 +211,7 @@ TEST_F(BatchProcessTest, ReferenceLoopGivesTheSameOutput)
     ASSERT_EQ(packet.status, 0) << packet.err;
     ASSERT_EQ(reference.status, 0) << reference.err;
     std::vector<std::string> packetLines = textLines(packet.out), referenceLines = textLines(reference.out);
-    ASSERT_EQ(packetLines.size(), 15u) << packet.out;  // the tree, three frames, the timing
+    ASSERT_EQ(packetLines.size(), 19u) << packet.out;  // three builds, three frames, the timing
     packetLines.pop_back();  // the timing lines differ
     referenceLines.pop_back();
     EXPECT_EQ(packetLines, referenceLines);
@@ -227,7 +271,9 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
         for (std::size_t k = 0; k < 4; ++k)
             EXPECT_NEAR(std::stod(tableRow.at(31 + k)), std::stod(csvRow.at(64 + k)), 0.005) << k;
         EXPECT_EQ(csvRow.at(68), "100000");
-        const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+        cpu_set_t own;
+        ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+        const std::string threads = std::to_string(CPU_COUNT(&own));  // the CPUs it may run on
         EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.begin() + 16),
                   (std::vector<std::string>{"300", "200", threads, "3"}));
         EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 20, csvRow.begin() + 27),

@@ -323,6 +323,26 @@ TEST_F(CExplorerTest, AFailedSaveSaysWhyAndChangesNothing)
     ASSERT_NO_FATAL_FAILURE(typeForImage('v'));
 }
 
+// Under a file size limit (ulimit -f 1) a save past it fails with its reason,
+// as the batch tool's writes do, rather than ending the program by SIGXFSZ
+// with its temporary left behind.
+TEST_F(CExplorerTest, ASaveBeyondTheFileSizeLimitSaysSoAndLeavesNothing)
+{
+    CChildOptions options;
+    options.limits.push_back({RLIMIT_FSIZE, 1024});
+    options.limits.push_back({RLIMIT_CORE, 0});
+    start({}, options);
+    x->typeKey(window, 's');
+    ASSERT_TRUE(waitForErrors("\n")) << program->status() << "; errors: " << program->errors();
+    EXPECT_EQ(program->errors(), "RayTracer: cannot write 'corvel-500-5-20-image.png': File too large\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{});
+    EXPECT_TRUE(program->running()) << program->status();
+    ASSERT_NO_FATAL_FAILURE(typeForImage('v'));
+    x->typeKey(window, 'q');
+    ASSERT_TRUE(program->waitForExit(longWait));
+    EXPECT_TRUE(program->status().exited && program->status().code == 0) << program->status();
+}
+
 TEST_F(CExplorerTest, QuitKeysEndTheProgramWithStatusZero)
 {
     for (const unsigned long keysym : {static_cast<unsigned long>('q'), escapeKey}) {

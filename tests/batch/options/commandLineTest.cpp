@@ -1,5 +1,7 @@
 #include "batch/options/commandLine.h"
 
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "batch/options/sweep.h"
@@ -41,7 +42,9 @@ TEST(BatchOptionsTest, NoArgumentsGiveRayTracersDefaultsOnAllHardwareThreads)
     EXPECT_EQ(settings.leafSizes, std::vector<int>{5});
     EXPECT_EQ(settings.depths, std::vector<int>{20});
     EXPECT_EQ(settings.frames, 3);
-    EXPECT_EQ(settings.threads, int(std::max(1u, std::thread::hardware_concurrency())));
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    EXPECT_EQ(settings.threads, std::min(CPU_COUNT(&own), 1024));  // the CPUs it may run on
     EXPECT_FALSE(settings.isSweep());
     EXPECT_FALSE(settings.help);
     EXPECT_FALSE(settings.reference);

@@ -1,0 +1,35 @@
+#include "bsp/usableThreads.h"
+
+#include <sched.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The default thread count of both programs follows the CPU affinity, as
+// taskset or a cpuset sets it, not the machine's count.
+TEST(UsableThreadsTest, CountsTheCpusTheThreadMayRunOn)
+{
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &own))
+            cpus.push_back(cpu);
+    EXPECT_EQ(usableThreads(), int(cpus.size()));
+    for (const std::size_t count : {std::size_t(1), std::size_t(2)}) {
+        if (count > cpus.size())
+            continue;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (std::size_t i = 0; i < count; ++i)
+            CPU_SET(cpus[i], &fewer);
+        ASSERT_EQ(sched_setaffinity(0, sizeof fewer, &fewer), 0);
+        EXPECT_EQ(usableThreads(), int(count));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
+}
+
+}  // namespace
