@@ -4,14 +4,14 @@
 #include <iostream>
 #include <new>
 
-#include "app/commandLineNumber.h"
+#include "process/commandLineNumber.h"
 #include "app/display.h"
 #include "app/displayMessage.h"
-#include "app/fenceScene.h"
-#include "app/addressLimit.h"
-#include "app/interruptCleanup.h"
-#include "app/scene.h"
-#include "app/standardStreams.h"
+#include "scenes/fenceScene.h"
+#include "process/addressLimit.h"
+#include "output/interruptCleanup.h"
+#include "scenes/fence.h"
+#include "process/standardStreams.h"
 #include "bsp/deepStackThread.h"
 #include "bsp/treeTooLarge.h"
 

@@ -8,13 +8,13 @@
 #include "batch/options/programName.h"
 #include "batch/options/commandLine.h"
 #include "batch/run/runBatch.h"
-#include "app/addressLimit.h"
-#include "app/interruptCleanup.h"
+#include "process/addressLimit.h"
+#include "output/interruptCleanup.h"
 #include "batch/ranks/mpiLauncher.h"
 #include "batch/files/standardOutput.h"
 #include "app/displayMessage.h"
-#include "app/stackReserve.h"
-#include "app/standardStreams.h"
+#include "process/stackReserve.h"
+#include "process/standardStreams.h"
 #if CORVEL_WITH_MPI
 #include "batch/ranks/rankJob.h"
 #endif

@@ -43,7 +43,7 @@ while IFS=: read -r file line include; do
             ;;
     esac
 done < <(grep -rnE --include='*.h' --include='*.cpp' '^\s*#\s*include\s+"batch/' \
-             app maths geometry bsp tracer display packet batch 2>/dev/null || true)
+             app output process scenes maths geometry bsp tracer display packet batch 2>/dev/null || true)
 
 [ $status -eq 0 ] && echo "includes run one way"
 exit $status

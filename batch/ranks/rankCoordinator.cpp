@@ -16,7 +16,7 @@
 #include "batch/run/pictureOutputs.h"
 #include "batch/run/settingRenderer.h"
 #include "batch/ranks/localBandWorker.h"
-#include "app/progressLine.h"
+#include "output/progressLine.h"
 #include "batch/ranks/rankProtocol.h"
 #include "display/frameStatistics.h"
 

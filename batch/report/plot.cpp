@@ -6,7 +6,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/atomicFile.h"
+#include "output/atomicFile.h"
 #include "batch/files/helperProcess.h"
 #include "batch/files/imageFile.h"
 #include "batch/files/pngCheck.h"

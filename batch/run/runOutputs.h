@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/atomicFile.h"
+#include "output/atomicFile.h"
 #include "batch/files/imageFile.h"
 #include "batch/options/batchSettings.h"
 #include "batch/options/treeSetting.h"

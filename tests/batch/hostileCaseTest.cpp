@@ -33,9 +33,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/quotedText.h"
+#include "output/quotedText.h"
 #include "batch/files/pngCheck.h"
-#include "app/pngWriter.h"
+#include "output/pngWriter.h"
 #include "batch/files/vectorImageCheck.h"
 #include "support/childProcess.h"
 #include "support/csvFields.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/fenceScene.h"
+#include "scenes/fenceScene.h"
 #include "display/frame.h"
 #include "display/pixelSink.h"
 #include "support/threadsafeDeathTests.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "batch/run/settingRenderer.h"
-#include "app/fenceScene.h"
-#include "app/scene.h"
-#include "app/sceneChoice.h"
+#include "scenes/fenceScene.h"
+#include "scenes/fence.h"
+#include "scenes/sceneChoice.h"
 #include "bsp/bspInternalNode.h"
 #include "bsp/treeTooLarge.h"
 #include "display/camera.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/scene.h"
+#include "scenes/fence.h"
 
 namespace {
 

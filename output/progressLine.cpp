@@ -1,4 +1,4 @@
-#include "app/progressLine.h"
+#include "output/progressLine.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/writeAll.h"
+#include "output/writeAll.h"
 
 std::string shortDuration(double seconds)
 {

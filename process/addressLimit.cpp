@@ -1,4 +1,4 @@
-#include "app/addressLimit.h"
+#include "process/addressLimit.h"
 
 #include <malloc.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "app/writeAll.h"
+#include "output/writeAll.h"
 
 #include <unistd.h>
 

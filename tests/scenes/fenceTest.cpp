@@ -1,4 +1,4 @@
-#include "app/scene.h"
+#include "scenes/fence.h"
 
 #include <array>
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/fenceScene.h"
+#include "scenes/fenceScene.h"
 #include "geometry/square.h"
 #include "support/expectColour.h"
 #include "support/stubObject.h"

@@ -1,6 +1,6 @@
-#include "app/randomSquare.h"
+#include "scenes/randomSquare.h"
 
-#include "app/scene.h"
+#include "scenes/fence.h"
 #include "geometry/square.h"
 #include "maths/matrix4.h"
 

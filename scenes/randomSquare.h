@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sceneRandom.h"
+#include "scenes/sceneRandom.h"
 #include "maths/vec3df.h"
 
 class CObject;

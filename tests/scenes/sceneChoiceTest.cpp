@@ -1,4 +1,4 @@
-#include "app/sceneChoice.h"
+#include "scenes/sceneChoice.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/clusterScene.h"
-#include "app/scene.h"
+#include "scenes/clusterScene.h"
+#include "scenes/fence.h"
 #include "geometry/object.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tracedScene.h"
+#include "scenes/tracedScene.h"
 
 // The fence scene under the midpoint rule with a tracer over it, owned and
 // freed as a unit: for the offscreen tools and the tests, which unlike

@@ -1,4 +1,4 @@
-#include "app/atomicFile.h"
+#include "output/atomicFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,10 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/interruptCleanup.h"
-#include "app/writeAll.h"
-#include "app/outputTarget.h"
-#include "app/quotedText.h"
+#include "output/interruptCleanup.h"
+#include "output/writeAll.h"
+#include "output/outputTarget.h"
+#include "output/quotedText.h"
 
 std::string cannotWrite(const std::string& path, const std::string& reason)
 {

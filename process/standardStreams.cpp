@@ -1,4 +1,4 @@
-#include "app/standardStreams.h"
+#include "process/standardStreams.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/outputTarget.h"
+#include "output/outputTarget.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sceneChoice.h"
+#include "scenes/sceneChoice.h"
 #include "bsp/splitRule.h"
 
 class CLight;

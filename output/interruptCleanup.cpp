@@ -1,4 +1,4 @@
-#include "app/interruptCleanup.h"
+#include "output/interruptCleanup.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "app/atomicFile.h"
+#include "output/atomicFile.h"
 
 #include <gtest/gtest.h>
 

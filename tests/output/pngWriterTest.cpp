@@ -1,4 +1,4 @@
-#include "app/pngWriter.h"
+#include "output/pngWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/quotedText.h"
+#include "output/quotedText.h"
 
 #include <gtest/gtest.h>
 

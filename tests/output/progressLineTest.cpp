@@ -1,4 +1,4 @@
-#include "app/progressLine.h"
+#include "output/progressLine.h"
 
 #include <gtest/gtest.h>
 

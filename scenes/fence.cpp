@@ -1,4 +1,4 @@
-#include "app/scene.h"
+#include "scenes/fence.h"
 
 #include "app/displayMessage.h"
 #include "geometry/square.h"

@@ -1,4 +1,4 @@
-#include "app/commandLineNumber.h"
+#include "process/commandLineNumber.h"
 
 #include <cctype>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "app/stackReserve.h"
+#include "process/stackReserve.h"
 
 #include <alloca.h>
 #include <sys/resource.h>

@@ -1,8 +1,8 @@
-#include "app/sceneChoice.h"
+#include "scenes/sceneChoice.h"
 
-#include "app/clusterScene.h"
-#include "app/scatterScene.h"
-#include "app/scene.h"
+#include "scenes/clusterScene.h"
+#include "scenes/scatterScene.h"
+#include "scenes/fence.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "app/clusterScene.h"
+#include "scenes/clusterScene.h"
 
 #include <vector>
 
-#include "app/randomSquare.h"
-#include "app/scene.h"
+#include "scenes/randomSquare.h"
+#include "scenes/fence.h"
 
 int clusterCount(int count) { return count < 5 ? count : 5; }
 

@@ -1,6 +1,6 @@
-#include "app/tracedScene.h"
+#include "scenes/tracedScene.h"
 
-#include "app/scene.h"
+#include "scenes/fence.h"
 #include "tracer/rayTracer.h"
 
 CTracedScene::CTracedScene(const CSceneChoice& choice, int maxNumObjInLeaf, int maxTreeDepth, const CSplitRule& rule)

@@ -1,7 +1,7 @@
-#include "app/scatterScene.h"
+#include "scenes/scatterScene.h"
 
-#include "app/randomSquare.h"
-#include "app/scene.h"
+#include "scenes/randomSquare.h"
+#include "scenes/fence.h"
 
 CObject* buildScatter(int count, std::uint32_t seed)
 {

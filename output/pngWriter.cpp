@@ -1,4 +1,4 @@
-#include "app/pngWriter.h"
+#include "output/pngWriter.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/atomicFile.h"
+#include "output/atomicFile.h"
 
 namespace {
 
