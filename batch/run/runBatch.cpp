@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "output/atomicFile.h"
+#include "batch/files/outputCheck.h"
 #include "batch/run/pictureOutputs.h"
 #include "batch/run/runOutputs.h"
 #include "batch/report/plot.h"
