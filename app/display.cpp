@@ -13,7 +13,7 @@
 
 #include "app/displayMessage.h"
 #include "app/displayWatch.h"
-#include "scenes/fenceScene.h"
+#include "app/scene.h"
 #include "output/pngWriter.h"
 #include "output/progressLine.h"
 #include "output/quotedText.h"
@@ -35,9 +35,7 @@ struct CShownImage {
 };
 
 struct CWindowState {
-    CWindowSetting setting;
-    // Never freed at exit: the process ends with it, and freeing a large tree takes seconds.
-    CFenceScene* scene = nullptr;
+    CWindowSetting setting;  // the one rayTracer was built with
     CWindowView view = CWindowView::shaded;
     bool overlay = false;
     double frameMilliseconds = 0.0;  // of the last frame
@@ -84,7 +82,7 @@ bool traceShaded(int width, int height, CDisplayWatch& watch, CImage& kept, CFra
     frame.kept = &kept;
     frame.rowsDone = progressLine().rowsDone();
     frame.stop = [&watch] { return watch.lost(); };
-    if (!camera.render(window.scene->tracer, frame))
+    if (!camera.render(rayTracer, frame))
         return false;
     statistics = frameStatistics();
     return true;
@@ -94,7 +92,7 @@ bool traceShaded(int width, int height, CDisplayWatch& watch, CImage& kept, CFra
 // core, then their map drawn as the window draws an image.
 bool traceCost(int width, int height, CDisplayWatch& watch, CImage& kept, CFrameStatistics& statistics)
 {
-    CRayTracer* tracer = window.scene->tracer;
+    CRayTracer* tracer = rayTracer;
     const CRowTracer rows = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
         if (!watch.lost())
             camera.traceRows(frame, tracer, firstRow, endRow, sink);
@@ -114,10 +112,10 @@ bool traceCost(int width, int height, CDisplayWatch& watch, CImage& kept, CFrame
 
 void rebuild(const CWindowSetting& setting)
 {
-    CFenceScene* built = nullptr;
+    CRayTracer* built = nullptr;
     std::string failure;
     try {
-        built = new CFenceScene(setting.numFenceElements, setting.maxNumObjInLeaf, setting.maxTreeDepth);
+        built = buildScene(setting.numFenceElements, setting.maxNumObjInLeaf, setting.maxTreeDepth);
     } catch (const CTreeTooLarge& tooLarge) {
         failure = tooLarge.what();
     } catch (const std::bad_alloc&) {
@@ -127,8 +125,8 @@ void rebuild(const CWindowSetting& setting)
         note(failure + "; the window keeps " + settingText(window.setting));
         return;
     }
-    delete window.scene;
-    window.scene = built;
+    freeScene(rayTracer);
+    rayTracer = built;
     window.setting = setting;
     glutPostRedisplay();
 }
@@ -153,11 +151,7 @@ void save()
 
 }  // namespace
 
-void showScene(const CWindowSetting& setting, CFenceScene* scene)
-{
-    window.setting = setting;
-    window.scene = scene;
-}
+void showSetting(const CWindowSetting& setting) { window.setting = setting; }
 
 void display()
 {

@@ -7,10 +7,9 @@
 #include "process/commandLineNumber.h"
 #include "app/display.h"
 #include "app/displayMessage.h"
-#include "scenes/fenceScene.h"
 #include "process/addressLimit.h"
 #include "output/interruptCleanup.h"
-#include "scenes/fence.h"
+#include "app/scene.h"
 #include "process/standardStreams.h"
 #include "bsp/deepStackThread.h"
 #include "bsp/treeTooLarge.h"
@@ -47,8 +46,9 @@ int runWindow(int argc, char** argv)
 
     checkFenceElements(numFenceElements);
     try {
-        showScene({numFenceElements, maxNumObjInLeaf, maxTreeDepth},
-                  new CFenceScene(numFenceElements, maxNumObjInLeaf, maxTreeDepth));
+        // Never freed at exit: the process ends with it, and freeing a large tree takes seconds.
+        rayTracer = buildScene(numFenceElements, maxNumObjInLeaf, maxTreeDepth);
+        showSetting({numFenceElements, maxNumObjInLeaf, maxTreeDepth});
     } catch (const CTreeTooLarge& tooLarge) {
         displayMessage(MSG_ERROR, "%s", tooLarge.what());
     } catch (const std::bad_alloc&) {
