@@ -24,6 +24,7 @@
 #include "display/frameStatistics.h"
 #include "display/offscreenRenderer.h"
 #include "display/windowDrawing.h"
+#include "maths/fatalError.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ void rebuild(const CWindowSetting& setting)
         failure = tooLarge.what();
     } catch (const std::bad_alloc&) {
         failure = "out of memory while building the BSP tree";
+    } catch (const CFatalError& fatal) {
+        displayMessage(MSG_ERROR, "%s", fatal.what());
     }
     if (built == nullptr) {
         note(failure + "; the window keeps " + settingText(window.setting));
@@ -171,14 +174,18 @@ void display()
     CImage kept;
     CFrameStatistics statistics;
     bool traced = false;
-    // No exception may leave through GLUT's C frames: memory running out while
-    // tracing ends the program with a message, as it does while building.
+    // No exception may leave through GLUT's C frames: memory running out or a
+    // fatal error while tracing ends the program with a message, as it does
+    // while building.
     try {
         traced = window.view == CWindowView::shaded ? traceShaded(width, height, watch, kept, statistics)
                                                     : traceCost(width, height, watch, kept, statistics);
     } catch (const std::bad_alloc&) {
         progress.endFrame();
         displayMessage(MSG_ERROR, "out of memory while tracing the image");
+    } catch (const CFatalError& fatal) {
+        progress.endFrame();
+        displayMessage(MSG_ERROR, "%s", fatal.what());
     }
     progress.endFrame();
     if (!traced) {

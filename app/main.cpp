@@ -13,6 +13,7 @@
 #include "process/standardStreams.h"
 #include "bsp/deepStackThread.h"
 #include "bsp/treeTooLarge.h"
+#include "maths/fatalError.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ int runWindow(int argc, char** argv)
         }
     }
 
-    checkFenceElements(numFenceElements);
+    const std::string fenceProblem = fenceElementsProblem(numFenceElements);
+    if (!fenceProblem.empty())
+        displayMessage(MSG_ERROR, "%s", fenceProblem.c_str());
     try {
         // Never freed at exit: the process ends with it, and freeing a large tree takes seconds.
         rayTracer = buildScene(numFenceElements, maxNumObjInLeaf, maxTreeDepth);
@@ -53,6 +56,8 @@ int runWindow(int argc, char** argv)
         displayMessage(MSG_ERROR, "%s", tooLarge.what());
     } catch (const std::bad_alloc&) {
         displayMessage(MSG_ERROR, "out of memory while building the BSP tree");
+    } catch (const CFatalError& fatal) {
+        displayMessage(MSG_ERROR, "%s", fatal.what());
     }
 
     glutInit(&argc, argv);

@@ -13,6 +13,7 @@
 #include "batch/ranks/mpiLauncher.h"
 #include "batch/files/standardOutput.h"
 #include "app/displayMessage.h"
+#include "maths/fatalError.h"
 #include "process/stackReserve.h"
 #include "process/standardStreams.h"
 #if CORVEL_WITH_MPI
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         std::cerr << batchPrefix << "out of memory" << std::endl;
         status = 1;
+    } catch (const CFatalError& fatal) {
+        displayMessage(MSG_ERROR, "%s", fatal.what());
     }
     const std::string outputError = finishStandardOutput();
     if (!outputError.empty()) {

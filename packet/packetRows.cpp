@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/displayMessage.h"
 #include "bsp/bspLeaf.h"
 #include "geometry/object.h"
 #include "packet/packetStack.h"

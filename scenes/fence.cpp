@@ -1,6 +1,5 @@
 #include "scenes/fence.h"
 
-#include "app/displayMessage.h"
 #include "geometry/square.h"
 #include "maths/matrix4.h"
 
@@ -25,13 +24,6 @@ std::string fenceElementsProblem(int numFenceElements)
     if (numFenceElements > maxFenceElements)
         return "numFenceElements must be at most " + std::to_string(maxFenceElements);
     return {};
-}
-
-void checkFenceElements(int numFenceElements)
-{
-    const std::string problem = fenceElementsProblem(numFenceElements);
-    if (!problem.empty())
-        displayMessage(MSG_ERROR, "%s", problem.c_str());
 }
 
 CObject* newFloor(int numFenceElements)

@@ -23,9 +23,6 @@ constexpr int maxFenceElements = 1 << 22;
 // Why a fence size lies outside 1 to maxFenceElements, or an empty string.
 std::string fenceElementsProblem(int numFenceElements);
 
-// Refuses a fence size outside 1 to maxFenceElements with a fatal message.
-void checkFenceElements(int numFenceElements);
-
 // Panels 0 to n-1 and then the floor, chained through next; returns the head
 // (the floor alone when n < 1, which start-up refuses before it gets here).
 CObject* buildFence(int numFenceElements);

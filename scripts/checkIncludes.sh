@@ -4,8 +4,8 @@
 #     includes the other, except that batch may include app/displayMessage.h
 #     and app/scene.h;
 #   the core: output, process, scenes, maths, geometry, bsp, tracer, display,
-#     packet, which include nothing of batch and of app only displayMessage.h
-#     (the one reporting function, which the vector library's checks call);
+#     packet, which includes nothing of either program (it throws or returns,
+#     and only the programs' top level prints and exits);
 #   within batch, each wing includes only itself and the wings below it:
 #     main.cpp -> ranks -> run -> {pictures, report} -> options -> files
 # A folder with source files that is in neither list is an error too, so that a
@@ -23,8 +23,7 @@ core="output process scenes maths geometry bsp tracer display packet"
 # (which may include anything), the build, packaging and the CMake files.
 outside="bench tests build cmake packaging scripts"
 
-# What each tier may include of app/.
-core_from_app="displayMessage.h"
+# What the batch tool may include of app/.
 batch_from_app="displayMessage.h scene.h"
 
 # A wing's level; wings on one level may not include each other.
@@ -92,8 +91,7 @@ while IFS=: read -r file line include; do
                 target=${path#batch/}
                 fail "$file:$line: the core includes batch/${target%%/*}"
             elif [ "$to" = app ]; then
-                listed "${path#app/}" "$core_from_app" ||
-                    fail "$file:$line: the core includes $path; of app it may include only $core_from_app"
+                fail "$file:$line: the core includes $path"
             fi
             ;;
     esac

@@ -27,8 +27,9 @@ if errors=$("$check" "$tree" 2>&1); then
 fi
 expected=(
     '^maths/vector.h:1: the core includes batch/files$'
-    '^scenes/fence.cpp:1: the core includes app/scene.h; of app it may include only displayMessage.h$'
-    '^output/atomicFile.cpp:1: the core includes app/progressLine.h; of app it may include only displayMessage.h$'
+    '^maths/matrix.cpp:1: the core includes app/displayMessage.h$'
+    '^scenes/fence.cpp:1: the core includes app/scene.h$'
+    '^output/atomicFile.cpp:1: the core includes app/progressLine.h$'
     '^batch/files/atomicFile.cpp:1: files includes batch/run, which is not below it$'
     '^batch/report/table.cpp:1: report includes batch/pictures, which is not below it$'
     '^batch/run/runBatch.cpp:1: batch includes app/windowKeys.h; of app it may include only displayMessage.h scene.h$'

@@ -156,26 +156,25 @@ TEST(SceneTest, BuildLightsMakesTheOneSceneLight)
     delete[] lights;
 }
 
-TEST(SceneTest, FenceSizesOutsideTheRangeAreFatal)
+// The window program ends with the text (its command-line tests run it).
+TEST(SceneTest, FenceSizesOutsideTheRangeAreNamed)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
         int n;
-        const char* message;
+        const char* problem;
     } cases[] = {
-        {0, "^numFenceElements must be at least 1$"},
-        {-5, "^numFenceElements must be at least 1$"},
-        {INT_MIN, "^numFenceElements must be at least 1$"},
-        {4194305, "^numFenceElements must be at most 4194304$"},
-        {INT_MAX, "^numFenceElements must be at most 4194304$"},
+        {0, "numFenceElements must be at least 1"},
+        {-5, "numFenceElements must be at least 1"},
+        {INT_MIN, "numFenceElements must be at least 1"},
+        {4194305, "numFenceElements must be at most 4194304"},
+        {INT_MAX, "numFenceElements must be at most 4194304"},
+        {1, ""},  // the limits themselves pass
+        {maxFenceElements, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
-        EXPECT_EXIT(checkFenceElements(c.n), testing::ExitedWithCode(1), c.message);
+        EXPECT_EQ(fenceElementsProblem(c.n), c.problem);
     }
-    // The limits themselves pass.
-    checkFenceElements(1);
-    checkFenceElements(maxFenceElements);
 }
 
 void collectObjects(const CBSPNode* node, std::set<CObject*>& objects)
