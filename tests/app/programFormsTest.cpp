@@ -165,12 +165,14 @@ TEST(ProgramFormsTest, BuildBSPTreeWithTwoNumbersAddsToTheProcessTotals)
         countLeaves(root.get(), count);
         EXPECT_EQ(numLeafs - leavesBefore, count.leaves);
         EXPECT_EQ(numObjInLeafs - refsBefore, count.objectRefs);
-        if (c.leaves > 0)
+        if (c.leaves > 0) {
             EXPECT_EQ(count.leaves, c.leaves);
+        }
         const auto* inner = dynamic_cast<const CBSPInternalNode*>(root.get());
         EXPECT_EQ(inner != nullptr, c.split);
-        if (!c.split)
+        if (!c.split) {
             EXPECT_EQ(count.objectRefs, c.panels + 1);
+        }
         if (inner != nullptr) {
             // The longest axis is x (the floor is 20 wide) until the fence is longer than that.
             const bool alongX = 2 * c.panels - 1 <= 20;
