@@ -12,10 +12,10 @@
 
 #include "app/displayMessage.h"
 #include "app/displayWatch.h"
-#include "app/fenceScene.h"
-#include "app/pngWriter.h"
-#include "app/progressLine.h"
-#include "app/quotedText.h"
+#include "app/scene.h"
+#include "output/pngWriter.h"
+#include "output/progressLine.h"
+#include "output/quotedText.h"
 #include "app/windowFit.h"
 #include "bsp/treeTooLarge.h"
 #include "bsp/usableThreads.h"
@@ -24,6 +24,7 @@
 #include "display/frameStatistics.h"
 #include "display/offscreenRenderer.h"
 #include "display/windowDrawing.h"
+#include "maths/fatalError.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ struct CShownImage {
 };
 
 struct CWindowState {
-    CWindowSetting setting;
-    // Never freed at exit: the process ends with it, and freeing a large tree takes seconds.
-    CFenceScene* scene = nullptr;
+    CWindowSetting setting;  // the one rayTracer was built with
     CWindowView view = CWindowView::shaded;
     bool overlay = false;
     double frameMilliseconds = 0.0;  // of the last frame
@@ -84,7 +83,7 @@ bool traceShaded(int width, int height, CDisplayWatch& watch, CImage& kept, CFra
     frame.kept = &kept;
     frame.rowsDone = progressLine().rowsDone();
     frame.stop = [&watch] { return watch.lost(); };
-    if (!camera.render(window.scene->tracer, frame))
+    if (!camera.render(rayTracer, frame))
         return false;
     statistics = frameStatistics();
     return true;
@@ -94,7 +93,7 @@ bool traceShaded(int width, int height, CDisplayWatch& watch, CImage& kept, CFra
 // core, then their map drawn as the window draws an image.
 bool traceCost(int width, int height, CDisplayWatch& watch, CImage& kept, CFrameStatistics& statistics)
 {
-    CRayTracer* tracer = window.scene->tracer;
+    CRayTracer* tracer = rayTracer;
     const CRowTracer rows = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
         if (!watch.lost())
             camera.traceRows(frame, tracer, firstRow, endRow, sink);
@@ -114,21 +113,23 @@ bool traceCost(int width, int height, CDisplayWatch& watch, CImage& kept, CFrame
 
 void rebuild(const CWindowSetting& setting)
 {
-    CFenceScene* built = nullptr;
+    CRayTracer* built = nullptr;
     std::string failure;
     try {
-        built = new CFenceScene(setting.numFenceElements, setting.maxNumObjInLeaf, setting.maxTreeDepth);
+        built = buildScene(setting.numFenceElements, setting.maxNumObjInLeaf, setting.maxTreeDepth);
     } catch (const CTreeTooLarge& tooLarge) {
         failure = tooLarge.what();
     } catch (const std::bad_alloc&) {
         failure = "out of memory while building the BSP tree";
+    } catch (const CFatalError& fatal) {
+        displayMessage(MSG_ERROR, "%s", fatal.what());
     }
     if (built == nullptr) {
         note(failure + "; the window keeps " + settingText(window.setting));
         return;
     }
-    delete window.scene;
-    window.scene = built;
+    freeScene(rayTracer);
+    rayTracer = built;
     window.setting = setting;
     glutPostRedisplay();
 }
@@ -153,11 +154,7 @@ void save()
 
 }  // namespace
 
-void showScene(const CWindowSetting& setting, CFenceScene* scene)
-{
-    window.setting = setting;
-    window.scene = scene;
-}
+void showSetting(const CWindowSetting& setting) { window.setting = setting; }
 
 void display()
 {
@@ -177,14 +174,18 @@ void display()
     CImage kept;
     CFrameStatistics statistics;
     bool traced = false;
-    // No exception may leave through GLUT's C frames: memory running out while
-    // tracing ends the program with a message, as it does while building.
+    // No exception may leave through GLUT's C frames: memory running out or a
+    // fatal error while tracing ends the program with a message, as it does
+    // while building.
     try {
         traced = window.view == CWindowView::shaded ? traceShaded(width, height, watch, kept, statistics)
                                                     : traceCost(width, height, watch, kept, statistics);
     } catch (const std::bad_alloc&) {
         progress.endFrame();
         displayMessage(MSG_ERROR, "out of memory while tracing the image");
+    } catch (const CFatalError& fatal) {
+        progress.endFrame();
+        displayMessage(MSG_ERROR, "%s", fatal.what());
     }
     progress.endFrame();
     if (!traced) {

@@ -2,11 +2,10 @@
 
 #include "app/windowKeys.h"
 
-class CFenceScene;
-
-// The window explores one fence scene at a time: start-up hands over the
-// scene it built from setting, and the keys replace it.
-void showScene(const CWindowSetting& setting, CFenceScene* scene);
+// The window explores one fence scene at a time, the one rayTracer traces
+// (app/scene.h): start-up tells the setting it built it from, and the keys
+// replace it.
+void showSetting(const CWindowSetting& setting);
 
 // The GLUT callbacks. display traces and draws the whole window again in the
 // current view; keyboard carries out a key; reshape keeps the window within

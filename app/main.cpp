@@ -5,18 +5,19 @@
 #include <iostream>
 #include <new>
 
-#include "app/commandLineNumber.h"
+#include "process/commandLineNumber.h"
 #include "app/display.h"
 #include "app/displayMessage.h"
-#include "app/fenceScene.h"
-#include "app/addressLimit.h"
-#include "app/interruptCleanup.h"
+#include "scenes/fenceScene.h"
+#include "process/addressLimit.h"
+#include "output/interruptCleanup.h"
 #include "app/missingDisplay.h"
 #include "app/scene.h"
-#include "app/standardStreams.h"
+#include "process/standardStreams.h"
 #include "bsp/deepStackThread.h"
 #include "bsp/treeTooLarge.h"
 #include "display/windowDrawing.h"
+#include "maths/fatalError.h"
 
 namespace {
 
@@ -48,14 +49,19 @@ int runWindow(int argc, char** argv)
         }
     }
 
-    checkFenceElements(numFenceElements);
+    const std::string fenceProblem = fenceElementsProblem(numFenceElements);
+    if (!fenceProblem.empty())
+        displayMessage(MSG_ERROR, "%s", fenceProblem.c_str());
     try {
-        showScene({numFenceElements, maxNumObjInLeaf, maxTreeDepth},
-                  new CFenceScene(numFenceElements, maxNumObjInLeaf, maxTreeDepth));
+        // Never freed at exit: the process ends with it, and freeing a large tree takes seconds.
+        rayTracer = buildScene(numFenceElements, maxNumObjInLeaf, maxTreeDepth);
+        showSetting({numFenceElements, maxNumObjInLeaf, maxTreeDepth});
     } catch (const CTreeTooLarge& tooLarge) {
         displayMessage(MSG_ERROR, "%s", tooLarge.what());
     } catch (const std::bad_alloc&) {
         displayMessage(MSG_ERROR, "out of memory while building the BSP tree");
+    } catch (const CFatalError& fatal) {
+        displayMessage(MSG_ERROR, "%s", fatal.what());
     }
 
     const std::string noDisplay = missingDisplay();

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/quotedText.h"
+#include "output/quotedText.h"
 
 std::string missingDisplay()
 {

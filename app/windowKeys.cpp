@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/scene.h"
+#include "scenes/fence.h"
 #include "bsp/treeLimits.h"
 
 namespace {

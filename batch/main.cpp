@@ -8,13 +8,14 @@
 #include "batch/options/programName.h"
 #include "batch/options/commandLine.h"
 #include "batch/run/runBatch.h"
-#include "app/addressLimit.h"
-#include "app/interruptCleanup.h"
+#include "process/addressLimit.h"
+#include "output/interruptCleanup.h"
 #include "batch/ranks/mpiLauncher.h"
 #include "batch/files/standardOutput.h"
 #include "app/displayMessage.h"
-#include "app/stackReserve.h"
-#include "app/standardStreams.h"
+#include "maths/fatalError.h"
+#include "process/stackReserve.h"
+#include "process/standardStreams.h"
 #if CORVEL_WITH_MPI
 #include "batch/ranks/rankJob.h"
 #endif
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         std::cerr << batchPrefix << "out of memory" << std::endl;
         status = 1;
+    } catch (const CFatalError& fatal) {
+        displayMessage(MSG_ERROR, "%s", fatal.what());
     }
     const std::string outputError = finishStandardOutput();
     if (!outputError.empty()) {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/fenceScene.h"
-#include "app/silentStandardOutput.h"
+#include "scenes/fenceScene.h"
+#include "output/silentStandardOutput.h"
 
 // The tree settings of every benchmark: the program's defaults.
 constexpr int benchLeafSize = 5;

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "batch/run/settingRenderer.h"
-#include "app/progressLine.h"
-#include "app/scene.h"
+#include "output/progressLine.h"
+#include "scenes/fence.h"
 #include "bench/benchScene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"

@@ -13,9 +13,9 @@
 
 #include <memory>
 
-#include "app/scene.h"
-#include "app/sceneChoice.h"
-#include "app/silentStandardOutput.h"
+#include "scenes/fence.h"
+#include "scenes/sceneChoice.h"
+#include "output/silentStandardOutput.h"
 #include "bench/benchScene.h"
 #include "bsp/treeStatistics.h"
 #include "display/camera.h"

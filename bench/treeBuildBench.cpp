@@ -17,8 +17,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/scene.h"
-#include "app/silentStandardOutput.h"
+#include "scenes/fence.h"
+#include "output/silentStandardOutput.h"
 #include "bench/benchScene.h"
 #include "display/camera.h"
 #include "packet/packetScene.h"

@@ -602,6 +602,23 @@ CBSPNode* buildBSPTree(CObjectList* objectList, const CBoundingBox& box, const C
     return buildTree<CPointerForm>(*objects, std::move(extents), box, build, none, totals).release();
 }
 
+CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth)
+{
+    CTreeBuild build;
+    build.maxNumObjInLeaf = maxNumObjInLeaf;
+    build.maxTreeDepth = maxTreeDepth;
+    CTreeTotals totals;
+    CBSPNode* root = buildBSPTree(objects, box, build, totals);
+    addToBuildTotals(totals);
+    return root;
+}
+
+void addToBuildTotals(const CTreeTotals& totals)
+{
+    numLeafs += totals.leaves;
+    numObjInLeafs += totals.objectRefs;
+}
+
 CFlatTree buildFlatTree(const CObjectList& objects, const CBoundingBox& box, const CTreeBuild& build,
                         CTreeTotals& totals, std::unique_ptr<const CObjectExtents> extents)
 {

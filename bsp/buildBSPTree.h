@@ -22,6 +22,14 @@
 CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, const CTreeBuild& build, CTreeTotals& totals,
                        std::unique_ptr<const CObjectExtents> extents = nullptr);
 
+// The tree over objects (which it takes over) in box under the midpoint rule,
+// on the calling thread, with maxNumObjInLeaf and maxTreeDepth as above; adds
+// its totals to numLeafs and numObjInLeafs. Fails as the form above does.
+CBSPNode* buildBSPTree(CObjectList* objects, const CBoundingBox& box, int maxNumObjInLeaf, int maxTreeDepth);
+
+// Adds a tree's totals to the process's, numLeafs and numObjInLeafs.
+void addToBuildTotals(const CTreeTotals& totals);
+
 // The same tree laid out flat, built without the pointer tree: the nodes in
 // the order a walk meets them, back before front, each leaf listing its
 // objects by their places in objects (which stay the caller's). Fails as

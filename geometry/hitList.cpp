@@ -1,11 +1,11 @@
 #include "geometry/hitList.h"
 
-#include "app/displayMessage.h"
+#include "maths/fatalError.h"
 
 void CHitList::add(float t, CObject* object)
 {
     if (count == capacity)
-        displayMessage(MSG_ERROR, "Too many hits!");
+        throw CFatalError("Too many hits!");
     hits[count].t = t;
     hits[count].object = object;
     ++count;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/displayMessage.h"
+#include "maths/fatalError.h"
 
 CMatrix4& CMatrix4::multiply(const CMatrix4& b)
 {
@@ -87,7 +87,7 @@ CMatrix4 CMatrix4::inverse() const
 
         const float pivot = rows[i][i];
         if (std::fabs(pivot) < 1e-6)
-            displayMessage(MSG_ERROR, "Inverting a singular matrix");
+            throw CFatalError("Inverting a singular matrix");
 
         const float k = 1.0f / pivot;
         for (int c = i; c < 8; ++c)

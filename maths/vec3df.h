@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/displayMessage.h"
+#include "maths/fatalError.h"
 
 // Single-precision 3-vector: every point, direction and normal of the system.
 // Its three floats live in a heap array that each vector owns; operators return
@@ -64,7 +64,7 @@ inline double normaliseInDouble(float x, float y, float z, float result[3])
 }
 
 // What normalising a vector of length 0 says, wherever it is normalised.
-inline void normaliseZeroLength() { displayMessage(MSG_ERROR, "CVec3df::normalise. zero length"); }
+inline void normaliseZeroLength() { throw CFatalError("CVec3df::normalise. zero length"); }
 
 inline CVec3df CVec3df::normalise() const
 {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/displayMessage.h"
 #include "bsp/bspLeaf.h"
 #include "geometry/object.h"
 #include "packet/packetStack.h"
@@ -58,7 +57,7 @@ public:
     // CRayTracer::shade for each ray of the packet; adds each ray's leaf visits
     // and tests, with those of the rays it spawns, to its lane of counts
     // (unless counts is null).
-    void shade(const CRayPacket& rays, int depth, CLaneColours& colours, CLaneCounts* counts) const
+    void shade(const CRayPacket& rays, int depth, CLaneColours& colours, CLaneCounts* counts)
     {
         NumShadeRays += rays.count;
         CPacketHits hits;
@@ -124,7 +123,7 @@ private:
 
     // One light's ambient term for every hit lane, and its diffuse and
     // specular terms where the shadow ray reaches it.
-    void addLight(const CShadeLight& light, const CRayPacket& rays, CHitLanes& hit, CLaneCounts* counts) const
+    void addLight(const CShadeLight& light, const CRayPacket& rays, CHitLanes& hit, CLaneCounts* counts)
     {
         CRayPacket towards;
         if (!kernel.towardsLight(hit, light, towards))
@@ -162,7 +161,7 @@ private:
     // The reflected rays of the mirroring hit lanes, shaded one level deeper,
     // their colours weighted and their counts added to their lanes.
     void addReflections(const CRayPacket& rays, const CHitLanes& hit, int depth, CLaneColours& colours,
-                        CLaneCounts* counts) const
+                        CLaneCounts* counts)
     {
         if (hit.material != nullptr && !(hit.material->reflectivity > 0.0f))
             return;
@@ -207,7 +206,7 @@ private:
     // Traces the packet, rays of one kind, and adds its counts to its kind's
     // and to the lanes of counts, if any (lane k to lanes[k], or to lane k
     // itself).
-    void trace(const CRayPacket& rays, CRayKind kind, CPacketHits& hits, const int* lanes, CLaneCounts* counts) const
+    void trace(const CRayPacket& rays, CRayKind kind, CPacketHits& hits, const int* lanes, CLaneCounts* counts)
     {
         CWalkPath* const path =
             kind == CRayKind::camera ? &eyePath : kind == CRayKind::shadow ? &shadowPath : nullptr;
@@ -231,9 +230,9 @@ private:
     const CPacketKernel& kernel;
     void* const stack;  // the thread's
     // The camera packets' and the shadow packets' paths, each handed from one
-    // packet to the next of its kind.
-    mutable CWalkPath eyePath, shadowPath;
-    mutable CRayKindTable kinds;  // of the packets traced so far
+    // packet to the next of its kind: shading a packet moves them on.
+    CWalkPath eyePath, shadowPath;
+    CRayKindTable kinds;  // of the packets traced so far
 };
 
 // Two rows' colours, channel by channel, and, when the sink wants them, their
@@ -405,7 +404,7 @@ private:
         }
     }
 
-    const CPacketShader shader;
+    CPacketShader shader;  // its paths and counts change with every packet
     const CPacketKernel& kernel;
     const CFrame& frame;
     CPixelSink& sink;

@@ -22,13 +22,6 @@ CTreeBuild everyThread(int maxNumObjInLeaf, int maxTreeDepth, const CSplitRule& 
     return build;
 }
 
-// Adds a tree's leaves and object references to the program's totals of them.
-void countTree(const CTreeTotals& totals)
-{
-    numLeafs += totals.leaves;
-    numObjInLeafs += totals.objectRefs;
-}
-
 }  // namespace
 
 CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, const CTreeBuild& build) : head(chain)
@@ -41,7 +34,7 @@ CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, const
     CBoundingBox sceneBox;
     std::unique_ptr<const CObjectExtents> extents(new CObjectExtents(*objects, build.threads, &sceneBox));
     root = buildBSPTree(objects.release(), sceneBox, build, totals, std::move(extents));
-    countTree(totals);
+    addToBuildTotals(totals);
     printBuildDone(totals);
 
     numLights = lightCount;
@@ -58,7 +51,7 @@ CRayTracer::CRayTracer(CObject* chain, int lightCount, CLight* lightArray, std::
                        const CTreeTotals& builtTotals)
     : root(builtRoot.release()), head(chain), numLights(lightCount), lights(lightArray), totals(builtTotals)
 {
-    countTree(totals);
+    addToBuildTotals(totals);
 }
 
 CRayTracer::~CRayTracer() { delete root; }

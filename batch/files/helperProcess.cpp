@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "app/interruptCleanup.h"
+#include "output/interruptCleanup.h"
 
 extern char** environ;
 

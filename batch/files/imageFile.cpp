@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/pngWriter.h"
+#include "output/pngWriter.h"
 #include "batch/files/ppmWriter.h"
 
 std::string extensionOf(const std::string& path)

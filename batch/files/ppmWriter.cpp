@@ -1,6 +1,6 @@
 #include "batch/files/ppmWriter.h"
 
-#include "app/atomicFile.h"
+#include "output/atomicFile.h"
 
 std::vector<std::uint8_t> encodePpm(const CImage& image)
 {

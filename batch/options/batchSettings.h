@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/outputTarget.h"
-#include "app/sceneChoice.h"
+#include "output/outputTarget.h"
+#include "scenes/sceneChoice.h"
 #include "batch/files/imageFile.h"
 #include "batch/options/costRange.h"
 #include "batch/options/treeView.h"

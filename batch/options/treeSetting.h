@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sceneChoice.h"
+#include "scenes/sceneChoice.h"
 #include "bsp/splitRule.h"
 
 // One combination of the scene, its size and the tree's numbers and rule.

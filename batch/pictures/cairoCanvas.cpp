@@ -1,6 +1,6 @@
 #include "batch/pictures/cairoCanvas.h"
 
-#include "app/atomicFile.h"
+#include "output/atomicFile.h"
 
 CCanvas::CCanvas(int width, int height)
     : surfaceWidth(width),

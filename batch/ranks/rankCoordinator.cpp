@@ -17,7 +17,7 @@
 #include "batch/run/settingRenderer.h"
 #include "batch/run/settingUniformLines.h"
 #include "batch/ranks/localBandWorker.h"
-#include "app/progressLine.h"
+#include "output/progressLine.h"
 #include "batch/ranks/rankProtocol.h"
 #include "display/frameStatistics.h"
 

@@ -12,6 +12,7 @@
 #include "batch/run/settingRenderer.h"
 #include "batch/run/settingRun.h"
 #include "batch/run/fenceCache.h"
+#include "batch/ranks/rankBand.h"
 #include "batch/ranks/rankProtocol.h"
 
 namespace {
@@ -66,15 +67,12 @@ public:
     void trace(const CBandOrder& order)
     {
         const CPixelCounting counting = order.counting;
-        CRendering band;
-        try {
-            if (!tree.renderer)
-                throw std::bad_alloc();
-            band = tree.renderer->renderBand(order.band, settings.threads, counting);
-        } catch (const std::bad_alloc&) {
-            sendFailure(imageOutOfMemory(settings));
+        const CRankBand answer = traceRankBand(tree.renderer.get(), order, settings);
+        if (!answer.failure.empty()) {
+            sendFailure(answer.failure);
             return;
         }
+        const CRendering& band = answer.band;
         const CBandDone done = encodeBandDone(band);
         MPI_Send(done.data(), bandDoneLength, MPI_LONG_LONG, coordinator, mpiTag(CTag::bandDone), MPI_COMM_WORLD);
         MPI_Send(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, coordinator,

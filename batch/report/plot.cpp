@@ -8,8 +8,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/atomicFile.h"
-#include "app/quotedText.h"
+#include "output/atomicFile.h"
+#include "output/quotedText.h"
 #include "batch/files/helperProcess.h"
 #include "batch/files/imageFile.h"
 #include "batch/files/pngCheck.h"

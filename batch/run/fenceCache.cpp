@@ -1,6 +1,6 @@
 #include "batch/run/fenceCache.h"
 
-#include "app/scene.h"
+#include "scenes/fence.h"
 
 CFenceCache::CFenceCache() : light(buildLights()) {}
 

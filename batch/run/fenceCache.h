@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sceneChoice.h"
+#include "scenes/sceneChoice.h"
 
 class CLight;
 class CObject;

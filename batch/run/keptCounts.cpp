@@ -9,8 +9,8 @@
 #include <limits>
 #include <new>
 
-#include "app/atomicFile.h"
-#include "app/interruptCleanup.h"
+#include "output/atomicFile.h"
+#include "output/interruptCleanup.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <iostream>
 #include <thread>
 
-#include "app/atomicFile.h"
-#include "app/outputTarget.h"
+#include "output/atomicFile.h"
+#include "output/outputTarget.h"
 #include "batch/options/commandLine.h"
 #include "batch/report/plot.h"
-#include "app/pngWriter.h"
+#include "output/pngWriter.h"
 #include "batch/run/settingPictures.h"
-#include "app/quotedText.h"
+#include "output/quotedText.h"
 
 namespace {
 

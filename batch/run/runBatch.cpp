@@ -12,7 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/atomicFile.h"
+#include "output/atomicFile.h"
+#include "batch/files/outputCheck.h"
 #include "batch/run/pictureOutputs.h"
 #include "batch/run/runOutputs.h"
 #include "batch/report/plot.h"
@@ -22,12 +23,12 @@
 #include "batch/report/table.h"
 #include "batch/run/fenceCache.h"
 #include "batch/files/imageFile.h"
-#include "app/progressLine.h"
+#include "output/progressLine.h"
 #include "batch/files/standardOutput.h"
 #include "app/displayMessage.h"
-#include "app/silentStandardOutput.h"
-#include "app/scene.h"
-#include "app/quotedText.h"
+#include "output/silentStandardOutput.h"
+#include "scenes/fence.h"
+#include "output/quotedText.h"
 
 namespace fs = std::filesystem;
 

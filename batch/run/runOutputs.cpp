@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/outputTarget.h"
+#include "output/outputTarget.h"
 #include "batch/options/sweep.h"
 #include "bsp/automaticDepth.h"
 

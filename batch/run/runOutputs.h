@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/atomicFile.h"
 #include "batch/files/imageFile.h"
+#include "batch/files/outputCheck.h"
 #include "batch/options/batchSettings.h"
 #include "batch/options/treeSetting.h"
 

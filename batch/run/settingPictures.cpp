@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/atomicFile.h"
+#include "output/atomicFile.h"
 #include "batch/files/imageFile.h"
 #include "batch/options/sweep.h"
 #include "batch/pictures/costPicture.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "app/silentStandardOutput.h"
+#include "output/silentStandardOutput.h"
 #include "batch/run/settingRenderer.h"
 #include "batch/run/settingRun.h"
 #include "bsp/treeTooLarge.h"

@@ -34,11 +34,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/fenceScene.h"
-#include "app/quotedText.h"
+#include "scenes/fenceScene.h"
+#include "output/quotedText.h"
 #include "app/windowKeys.h"
 #include "batch/files/pngCheck.h"
-#include "app/pngWriter.h"
+#include "output/pngWriter.h"
 #include "batch/files/vectorImageCheck.h"
 #include "support/childProcess.h"
 #include "display/camera.h"

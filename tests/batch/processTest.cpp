@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "batch/options/commandLine.h"
-#include "app/fenceScene.h"
+#include "scenes/fenceScene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "support/childProcess.h"

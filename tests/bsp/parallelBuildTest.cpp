@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/scene.h"
+#include "scenes/fence.h"
 #include "bsp/bspInternalNode.h"
 #include "bsp/bspLeaf.h"
 #include "bsp/buildBSPTree.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/fenceScene.h"
+#include "scenes/fenceScene.h"
 #include "tracer/rayTracer.h"
 
 namespace {

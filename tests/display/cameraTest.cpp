@@ -1,11 +1,13 @@
 #include "display/camera.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "app/fenceScene.h"
+#include "maths/fatalError.h"
+#include "scenes/fenceScene.h"
 #include "display/frame.h"
 #include "display/pixelSink.h"
 #include "support/threadsafeDeathTests.h"
@@ -49,12 +51,12 @@ TEST(CameraTest, BasisIsOrthonormalAndRightHanded)
     EXPECT_GT(c.w.dot(CVec3df(6, 2, -4)), 0.0f);
 }
 
-TEST(CameraDeathTest, DegenerateViewIsFatal)
+TEST(CameraTest, DegenerateViewIsFatal)
 {
     const CVec3df eye(4, 8, 12);
-    EXPECT_EXIT(CCamera(eye, eye, 35), testing::ExitedWithCode(1), "^CVec3df::normalise\\. zero length$");
-    EXPECT_EXIT(CCamera(eye, CVec3df(4, -2, 12), 35), testing::ExitedWithCode(1),
-                "^CVec3df::normalise\\. zero length$");
+    const auto zeroLength = testing::ThrowsMessage<CFatalError>(testing::StrEq("CVec3df::normalise. zero length"));
+    EXPECT_THAT([&] { CCamera(eye, eye, 35); }, zeroLength);
+    EXPECT_THAT([&] { CCamera(eye, CVec3df(4, -2, 12), 35); }, zeroLength);
 }
 
 // The pixel loop

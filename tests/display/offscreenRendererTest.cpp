@@ -14,7 +14,7 @@
 
 #include <pthread.h>
 
-#include "app/fenceScene.h"
+#include "scenes/fenceScene.h"
 #include "bsp/deepStackThread.h"
 #include "display/frame.h"
 #include "display/pixelSink.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fenceScene.h"
+#include "scenes/fenceScene.h"
 #include "bsp/bspLeaf.h"
 #include "display/frame.h"
 #include "display/frameStatistics.h"

@@ -15,8 +15,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/fenceScene.h"
-#include "app/pngWriter.h"
+#include "scenes/fenceScene.h"
+#include "output/pngWriter.h"
 #include "app/windowKeys.h"
 #include "desktopTest.h"
 #include "display/camera.h"

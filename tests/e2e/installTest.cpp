@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fenceScene.h"
+#include "scenes/fenceScene.h"
 #include "desktopTest.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/pngWriter.h"
-#include "app/fenceScene.h"
+#include "output/pngWriter.h"
+#include "scenes/fenceScene.h"
 #include "desktopTest.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"

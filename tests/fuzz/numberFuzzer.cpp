@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commandLineNumber.h"
+#include "process/commandLineNumber.h"
 #include "batch/options/commandLine.h"
 
 namespace {

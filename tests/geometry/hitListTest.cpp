@@ -1,9 +1,11 @@
 #include "geometry/hitList.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "geometry/material.h"
 #include "geometry/square.h"
+#include "maths/fatalError.h"
 #include "maths/matrix4.h"
 
 namespace {
@@ -39,9 +41,9 @@ TEST_F(HitListTest, TenHitsFitInTheOrderAdded)
 
 TEST_F(HitListTest, TheEleventhHitIsFatal)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     CHitList list = filled(10);
-    EXPECT_EXIT(list.add(11.0f, &first), ::testing::ExitedWithCode(1), "^Too many hits!$");
+    EXPECT_THAT([&] { list.add(11.0f, &first); }, testing::ThrowsMessage<CFatalError>(testing::StrEq("Too many hits!")));
+    EXPECT_EQ(list.count, 10) << "nothing written past the list";
 }
 
 TEST_F(HitListTest, CopyFromTakesCountAndValidEntriesOnly)

@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "geometry/square.h"
+#include "maths/fatalError.h"
 #include "maths/matrix4.h"
 
 namespace {
@@ -63,12 +65,10 @@ TEST(ObjectTest, ASecondSetTransformStartsFromTheWorldBox)
 
 TEST(ObjectTest, SingularTransformIsFatal)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     CSquare square{CMatrix4(), CMaterial()};
-    EXPECT_EXIT(square.setTransform(scaling(1.0f, 0.0f, 1.0f)), ::testing::ExitedWithCode(1),
-                "^Inverting a singular matrix$");
-    EXPECT_EXIT(CSquare(scaling(1e-7f, 1.0f, 1.0f), CMaterial()), ::testing::ExitedWithCode(1),
-                "^Inverting a singular matrix$");
+    const auto singular = testing::ThrowsMessage<CFatalError>(testing::StrEq("Inverting a singular matrix"));
+    EXPECT_THAT([&] { square.setTransform(scaling(1.0f, 0.0f, 1.0f)); }, singular);
+    EXPECT_THAT([] { CSquare(scaling(1e-7f, 1.0f, 1.0f), CMaterial()); }, singular);
 }
 
 TEST(ObjectTest, ClassifyAgainstPlanesWithA2e6Tolerance)

@@ -1,5 +1,6 @@
 #include "maths/matrix4.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "maths/fatalError.h"
 #include "support/threadsafeDeathTests.h"
 
 namespace {
@@ -217,15 +219,16 @@ struct CSingularCase {
 
 void PrintTo(const CSingularCase& c, std::ostream* out) { *out << c.name; }
 
-class Matrix4SingularDeathTest : public testing::TestWithParam<CSingularCase> {};
+class Matrix4SingularTest : public testing::TestWithParam<CSingularCase> {};
 
-TEST_P(Matrix4SingularDeathTest, InverseIsFatal)
+TEST_P(Matrix4SingularTest, InverseIsFatal)
 {
-    EXPECT_EXIT(GetParam().m.inverse(), testing::ExitedWithCode(1), "^Inverting a singular matrix$");
+    EXPECT_THAT([] { GetParam().m.inverse(); },
+                testing::ThrowsMessage<CFatalError>(testing::StrEq("Inverting a singular matrix")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Matrix4, Matrix4SingularDeathTest,
+    Matrix4, Matrix4SingularTest,
     testing::Values(CSingularCase{"zeroScale", scaling(1, 0, 1)},
                     CSingularCase{"zeroColumn", matrixOf({1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 0, 0, 0, 1})},
                     CSingularCase{"scale1em7", scaling(1e-7f, 1, 1)},

@@ -1,5 +1,6 @@
 #include "maths/vec3df.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "maths/fatalError.h"
 #include "support/threadsafeDeathTests.h"
 
 namespace {
@@ -125,11 +127,11 @@ TEST(Vec3dfTest, NormaliseOfNotANumberPassesThrough)
     EXPECT_TRUE(std::isnan(n[2]));
 }
 
-TEST(Vec3dfDeathTest, NormaliseOfZeroIsFatal)
+TEST(Vec3dfTest, NormaliseOfZeroIsFatal)
 {
-    EXPECT_EXIT(CVec3df(0, 0, 0).normalise(), testing::ExitedWithCode(1), "^CVec3df::normalise\\. zero length$");
-    EXPECT_EXIT(CVec3df(0, -0.0f, 0).normalise(), testing::ExitedWithCode(1),
-                "^CVec3df::normalise\\. zero length$");
+    for (const CVec3df& zero : {CVec3df(0, 0, 0), CVec3df(0, -0.0f, 0)})
+        EXPECT_THAT([&] { zero.normalise(); },
+                    testing::ThrowsMessage<CFatalError>(testing::StrEq("CVec3df::normalise. zero length")));
 }
 
 // Siblings and constants

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/scene.h"
-#include "app/sceneChoice.h"
+#include "scenes/fence.h"
+#include "scenes/sceneChoice.h"
 #include "bsp/failingAllocation.h"
 #include "bsp/objectChain.h"
 #include "display/camera.h"

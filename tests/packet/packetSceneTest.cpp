@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "batch/run/settingRenderer.h"
-#include "app/fenceScene.h"
-#include "app/scene.h"
-#include "app/sceneChoice.h"
+#include "scenes/fenceScene.h"
+#include "scenes/fence.h"
+#include "scenes/sceneChoice.h"
 #include "bsp/bspInternalNode.h"
 #include "bsp/treeTooLarge.h"
 #include "display/camera.h"
+#include "packet/packetKernel.h"
 #include "support/stubObject.h"
 #include "tests/packet/quietScene.h"
 #include "support/quietBuild.h"
@@ -198,16 +198,8 @@ TEST(PacketSceneTest, FlatBuildFailsAsTheTracerDoes)
     EXPECT_EQ(tracer, nullptr);
 }
 
-// The name of the loop a renderer over the chain at head traces with.
-std::string rendererName(CObject* head, bool reference, const std::string& kernel = std::string())
-{
-    return quietly([&] { return std::make_unique<CSettingRenderer>(head, 0, nullptr, CTreeBuild(), camera, reference,
-                                                                    kernel); })
-        ->name();
-}
-
-// Objects the kernels cannot test keep the batch tool on the reference loop.
-TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
+// Objects the kernels cannot test give no packet scene.
+TEST(PacketSceneTest, TreeWithOtherObjectsGivesNoPacketScene)
 {
     CStubScene stubs;
     stubs.add(makeBox(0, 1, 0, 1, 0, 1));
@@ -215,11 +207,6 @@ TEST(PacketSceneTest, TreeWithOtherObjectsLeavesTheReferenceLoop)
     const std::unique_ptr<CRayTracer> tracer =
         quietly([&] { return std::make_unique<CRayTracer>(stubs.head(), 0, nullptr, 1, 4); });
     EXPECT_EQ(CPacketScene::compile(*tracer, camera.eye), nullptr);
-    EXPECT_EQ(rendererName(stubs.head(), false), "reference");
-
-    const std::unique_ptr<CFenceScene> fence = quietFence(3, 5, 20);
-    EXPECT_EQ(rendererName(fence->head, true), "reference");
-    EXPECT_EQ(rendererName(fence->head, false), std::string("packet ") + bestPacketKernel().name);
 }
 
 // A cut whose plane is not at right angles to an axis, which the kernels do
@@ -246,17 +233,6 @@ TEST(PacketSceneTest, CutOffTheAxesLeavesTheReferenceLoop)
     }
 }
 
-// A kernel named (--kernel) is the one that traces; a name the processor
-// cannot run, which only a rank on another machine meets, gives the widest.
-TEST(PacketSceneTest, RendererTracesWithTheKernelNamed)
-{
-    const std::unique_ptr<CFenceScene> fence = quietFence(3, 5, 20);
-    for (const CPacketKernel* kernel : availablePacketKernels())
-        EXPECT_EQ(rendererName(fence->head, false, kernel->name), std::string("packet ") + kernel->name);
-    for (const char* name : {"", "avx512", "none"})
-        EXPECT_EQ(rendererName(fence->head, false, name), std::string("packet ") + bestPacketKernel().name) << name;
-    EXPECT_EQ(rendererName(fence->head, true, "scalar"), "reference");
-}
 
 // The names a user can give are those of the kernels of every build; the
 // processor decides which of them can run.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/scene.h"
+#include "scenes/fence.h"
 #include "bsp/treeCells.h"
 #include "bsp/treeStatistics.h"
 #include "display/camera.h"

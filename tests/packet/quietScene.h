@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "support/quietBuild.h"
-#include "app/scene.h"
-#include "app/tracedScene.h"
+#include "scenes/fence.h"
+#include "scenes/tracedScene.h"
 #include "bsp/treeBuild.h"
 
 // A scene and its tree for the identity tables: which scene, how many objects,

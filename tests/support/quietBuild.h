@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/fenceScene.h"
-#include "app/silentStandardOutput.h"
+#include "scenes/fenceScene.h"
+#include "output/silentStandardOutput.h"
 
 // What build() makes, made without the tree messages on standard output.
 template <typename Build>

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/silentStandardOutput.h"
-#include "app/tracedScene.h"
+#include "output/silentStandardOutput.h"
+#include "scenes/tracedScene.h"
 #include "bsp/bspLeaf.h"
 #include "tracer/rayTracer.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pngWriter.h"
+#include "output/pngWriter.h"
 #include "support/scratchDirectoryTest.h"
 
 namespace {

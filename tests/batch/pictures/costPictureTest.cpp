@@ -42,8 +42,9 @@ protected:
     }
 };
 
-// The map's pixels are the counts' colours, in the image's place and
-// orientation, for both counters and both scales; the caption lies below.
+// The picture shows the counts' cost map (display/costMap.h) pixel for pixel,
+// in its place and orientation, for both counters and both scales; the
+// caption lies below.
 TEST_F(CostImageTest, MapHoldsEachPixelsColourAboveTheCaption)
 {
     const CPixelCounts counts = rampCounts();
@@ -54,12 +55,10 @@ TEST_F(CostImageTest, MapHoldsEachPixelsColourAboveTheCaption)
             const CImage image = decoded(*canvas);
             ASSERT_GT(image.width, counts.width);
             ASSERT_GT(image.height, counts.height + 60) << "room for the caption";
-            const long long maximum = counter == CCostCounter::leafsVisited ? 11 : 110;
+            const CImage map = costMap(counts, counter, scale);
             for (int y = 0; y < counts.height; ++y)
                 for (int x = 0; x < counts.width; ++x)
-                    ASSERT_EQ(pixelOf(image, x, y),
-                              costColour(scale, counterValues(counts, counter)[counts.index(x, y)], maximum))
-                        << "(" << x << ", " << y << ")";
+                    ASSERT_EQ(pixelOf(image, x, y), pixelOf(map, x, y)) << "(" << x << ", " << y << ")";
             EXPECT_EQ(pixelOf(image, 0, 0), sequentialColour(0.0));
             EXPECT_EQ(pixelOf(image, 3, 2), sequentialColour(1.0));
         }

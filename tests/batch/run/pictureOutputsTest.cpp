@@ -17,7 +17,7 @@
 #include "batch/pictures/costPicture.h"
 #include "batch/run/fenceCache.h"
 #include "batch/run/settingRenderer.h"
-#include "app/fenceScene.h"
+#include "scenes/fenceScene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "support/childProcess.h"

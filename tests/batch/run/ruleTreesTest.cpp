@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scene.h"
+#include "scenes/fence.h"
 #include "batch/run/settingRenderer.h"
 #include "bsp/treeCells.h"
 #include "support/quietBuild.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/scene.h"
+#include "scenes/fence.h"
 #include "batch/options/sweep.h"
 
 namespace {
