@@ -195,6 +195,10 @@ TEST_F(CDebianPackageTest, UnpackedProgramsRun)
 // package's as "those of `corvel-raytracer-batch` and ...".
 TEST_F(CDebianPackageTest, TheReadmeListsWhatEachPackageDependsOn)
 {
+    // The README lists the packages of the build scripts/run.sh makes, with
+    // clang; another compiler's libraries and link flags bring other lines.
+    if (std::string(CORVEL_COMPILER_ID) != "Clang")
+        GTEST_SKIP() << "the README lists the clang build's packages; this is a " << CORVEL_COMPILER_ID << " build";
     const std::string readme = contents(CORVEL_SOURCE_DIR "/README.md");
     std::map<std::string, std::string> listed;
     for (const std::string& line : textLines(readme)) {
