@@ -3,109 +3,151 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+#include "bench/spinningWorkers.h"
+#include "display/frame.h"
 #include "geometry/object.h"
 #include "tracer/rayTracer.h"
 #include "tracer/shading.h"
 
-struct CEmbreeFrame::CState {
-    RTCDevice device = nullptr;
-    RTCScene scene = nullptr;
-    std::vector<CObject*> objects;  // by primitive ID
-    std::vector<float> normals;     // by primitive ID, x y z
-    const CRayTracer* tracer = nullptr;
+namespace {
+
+// A material's colours under one light, already multiplied by the light's.
+struct CTerms {
+    float ambient[3], diffuse[3], specular[3];
+    float shininess;
+    bool shiny;  // a specular colour other than black
 };
 
-namespace {
+// What shading a hit needs of the square it hit: the normal and the terms of
+// each light. Squares that share all of them share one record.
+struct CSurface {
+    float normal[3];
+    std::vector<CTerms> lights;
+};
 
-void normalise(float x, float y, float z, float r[3]) { normaliseInDouble(x, y, z, r); }
-
-RTCRayHit rayFrom(const float o[3], const float d[3])
+bool sameSurface(const CSurface& a, const CSurface& b)
 {
-    RTCRayHit rh;
-    rh.ray.org_x = o[0], rh.ray.org_y = o[1], rh.ray.org_z = o[2];
-    rh.ray.dir_x = d[0], rh.ray.dir_y = d[1], rh.ray.dir_z = d[2];
-    rh.ray.tnear = 0.0f;
-    rh.ray.tfar = std::numeric_limits<float>::infinity();
-    rh.ray.mask = 0xffffffffu;
-    rh.ray.flags = 0;
-    rh.ray.time = 0.0f;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-    return rh;
-}
-
-}  // namespace
-
-CEmbreeFrame::CEmbreeFrame(const CRayTracer& tracer, CObject* head) : state(new CState)
-{
-    state->tracer = &tracer;
-    for (CObject* object = head; object != nullptr; object = object->next)
-        state->objects.push_back(object);
-    state->device = rtcNewDevice(nullptr);
-    state->scene = rtcNewScene(state->device);
-    RTCGeometry quads = rtcNewGeometry(state->device, RTC_GEOMETRY_TYPE_QUAD);
-    const std::size_t n = state->objects.size();
-    auto* vertices = static_cast<float*>(
-        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 4 * n));
-    auto* indices = static_cast<unsigned*>(
-        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT4, 4 * sizeof(unsigned), n));
-    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    for (std::size_t q = 0; q < n; ++q) {
-        CObject* object = state->objects[q];
-        for (int c = 0; c < 4; ++c) {
-            transformPoint(object->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &vertices[12 * q + 3 * c]);
-            indices[4 * q + c] = unsigned(4 * q + c);
-        }
-        CVec3df point, normal;
-        CRay anyRay(point, point);
-        object->getHitInfo(anyRay, 0.0f, point, normal);
-        state->normals.insert(state->normals.end(), {normal[0], normal[1], normal[2]});
+    if (!std::equal(a.normal, a.normal + 3, b.normal) || a.lights.size() != b.lights.size())
+        return false;
+    for (std::size_t l = 0; l < a.lights.size(); ++l) {
+        const CTerms &s = a.lights[l], &t = b.lights[l];
+        if (!std::equal(s.ambient, s.ambient + 3, t.ambient) || !std::equal(s.diffuse, s.diffuse + 3, t.diffuse) ||
+            !std::equal(s.specular, s.specular + 3, t.specular) || s.shininess != t.shininess)
+            return false;
     }
-    rtcCommitGeometry(quads);
-    rtcAttachGeometry(state->scene, quads);
-    rtcReleaseGeometry(quads);
-    rtcCommitScene(state->scene);
+    return true;
 }
 
-CEmbreeFrame::~CEmbreeFrame()
+CSurface surfaceOf(CObject& object, const CRayTracer& tracer)
 {
-    rtcReleaseScene(state->scene);
-    rtcReleaseDevice(state->device);
+    CSurface surface;
+    CVec3df point, normal;
+    CRay anyRay(point, point);
+    object.getHitInfo(anyRay, 0.0f, point, normal);
+    for (int a = 0; a < 3; ++a)
+        surface.normal[a] = normal[a];
+    const CMaterial& m = object.material;
+    for (int l = 0; l < tracer.numLights; ++l) {
+        const CLight& light = tracer.lights[l];
+        const CColour ambient = m.ambient * light.ambient, diffuse = m.diffuse * light.diffuse,
+                      specular = m.specular * light.specular;
+        surface.lights.push_back({{ambient.r, ambient.g, ambient.b},
+                                  {diffuse.r, diffuse.g, diffuse.b},
+                                  {specular.r, specular.g, specular.b},
+                                  m.shininess,
+                                  specular.r != 0.0f || specular.g != 0.0f || specular.b != 0.0f});
+    }
+    return surface;
 }
 
-namespace {
-
-// The colour of one hit pixel from its hit and whether the light was blocked,
-// as the tracer shades it.
-CColour shadeHit(const CMaterial& m, const CLight& light, const float N[3], const float d[3], const float L[3],
-                 bool blocked, CColour colour)
+// A square's corners with every coordinate within 2^-20 of its largest made 0:
+// the rounding of a transform that turns a square by 90 degrees leaves it
+// that far off its plane (the fence's panels at x = +-6e-9).
+void dropRoundingNoise(float corners[12])
 {
-    colour += m.ambient * light.ambient;
-    if (blocked)
-        return colour;
-    float kd = L[0] * N[0] + L[1] * N[1] + L[2] * N[2];
-    if (kd < 0.0f)
-        kd = 0.0f;
-    float H[3];
-    normalise(L[0] - d[0], L[1] - d[1], L[2] - d[2], H);
-    float hn = H[0] * N[0] + H[1] * N[1] + H[2] * N[2];
-    if (hn < 0.0f)
-        hn = 0.0f;
-    colour += (m.diffuse * light.diffuse) * kd;
-    colour += (m.specular * light.specular) * std::pow(hn, m.shininess);
-    return colour;
+    float largest = 0.0f;
+    for (int i = 0; i < 12; ++i)
+        largest = std::max(largest, std::fabs(corners[i]));
+    for (int i = 0; i < 12; ++i)
+        if (std::fabs(corners[i]) <= largest * 0x1p-20f)
+            corners[i] = 0.0f;
 }
 
-// The pixel loop's camera ray direction for column j of a row.
-void cameraDirection(const CCamera& camera, const CFrame& frame, int j, float ys, float d[3])
+// The unit vector along (x, y, z) in single precision.
+inline void normaliseInFloat(float x, float y, float z, float r[3])
 {
-    const float xs = frame.columnX(j);
-    normalise((-camera.w[0] + camera.u[0] * xs) + camera.v[0] * ys, (-camera.w[1] + camera.u[1] * xs) + camera.v[1] * ys,
-              (-camera.w[2] + camera.u[2] * xs) + camera.v[2] * ys, d);
+    const float k = 1.0f / std::sqrt(x * x + y * y + z * z);
+    r[0] = x * k, r[1] = y * k, r[2] = z * k;
+}
+
+// The pixel loop's camera ray, in single precision.
+struct CCameraRays {
+    float eye[3], u[3], v[3], w[3];
+
+    explicit CCameraRays(const CCamera& camera)
+    {
+        for (int a = 0; a < 3; ++a)
+            eye[a] = camera.eye[a], u[a] = camera.u[a], v[a] = camera.v[a], w[a] = camera.w[a];
+    }
+    void direction(float xs, float ys, float d[3]) const
+    {
+        normaliseInFloat((-w[0] + u[0] * xs) + v[0] * ys, (-w[1] + u[1] * xs) + v[1] * ys,
+                         (-w[2] + u[2] * xs) + v[2] * ys, d);
+    }
+};
+
+// One hit's colour, as the tracer adds it up: the ambient term of every light,
+// then, where the light is not blocked, the diffuse and specular terms.
+struct CShade {
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+
+    void add(const CTerms& t, const float N[3], const float d[3], const float L[3], bool blocked)
+    {
+        for (int c = 0; c < 3; ++c)
+            rgb[c] += t.ambient[c];
+        if (blocked)
+            return;
+        float kd = L[0] * N[0] + L[1] * N[1] + L[2] * N[2];
+        if (kd < 0.0f)
+            kd = 0.0f;
+        for (int c = 0; c < 3; ++c)
+            rgb[c] += t.diffuse[c] * kd;
+        if (!t.shiny)
+            return;  // adds +0 to each channel
+        float H[3];
+        normaliseInFloat(L[0] - d[0], L[1] - d[1], L[2] - d[2], H);
+        float hn = H[0] * N[0] + H[1] * N[1] + H[2] * N[2];
+        if (hn < 0.0f)
+            hn = 0.0f;
+        const float power = std::pow(hn, t.shininess);
+        for (int c = 0; c < 3; ++c)
+            rgb[c] += t.specular[c] * power;
+    }
+};
+
+void initRay(RTCRay& ray, const float o[3], const float d[3])
+{
+    ray.org_x = o[0], ray.org_y = o[1], ray.org_z = o[2];
+    ray.dir_x = d[0], ray.dir_y = d[1], ray.dir_z = d[2];
+    ray.tnear = 0.0f;
+    ray.tfar = std::numeric_limits<float>::infinity();
+    ray.mask = 0xffffffffu;
+    ray.id = 0;
+    ray.flags = 0;
+    ray.time = 0.0f;
 }
 
 void setRay8(RTCRay8& ray, int k, const float o[3], const float d[3])
@@ -120,100 +162,216 @@ void setRay8(RTCRay8& ray, int k, const float o[3], const float d[3])
     ray.id[k] = unsigned(k);
 }
 
+// Flushes denormals to zero, as Embree asks of the threads that trace, while
+// it lives; the thread's own mode comes back after.
+class CFlushDenormals {
+public:
+#if defined(__SSE2__)
+    CFlushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON); }
+    ~CFlushDenormals() { _mm_setcsr(saved); }
+
+private:
+    unsigned saved;
+#endif
+};
+
+// The frames' threads, kept between frames and spinning between them, as an
+// Embree program's OpenMP or TBB threads do; apart from the band renderer's.
+CSpinningWorkers& workers()
+{
+    static CSpinningWorkers* const pool = new CSpinningWorkers(int(std::max(1u, std::thread::hardware_concurrency())));
+    return *pool;
+}
+
 }  // namespace
 
-CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, int threads, CMode mode) const
+struct CEmbreeFrame::CState {
+    RTCDevice device = nullptr;
+    RTCScene scene = nullptr;
+    std::vector<CSurface> surfaces;
+    std::vector<std::uint32_t> surfaceOf;  // by primitive ID
+    std::vector<float> normals;            // x y z of each surface
+    std::vector<CTerms> terms;             // of each surface's lights, surface by surface
+    std::vector<float> lights;             // x y z of each light
+    int numLights = 0;
+
+    void traceRow(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
+    void traceRowIn8(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
+};
+
+CEmbreeFrame::CEmbreeFrame(const CRayTracer& tracer, CObject* head, CCorners cornersWanted) : state(new CState)
 {
-    const CState& s = *state;
-    const float eye[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
-    const CRowTracer singleRays = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        for (int i = firstRow; i < endRow; ++i) {
-            const float ys = frame.rowY(i);
-            for (int j = 0; j < frame.cols; ++j) {
-                float d[3];
-                cameraDirection(camera, frame, j, ys, d);
-                RTCRayHit rh = rayFrom(eye, d);
-                rtcIntersect1(s.scene, &context, &rh);
-                if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) {
-                    sink.pixel(j, i, shadeBackground);
+    CState& s = *state;
+    s.numLights = tracer.numLights;
+    for (int l = 0; l < tracer.numLights; ++l)
+        for (int a = 0; a < 3; ++a)
+            s.lights.push_back(tracer.lights[l].position[a]);
+    std::vector<CObject*> objects;
+    for (CObject* object = head; object != nullptr; object = object->next)
+        objects.push_back(object);
+    s.device = rtcNewDevice(nullptr);
+    s.scene = rtcNewScene(s.device);
+    RTCGeometry quads = rtcNewGeometry(s.device, RTC_GEOMETRY_TYPE_QUAD);
+    const std::size_t n = objects.size();
+    auto* vertices = static_cast<float*>(
+        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 4 * n));
+    auto* indices = static_cast<unsigned*>(
+        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT4, 4 * sizeof(unsigned), n));
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (std::size_t q = 0; q < n; ++q) {
+        CObject* object = objects[q];
+        float* corner = &vertices[12 * q];
+        for (int c = 0; c < 4; ++c) {
+            transformPoint(object->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &corner[3 * c]);
+            indices[4 * q + c] = unsigned(4 * q + c);
+        }
+        if (cornersWanted == CCorners::inPlanes)
+            dropRoundingNoise(corner);
+        const CSurface surface = surfaceOf(*object, tracer);
+        std::size_t kind = 0;
+        while (kind < s.surfaces.size() && !sameSurface(s.surfaces[kind], surface))
+            ++kind;
+        if (kind == s.surfaces.size()) {
+            s.surfaces.push_back(surface);
+            s.normals.insert(s.normals.end(), surface.normal, surface.normal + 3);
+            s.terms.insert(s.terms.end(), surface.lights.begin(), surface.lights.end());
+        }
+        s.surfaceOf.push_back(std::uint32_t(kind));
+    }
+    rtcCommitGeometry(quads);
+    rtcAttachGeometry(s.scene, quads);
+    rtcReleaseGeometry(quads);
+    rtcCommitScene(s.scene);
+}
+
+CEmbreeFrame::~CEmbreeFrame()
+{
+    rtcReleaseScene(state->scene);
+    rtcReleaseDevice(state->device);
+}
+
+void CEmbreeFrame::CState::traceRow(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const
+{
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    const float ys = frame.rowY(row);
+    float red[8], green[8], blue[8];
+    for (int first = 0; first < frame.cols; first += 8) {
+        const int count = std::min(8, frame.cols - first);
+        for (int k = 0; k < count; ++k) {
+            float d[3];
+            rays.direction(frame.columnX(first + k), ys, d);
+            RTCRayHit rh;
+            initRay(rh.ray, rays.eye, d);
+            rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+            rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+            rtcIntersect1(scene, &context, &rh);
+            if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) {
+                red[k] = shadeBackground.r, green[k] = shadeBackground.g, blue[k] = shadeBackground.b;
+                continue;
+            }
+            const std::size_t kind = surfaceOf[rh.hit.primID];
+            const float* N = &normals[3 * kind];
+            const float t = rh.ray.tfar;
+            const float P[3] = {rays.eye[0] + d[0] * t, rays.eye[1] + d[1] * t, rays.eye[2] + d[2] * t};
+            const float O[3] = {P[0] + N[0] * surfaceOffset, P[1] + N[1] * surfaceOffset, P[2] + N[2] * surfaceOffset};
+            CShade shade;
+            for (int l = 0; l < numLights; ++l) {
+                const float* position = &lights[3 * std::size_t(l)];
+                float L[3];
+                normaliseInFloat(position[0] - P[0], position[1] - P[1], position[2] - P[2], L);
+                RTCRay shadow;
+                initRay(shadow, O, L);
+                rtcOccluded1(scene, &context, &shadow);
+                shade.add(terms[kind * std::size_t(numLights) + std::size_t(l)], N, d, L, shadow.tfar < 0.0f);
+            }
+            red[k] = shade.rgb[0], green[k] = shade.rgb[1], blue[k] = shade.rgb[2];
+        }
+        image.setPixelChannels(first, row, count, red, green, blue);
+    }
+}
+
+void CEmbreeFrame::CState::traceRowIn8(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const
+{
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    const float ys = frame.rowY(row);
+    // Lanes that hit nothing keep their last shadow ray, switched off.
+    RTCRay8 shadow8{};
+    for (int first = 0; first < frame.cols; first += 8) {
+        const int count = std::min(8, frame.cols - first);
+        alignas(32) int valid[8];
+        RTCRayHit8 camera8;
+        float d[8][3];
+        for (int k = 0; k < 8; ++k) {
+            // Lanes past the row's end repeat its last pixel, switched off.
+            valid[k] = k < count ? -1 : 0;
+            rays.direction(frame.columnX(first + std::min(k, count - 1)), ys, d[k]);
+            setRay8(camera8.ray, k, rays.eye, d[k]);
+            camera8.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
+            camera8.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
+        }
+        rtcIntersect8(valid, scene, &context, &camera8);
+        alignas(32) int hit[8];
+        std::size_t kind[8];
+        float P[8][3];
+        for (int k = 0; k < 8; ++k) {
+            hit[k] = valid[k] != 0 && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
+            kind[k] = hit[k] != 0 ? surfaceOf[camera8.hit.primID[k]] : 0;
+            const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
+            for (int a = 0; a < 3; ++a)
+                P[k][a] = rays.eye[a] + d[k][a] * t;
+        }
+        CShade shades[8];
+        for (int l = 0; l < numLights; ++l) {
+            const float* position = &lights[3 * std::size_t(l)];
+            float L[8][3];
+            for (int k = 0; k < 8; ++k) {
+                if (hit[k] == 0)
                     continue;
-                }
-                const CMaterial& m = s.objects[rh.hit.primID]->material;
-                const float* N = &s.normals[3 * std::size_t(rh.hit.primID)];
-                const float t = rh.ray.tfar;
-                const float P[3] = {eye[0] + d[0] * t, eye[1] + d[1] * t, eye[2] + d[2] * t};
-                const float O[3] = {P[0] + N[0] * surfaceOffset, P[1] + N[1] * surfaceOffset, P[2] + N[2] * surfaceOffset};
-                CColour colour(0.0f, 0.0f, 0.0f);
-                for (int l = 0; l < s.tracer->numLights; ++l) {
-                    const CLight& light = s.tracer->lights[l];
-                    float L[3];
-                    normalise(light.position[0] - P[0], light.position[1] - P[1], light.position[2] - P[2], L);
-                    RTCRay shadow = rayFrom(O, L).ray;
-                    rtcOccluded1(s.scene, &context, &shadow);
-                    colour = shadeHit(m, light, N, d, L, shadow.tfar < 0.0f, colour);
-                }
-                sink.pixel(j, i, colour);
+                const float* N = &normals[3 * kind[k]];
+                const float O[3] = {P[k][0] + N[0] * surfaceOffset, P[k][1] + N[1] * surfaceOffset,
+                                    P[k][2] + N[2] * surfaceOffset};
+                normaliseInFloat(position[0] - P[k][0], position[1] - P[k][1], position[2] - P[k][2], L[k]);
+                setRay8(shadow8, k, O, L[k]);
             }
+            rtcOccluded8(hit, scene, &context, &shadow8);
+            for (int k = 0; k < 8; ++k)
+                if (hit[k] != 0)
+                    shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], &normals[3 * kind[k]], d[k],
+                                  L[k], shadow8.tfar[k] < 0.0f);
+        }
+        float red[8], green[8], blue[8];
+        for (int k = 0; k < count; ++k) {
+            const bool lit = hit[k] != 0;
+            red[k] = lit ? shades[k].rgb[0] : shadeBackground.r;
+            green[k] = lit ? shades[k].rgb[1] : shadeBackground.g;
+            blue[k] = lit ? shades[k].rgb[2] : shadeBackground.b;
+        }
+        image.setPixelChannels(first, row, count, red, green, blue);
+    }
+}
+
+void CEmbreeFrame::render(const CCamera& camera, int width, int height, int threads, CMode mode, CImage& image) const
+{
+    if (image.width != width || image.height != height)
+        image = CImage::unset(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    const CState& s = *state;
+    const CFrame frame = makeFrame(camera.fov, width, height);
+    const CCameraRays rays(camera);
+    std::atomic<int> nextRow{0};
+    const std::function<void(int)> work = [&](int) {
+        const CFlushDenormals flush;
+        for (int row = nextRow.fetch_add(1, std::memory_order_relaxed); row < height;
+             row = nextRow.fetch_add(1, std::memory_order_relaxed)) {
+            if (mode == CMode::singleRays)
+                s.traceRow(rays, frame, row, image);
+            else
+                s.traceRowIn8(rays, frame, row, image);
         }
     };
-    const CRowTracer packets = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
-        for (int i = firstRow; i < endRow; ++i) {
-            const float ys = frame.rowY(i);
-            for (int first = 0; first < frame.cols; first += 8) {
-                const int count = std::min(8, frame.cols - first);
-                alignas(32) int valid[8];
-                RTCRayHit8 camera8;
-                float d[8][3];
-                for (int k = 0; k < 8; ++k) {
-                    valid[k] = k < count ? -1 : 0;
-                    cameraDirection(camera, frame, first + (k < count ? k : 0), ys, d[k]);
-                    setRay8(camera8.ray, k, eye, d[k]);
-                    camera8.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
-                    camera8.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
-                }
-                rtcIntersect8(valid, s.scene, &context, &camera8);
-                CColour colours[8];
-                float P[8][3];
-                alignas(32) int hit[8];
-                for (int k = 0; k < 8; ++k) {
-                    hit[k] = k < count && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
-                    colours[k] = hit[k] != 0 ? CColour(0.0f, 0.0f, 0.0f) : shadeBackground;
-                    const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
-                    for (int a = 0; a < 3; ++a)
-                        P[k][a] = eye[a] + d[k][a] * t;
-                }
-                for (int l = 0; l < s.tracer->numLights; ++l) {
-                    const CLight& light = s.tracer->lights[l];
-                    RTCRay8 shadow8;
-                    float L[8][3];
-                    for (int k = 0; k < 8; ++k) {
-                        const float* N = hit[k] != 0 ? &s.normals[3 * std::size_t(camera8.hit.primID[k])] : eye;
-                        const float O[3] = {P[k][0] + N[0] * surfaceOffset, P[k][1] + N[1] * surfaceOffset,
-                                            P[k][2] + N[2] * surfaceOffset};
-                        if (hit[k] != 0)
-                            normalise(light.position[0] - P[k][0], light.position[1] - P[k][1],
-                                      light.position[2] - P[k][2], L[k]);
-                        setRay8(shadow8, k, O, hit[k] != 0 ? L[k] : d[k]);
-                    }
-                    rtcOccluded8(hit, s.scene, &context, &shadow8);
-                    for (int k = 0; k < 8; ++k) {
-                        if (hit[k] == 0)
-                            continue;
-                        const unsigned primitive = camera8.hit.primID[k];
-                        colours[k] = shadeHit(s.objects[primitive]->material, light, &s.normals[3 * std::size_t(primitive)],
-                                              d[k], L[k], shadow8.tfar[k] < 0.0f, colours[k]);
-                    }
-                }
-                for (int k = 0; k < count; ++k)
-                    sink.pixel(first + k, i, colours[k]);
-            }
-        }
-    };
-    return renderBand(camera, mode == CMode::singleRays ? singleRays : packets, CBand::wholeFrame(width, height),
-                      threads, CPixelCounting::off, nullptr, CWorkerStack::shallow);
+    workers().run(threads, work);
 }
