@@ -114,7 +114,9 @@ struct CCameraRays {
 struct CShade {
     float rgb[3] = {0.0f, 0.0f, 0.0f};
 
-    void add(const CTerms& t, const float N[3], const float d[3], const float L[3], bool blocked)
+    // One light's terms; H, the unit half vector of L and the reversed ray
+    // direction, is read only for a shiny surface.
+    void add(const CTerms& t, const float N[3], const float L[3], const float H[3], bool blocked)
     {
         for (int c = 0; c < 3; ++c)
             rgb[c] += t.ambient[c];
@@ -127,8 +129,6 @@ struct CShade {
             rgb[c] += t.diffuse[c] * kd;
         if (!t.shiny)
             return;  // adds +0 to each channel
-        float H[3];
-        normaliseInFloat(L[0] - d[0], L[1] - d[1], L[2] - d[2], H);
         float hn = H[0] * N[0] + H[1] * N[1] + H[2] * N[2];
         if (hn < 0.0f)
             hn = 0.0f;
@@ -137,6 +137,29 @@ struct CShade {
             rgb[c] += t.specular[c] * power;
     }
 };
+
+// Eight lanes' vectors (x[k], y[k], z[k]) made unit vectors in place, as
+// normaliseInFloat makes each, four lanes at a time where SSE is there.
+void normaliseLanes(float x[8], float y[8], float z[8])
+{
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (int k = 0; k < 8; k += 4) {
+        const __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k), vz = _mm_loadu_ps(z + k);
+        const __m128 squares = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz));
+        const __m128 inverse = _mm_div_ps(one, _mm_sqrt_ps(squares));
+        _mm_storeu_ps(x + k, _mm_mul_ps(vx, inverse));
+        _mm_storeu_ps(y + k, _mm_mul_ps(vy, inverse));
+        _mm_storeu_ps(z + k, _mm_mul_ps(vz, inverse));
+    }
+#else
+    for (int k = 0; k < 8; ++k) {
+        float unit[3];
+        normaliseInFloat(x[k], y[k], z[k], unit);
+        x[k] = unit[0], y[k] = unit[1], z[k] = unit[2];
+    }
+#endif
+}
 
 void initRay(RTCRay& ray, const float o[3], const float d[3])
 {
@@ -283,7 +306,11 @@ void CEmbreeFrame::CState::traceRow(const CCameraRays& rays, const CFrame& frame
                 RTCRay shadow;
                 initRay(shadow, O, L);
                 rtcOccluded1(scene, &context, &shadow);
-                shade.add(terms[kind * std::size_t(numLights) + std::size_t(l)], N, d, L, shadow.tfar < 0.0f);
+                const CTerms& lightTerms = terms[kind * std::size_t(numLights) + std::size_t(l)];
+                float H[3] = {0.0f, 0.0f, 0.0f};
+                if (lightTerms.shiny)
+                    normaliseInFloat(L[0] - d[0], L[1] - d[1], L[2] - d[2], H);
+                shade.add(lightTerms, N, L, H, shadow.tfar < 0.0f);
             }
             red[k] = shade.rgb[0], green[k] = shade.rgb[1], blue[k] = shade.rgb[2];
         }
@@ -297,50 +324,81 @@ void CEmbreeFrame::CState::traceRowIn8(const CCameraRays& rays, const CFrame& fr
     rtcInitIntersectContext(&context);
     context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
     const float ys = frame.rowY(row);
-    // Lanes that hit nothing keep their last shadow ray, switched off.
-    RTCRay8 shadow8{};
+    // What every packet of the row shares is set once: the camera rays'
+    // origin and the fields Embree does not write. Lanes that hit nothing keep
+    // their last shadow ray, switched off.
+    RTCRayHit8 camera8;
+    RTCRay8 shadow8;
+    for (int k = 0; k < 8; ++k) {
+        setRay8(camera8.ray, k, rays.eye, rays.eye);
+        setRay8(shadow8, k, rays.eye, rays.eye);
+    }
     for (int first = 0; first < frame.cols; first += 8) {
         const int count = std::min(8, frame.cols - first);
         alignas(32) int valid[8];
-        RTCRayHit8 camera8;
-        float d[8][3];
+        float* dx = camera8.ray.dir_x;
+        float* dy = camera8.ray.dir_y;
+        float* dz = camera8.ray.dir_z;
         for (int k = 0; k < 8; ++k) {
             // Lanes past the row's end repeat its last pixel, switched off.
             valid[k] = k < count ? -1 : 0;
-            rays.direction(frame.columnX(first + std::min(k, count - 1)), ys, d[k]);
-            setRay8(camera8.ray, k, rays.eye, d[k]);
+            const float xs = frame.columnX(first + std::min(k, count - 1));
+            dx[k] = (-rays.w[0] + rays.u[0] * xs) + rays.v[0] * ys;
+            dy[k] = (-rays.w[1] + rays.u[1] * xs) + rays.v[1] * ys;
+            dz[k] = (-rays.w[2] + rays.u[2] * xs) + rays.v[2] * ys;
+            camera8.ray.tfar[k] = std::numeric_limits<float>::infinity();
             camera8.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
             camera8.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
         }
+        normaliseLanes(dx, dy, dz);
+        // Embree writes only the distances and hits: the directions stay.
+        float d[3][8];
+        std::copy(dx, dx + 8, d[0]), std::copy(dy, dy + 8, d[1]), std::copy(dz, dz + 8, d[2]);
         rtcIntersect8(valid, scene, &context, &camera8);
+
         alignas(32) int hit[8];
         std::size_t kind[8];
-        float P[8][3];
+        float P[3][8];
+        bool anyHit = false;
         for (int k = 0; k < 8; ++k) {
             hit[k] = valid[k] != 0 && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
+            anyHit = anyHit || hit[k] != 0;
             kind[k] = hit[k] != 0 ? surfaceOf[camera8.hit.primID[k]] : 0;
             const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
             for (int a = 0; a < 3; ++a)
-                P[k][a] = rays.eye[a] + d[k][a] * t;
+                P[a][k] = rays.eye[a] + d[a][k] * t;
         }
         CShade shades[8];
-        for (int l = 0; l < numLights; ++l) {
+        for (int l = 0; anyHit && l < numLights; ++l) {
             const float* position = &lights[3 * std::size_t(l)];
-            float L[8][3];
+            float L[3][8], H[3][8];
             for (int k = 0; k < 8; ++k) {
+                for (int a = 0; a < 3; ++a)
+                    L[a][k] = position[a] - P[a][k];
                 if (hit[k] == 0)
                     continue;
                 const float* N = &normals[3 * kind[k]];
-                const float O[3] = {P[k][0] + N[0] * surfaceOffset, P[k][1] + N[1] * surfaceOffset,
-                                    P[k][2] + N[2] * surfaceOffset};
-                normaliseInFloat(position[0] - P[k][0], position[1] - P[k][1], position[2] - P[k][2], L[k]);
-                setRay8(shadow8, k, O, L[k]);
+                shadow8.org_x[k] = P[0][k] + N[0] * surfaceOffset;
+                shadow8.org_y[k] = P[1][k] + N[1] * surfaceOffset;
+                shadow8.org_z[k] = P[2][k] + N[2] * surfaceOffset;
+                shadow8.tfar[k] = std::numeric_limits<float>::infinity();
             }
-            rtcOccluded8(hit, scene, &context, &shadow8);
+            normaliseLanes(L[0], L[1], L[2]);
             for (int k = 0; k < 8; ++k)
-                if (hit[k] != 0)
-                    shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], &normals[3 * kind[k]], d[k],
-                                  L[k], shadow8.tfar[k] < 0.0f);
+                for (int a = 0; a < 3; ++a)
+                    H[a][k] = L[a][k] - d[a][k];
+            normaliseLanes(H[0], H[1], H[2]);
+            std::copy(L[0], L[0] + 8, shadow8.dir_x);
+            std::copy(L[1], L[1] + 8, shadow8.dir_y);
+            std::copy(L[2], L[2] + 8, shadow8.dir_z);
+            rtcOccluded8(hit, scene, &context, &shadow8);
+            for (int k = 0; k < 8; ++k) {
+                if (hit[k] == 0)
+                    continue;
+                const float Lk[3] = {L[0][k], L[1][k], L[2][k]}, Hk[3] = {H[0][k], H[1][k], H[2][k]};
+                shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], &normals[3 * kind[k]], Lk, Hk,
+                              shadow8.tfar[k] < 0.0f);
+            }
         }
         float red[8], green[8], blue[8];
         for (int k = 0; k < count; ++k) {
