@@ -86,14 +86,8 @@ void dropRoundingNoise(float corners[12])
             corners[i] = 0.0f;
 }
 
-// The unit vector along (x, y, z) in single precision.
-inline void normaliseInFloat(float x, float y, float z, float r[3])
-{
-    const float k = 1.0f / std::sqrt(x * x + y * y + z * z);
-    r[0] = x * k, r[1] = y * k, r[2] = z * k;
-}
-
-// The pixel loop's camera ray, in single precision.
+// The camera's eye and axes; a pixel's ray direction is the pixel loop's,
+// ((-w + u xs) + v ys), normalised in single precision.
 struct CCameraRays {
     float eye[3], u[3], v[3], w[3];
 
@@ -101,11 +95,6 @@ struct CCameraRays {
     {
         for (int a = 0; a < 3; ++a)
             eye[a] = camera.eye[a], u[a] = camera.u[a], v[a] = camera.v[a], w[a] = camera.w[a];
-    }
-    void direction(float xs, float ys, float d[3]) const
-    {
-        normaliseInFloat((-w[0] + u[0] * xs) + v[0] * ys, (-w[1] + u[1] * xs) + v[1] * ys,
-                         (-w[2] + u[2] * xs) + v[2] * ys, d);
     }
 };
 
@@ -138,8 +127,9 @@ struct CShade {
     }
 };
 
-// Eight lanes' vectors (x[k], y[k], z[k]) made unit vectors in place, as
-// normaliseInFloat makes each, four lanes at a time where SSE is there.
+// Eight lanes' vectors (x[k], y[k], z[k]) made unit vectors in place in
+// single precision: each multiplied by 1 / sqrt((x x + y y) + z z), four
+// lanes at a time where SSE is there.
 void normaliseLanes(float x[8], float y[8], float z[8])
 {
 #if defined(__SSE2__)
@@ -154,9 +144,8 @@ void normaliseLanes(float x[8], float y[8], float z[8])
     }
 #else
     for (int k = 0; k < 8; ++k) {
-        float unit[3];
-        normaliseInFloat(x[k], y[k], z[k], unit);
-        x[k] = unit[0], y[k] = unit[1], z[k] = unit[2];
+        const float inverse = 1.0f / std::sqrt(x[k] * x[k] + y[k] * y[k] + z[k] * z[k]);
+        x[k] *= inverse, y[k] *= inverse, z[k] *= inverse;
     }
 #endif
 }
@@ -278,41 +267,67 @@ void CEmbreeFrame::CState::traceRow(const CCameraRays& rays, const CFrame& frame
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     const float ys = frame.rowY(row);
-    float red[8], green[8], blue[8];
+    // Eight pixels of the row at a time, their rays one by one: the directions,
+    // lights and half vectors are normalised for the eight at once.
     for (int first = 0; first < frame.cols; first += 8) {
         const int count = std::min(8, frame.cols - first);
-        for (int k = 0; k < count; ++k) {
-            float d[3];
-            rays.direction(frame.columnX(first + k), ys, d);
-            RTCRayHit rh;
-            initRay(rh.ray, rays.eye, d);
-            rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-            rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-            rtcIntersect1(scene, &context, &rh);
-            if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) {
-                red[k] = shadeBackground.r, green[k] = shadeBackground.g, blue[k] = shadeBackground.b;
-                continue;
+        float d[3][8];
+        for (int k = 0; k < 8; ++k) {
+            const float xs = frame.columnX(first + std::min(k, count - 1));
+            for (int a = 0; a < 3; ++a)
+                d[a][k] = (-rays.w[a] + rays.u[a] * xs) + rays.v[a] * ys;
+        }
+        normaliseLanes(d[0], d[1], d[2]);
+        bool hit[8];
+        std::size_t kind[8];
+        float P[3][8];
+        for (int k = 0; k < 8; ++k) {
+            float t = 0.0f;
+            hit[k] = false;
+            if (k < count) {
+                const float dk[3] = {d[0][k], d[1][k], d[2][k]};
+                RTCRayHit rh;
+                initRay(rh.ray, rays.eye, dk);
+                rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+                rtcIntersect1(scene, &context, &rh);
+                hit[k] = rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                kind[k] = hit[k] ? surfaceOf[rh.hit.primID] : 0;
+                t = hit[k] ? rh.ray.tfar : 0.0f;
             }
-            const std::size_t kind = surfaceOf[rh.hit.primID];
-            const float* N = &normals[3 * kind];
-            const float t = rh.ray.tfar;
-            const float P[3] = {rays.eye[0] + d[0] * t, rays.eye[1] + d[1] * t, rays.eye[2] + d[2] * t};
-            const float O[3] = {P[0] + N[0] * surfaceOffset, P[1] + N[1] * surfaceOffset, P[2] + N[2] * surfaceOffset};
-            CShade shade;
-            for (int l = 0; l < numLights; ++l) {
-                const float* position = &lights[3 * std::size_t(l)];
-                float L[3];
-                normaliseInFloat(position[0] - P[0], position[1] - P[1], position[2] - P[2], L);
+            for (int a = 0; a < 3; ++a)
+                P[a][k] = rays.eye[a] + d[a][k] * t;
+        }
+        CShade shades[8];
+        for (int l = 0; l < numLights; ++l) {
+            const float* position = &lights[3 * std::size_t(l)];
+            float L[3][8], H[3][8];
+            for (int k = 0; k < 8; ++k)
+                for (int a = 0; a < 3; ++a)
+                    L[a][k] = position[a] - P[a][k];
+            normaliseLanes(L[0], L[1], L[2]);
+            for (int k = 0; k < 8; ++k)
+                for (int a = 0; a < 3; ++a)
+                    H[a][k] = L[a][k] - d[a][k];
+            normaliseLanes(H[0], H[1], H[2]);
+            for (int k = 0; k < count; ++k) {
+                if (!hit[k])
+                    continue;
+                const float* N = &normals[3 * kind[k]];
+                const float O[3] = {P[0][k] + N[0] * surfaceOffset, P[1][k] + N[1] * surfaceOffset,
+                                    P[2][k] + N[2] * surfaceOffset};
+                const float Lk[3] = {L[0][k], L[1][k], L[2][k]}, Hk[3] = {H[0][k], H[1][k], H[2][k]};
                 RTCRay shadow;
-                initRay(shadow, O, L);
+                initRay(shadow, O, Lk);
                 rtcOccluded1(scene, &context, &shadow);
-                const CTerms& lightTerms = terms[kind * std::size_t(numLights) + std::size_t(l)];
-                float H[3] = {0.0f, 0.0f, 0.0f};
-                if (lightTerms.shiny)
-                    normaliseInFloat(L[0] - d[0], L[1] - d[1], L[2] - d[2], H);
-                shade.add(lightTerms, N, L, H, shadow.tfar < 0.0f);
+                shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], N, Lk, Hk, shadow.tfar < 0.0f);
             }
-            red[k] = shade.rgb[0], green[k] = shade.rgb[1], blue[k] = shade.rgb[2];
+        }
+        float red[8], green[8], blue[8];
+        for (int k = 0; k < count; ++k) {
+            red[k] = hit[k] ? shades[k].rgb[0] : shadeBackground.r;
+            green[k] = hit[k] ? shades[k].rgb[1] : shadeBackground.g;
+            blue[k] = hit[k] ? shades[k].rgb[2] : shadeBackground.b;
         }
         image.setPixelChannels(first, row, count, red, green, blue);
     }
