@@ -12,16 +12,17 @@ class CRayTracer;
 // quads, traced one ray at a time (rtcIntersect1 for camera rays, rtcOccluded1
 // for shadow rays) or eight neighbouring pixels of a row at a time
 // (rtcIntersect8, rtcOccluded8, with the coherent-rays context flag), and
-// shaded as the tracer shades but in single precision throughout: the
-// directions are normalised in float, and a light's specular term is skipped
-// for a surface whose specular colour under it is black. It is traced as an
-// Embree program would trace it: the pixels of a packet go straight into the
-// caller's image, which is kept from frame to frame, and the rows are handed
-// out one at a time to the calling thread and threads kept between frames,
-// which spin between frames as OpenMP's and TBB's do, flushing denormals to
-// zero while they trace. Its image is not bit-identical to the tracer's (another
-// intersection test, float normalisation), and it counts nothing; it is never
-// part of the product.
+// shaded as the tracer shades but in single precision throughout. It is
+// traced as an Embree program would trace it: the directions, light
+// directions and half vectors of eight pixels are normalised at once, a
+// light's specular term is skipped for a surface whose specular colour under
+// it is black, a packet that hits nothing casts no shadow rays, the pixels go
+// straight into the caller's image, which is kept from frame to frame, and the
+// rows are handed out one at a time to the calling thread and threads kept
+// between frames, which spin between frames as OpenMP's and TBB's do, flushing
+// denormals to zero while they trace. Its image is not bit-identical to the
+// tracer's (another intersection test, float normalisation), and it counts
+// nothing; it is never part of the product.
 class CEmbreeFrame {
 public:
     // Where the squares' corners are: as the squares' transforms give them,
