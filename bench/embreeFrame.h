@@ -29,9 +29,9 @@ public:
     // which is what the tracer traces, or with the transforms' rounding noise
     // dropped, so that squares meant to lie in a coordinate plane lie in it (the
     // scene as an Embree program would describe it from its dimensions). The
-    // fence's floor is tilted by 3e-8 by that noise; at 100,000 panels its far
-    // end is 0.006 off y = 0, its box then holds the origins of the shadow rays
-    // that leave it 1e-4 above it, and their tests cost more.
+    // fence's floor is tilted by 1.2e-8 by that noise; at 100,000 panels its
+    // ends are 0.0012 off y = 0, its box then holds the origins of the shadow
+    // rays that leave it 1e-4 above it, and their tests cost more.
     enum class CCorners { transformed, inPlanes };
 
     CEmbreeFrame(const CRayTracer& tracer, CObject* head, CCorners corners = CCorners::transformed);
