@@ -3,109 +3,163 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+#include "bench/spinningWorkers.h"
+#include "display/frame.h"
 #include "geometry/object.h"
 #include "tracer/rayTracer.h"
 #include "tracer/shading.h"
 
-struct CEmbreeFrame::CState {
-    RTCDevice device = nullptr;
-    RTCScene scene = nullptr;
-    std::vector<CObject*> objects;  // by primitive ID
-    std::vector<float> normals;     // by primitive ID, x y z
-    const CRayTracer* tracer = nullptr;
+namespace {
+
+// A material's colours under one light, already multiplied by the light's.
+struct CTerms {
+    float ambient[3], diffuse[3], specular[3];
+    float shininess;
+    bool shiny;  // a specular colour other than black
 };
 
-namespace {
+// What shading a hit needs of the square it hit: the normal and the terms of
+// each light. Squares that share all of them share one record.
+struct CSurface {
+    float normal[3];
+    std::vector<CTerms> lights;
+};
 
-void normalise(float x, float y, float z, float r[3]) { normaliseInDouble(x, y, z, r); }
-
-RTCRayHit rayFrom(const float o[3], const float d[3])
+bool sameSurface(const CSurface& a, const CSurface& b)
 {
-    RTCRayHit rh;
-    rh.ray.org_x = o[0], rh.ray.org_y = o[1], rh.ray.org_z = o[2];
-    rh.ray.dir_x = d[0], rh.ray.dir_y = d[1], rh.ray.dir_z = d[2];
-    rh.ray.tnear = 0.0f;
-    rh.ray.tfar = std::numeric_limits<float>::infinity();
-    rh.ray.mask = 0xffffffffu;
-    rh.ray.flags = 0;
-    rh.ray.time = 0.0f;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-    return rh;
-}
-
-}  // namespace
-
-CEmbreeFrame::CEmbreeFrame(const CRayTracer& tracer, CObject* head) : state(new CState)
-{
-    state->tracer = &tracer;
-    for (CObject* object = head; object != nullptr; object = object->next)
-        state->objects.push_back(object);
-    state->device = rtcNewDevice(nullptr);
-    state->scene = rtcNewScene(state->device);
-    RTCGeometry quads = rtcNewGeometry(state->device, RTC_GEOMETRY_TYPE_QUAD);
-    const std::size_t n = state->objects.size();
-    auto* vertices = static_cast<float*>(
-        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 4 * n));
-    auto* indices = static_cast<unsigned*>(
-        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT4, 4 * sizeof(unsigned), n));
-    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    for (std::size_t q = 0; q < n; ++q) {
-        CObject* object = state->objects[q];
-        for (int c = 0; c < 4; ++c) {
-            transformPoint(object->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &vertices[12 * q + 3 * c]);
-            indices[4 * q + c] = unsigned(4 * q + c);
-        }
-        CVec3df point, normal;
-        CRay anyRay(point, point);
-        object->getHitInfo(anyRay, 0.0f, point, normal);
-        state->normals.insert(state->normals.end(), {normal[0], normal[1], normal[2]});
+    if (!std::equal(a.normal, a.normal + 3, b.normal) || a.lights.size() != b.lights.size())
+        return false;
+    for (std::size_t l = 0; l < a.lights.size(); ++l) {
+        const CTerms &s = a.lights[l], &t = b.lights[l];
+        if (!std::equal(s.ambient, s.ambient + 3, t.ambient) || !std::equal(s.diffuse, s.diffuse + 3, t.diffuse) ||
+            !std::equal(s.specular, s.specular + 3, t.specular) || s.shininess != t.shininess)
+            return false;
     }
-    rtcCommitGeometry(quads);
-    rtcAttachGeometry(state->scene, quads);
-    rtcReleaseGeometry(quads);
-    rtcCommitScene(state->scene);
+    return true;
 }
 
-CEmbreeFrame::~CEmbreeFrame()
+CSurface surfaceOf(CObject& object, const CRayTracer& tracer)
 {
-    rtcReleaseScene(state->scene);
-    rtcReleaseDevice(state->device);
+    CSurface surface;
+    CVec3df point, normal;
+    CRay anyRay(point, point);
+    object.getHitInfo(anyRay, 0.0f, point, normal);
+    for (int a = 0; a < 3; ++a)
+        surface.normal[a] = normal[a];
+    const CMaterial& m = object.material;
+    for (int l = 0; l < tracer.numLights; ++l) {
+        const CLight& light = tracer.lights[l];
+        const CColour ambient = m.ambient * light.ambient, diffuse = m.diffuse * light.diffuse,
+                      specular = m.specular * light.specular;
+        surface.lights.push_back({{ambient.r, ambient.g, ambient.b},
+                                  {diffuse.r, diffuse.g, diffuse.b},
+                                  {specular.r, specular.g, specular.b},
+                                  m.shininess,
+                                  specular.r != 0.0f || specular.g != 0.0f || specular.b != 0.0f});
+    }
+    return surface;
 }
 
-namespace {
-
-// The colour of one hit pixel from its hit and whether the light was blocked,
-// as the tracer shades it.
-CColour shadeHit(const CMaterial& m, const CLight& light, const float N[3], const float d[3], const float L[3],
-                 bool blocked, CColour colour)
+// A square's corners with every coordinate within 2^-20 of its largest made 0:
+// the rounding of a transform that turns a square by 90 degrees leaves it
+// that far off its plane (the fence's panels at x = +-6e-9).
+void dropRoundingNoise(float corners[12])
 {
-    colour += m.ambient * light.ambient;
-    if (blocked)
-        return colour;
-    float kd = L[0] * N[0] + L[1] * N[1] + L[2] * N[2];
-    if (kd < 0.0f)
-        kd = 0.0f;
-    float H[3];
-    normalise(L[0] - d[0], L[1] - d[1], L[2] - d[2], H);
-    float hn = H[0] * N[0] + H[1] * N[1] + H[2] * N[2];
-    if (hn < 0.0f)
-        hn = 0.0f;
-    colour += (m.diffuse * light.diffuse) * kd;
-    colour += (m.specular * light.specular) * std::pow(hn, m.shininess);
-    return colour;
+    float largest = 0.0f;
+    for (int i = 0; i < 12; ++i)
+        largest = std::max(largest, std::fabs(corners[i]));
+    for (int i = 0; i < 12; ++i)
+        if (std::fabs(corners[i]) <= largest * 0x1p-20f)
+            corners[i] = 0.0f;
 }
 
-// The pixel loop's camera ray direction for column j of a row.
-void cameraDirection(const CCamera& camera, const CFrame& frame, int j, float ys, float d[3])
+// The camera's eye and axes; a pixel's ray direction is the pixel loop's,
+// ((-w + u xs) + v ys), normalised in single precision.
+struct CCameraRays {
+    float eye[3], u[3], v[3], w[3];
+
+    explicit CCameraRays(const CCamera& camera)
+    {
+        for (int a = 0; a < 3; ++a)
+            eye[a] = camera.eye[a], u[a] = camera.u[a], v[a] = camera.v[a], w[a] = camera.w[a];
+    }
+};
+
+// One hit's colour, as the tracer adds it up: the ambient term of every light,
+// then, where the light is not blocked, the diffuse and specular terms.
+struct CShade {
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+
+    // One light's terms; H, the unit half vector of L and the reversed ray
+    // direction, is read only for a shiny surface.
+    void add(const CTerms& t, const float N[3], const float L[3], const float H[3], bool blocked)
+    {
+        for (int c = 0; c < 3; ++c)
+            rgb[c] += t.ambient[c];
+        if (blocked)
+            return;
+        float kd = L[0] * N[0] + L[1] * N[1] + L[2] * N[2];
+        if (kd < 0.0f)
+            kd = 0.0f;
+        for (int c = 0; c < 3; ++c)
+            rgb[c] += t.diffuse[c] * kd;
+        if (!t.shiny)
+            return;  // adds +0 to each channel
+        float hn = H[0] * N[0] + H[1] * N[1] + H[2] * N[2];
+        if (hn < 0.0f)
+            hn = 0.0f;
+        const float power = std::pow(hn, t.shininess);
+        for (int c = 0; c < 3; ++c)
+            rgb[c] += t.specular[c] * power;
+    }
+};
+
+// Eight lanes' vectors (x[k], y[k], z[k]) made unit vectors in place in
+// single precision: each multiplied by 1 / sqrt((x x + y y) + z z), four
+// lanes at a time where SSE is there.
+void normaliseLanes(float x[8], float y[8], float z[8])
 {
-    const float xs = frame.columnX(j);
-    normalise((-camera.w[0] + camera.u[0] * xs) + camera.v[0] * ys, (-camera.w[1] + camera.u[1] * xs) + camera.v[1] * ys,
-              (-camera.w[2] + camera.u[2] * xs) + camera.v[2] * ys, d);
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (int k = 0; k < 8; k += 4) {
+        const __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k), vz = _mm_loadu_ps(z + k);
+        const __m128 squares = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz));
+        const __m128 inverse = _mm_div_ps(one, _mm_sqrt_ps(squares));
+        _mm_storeu_ps(x + k, _mm_mul_ps(vx, inverse));
+        _mm_storeu_ps(y + k, _mm_mul_ps(vy, inverse));
+        _mm_storeu_ps(z + k, _mm_mul_ps(vz, inverse));
+    }
+#else
+    for (int k = 0; k < 8; ++k) {
+        const float inverse = 1.0f / std::sqrt(x[k] * x[k] + y[k] * y[k] + z[k] * z[k]);
+        x[k] *= inverse, y[k] *= inverse, z[k] *= inverse;
+    }
+#endif
+}
+
+void initRay(RTCRay& ray, const float o[3], const float d[3])
+{
+    ray.org_x = o[0], ray.org_y = o[1], ray.org_z = o[2];
+    ray.dir_x = d[0], ray.dir_y = d[1], ray.dir_z = d[2];
+    ray.tnear = 0.0f;
+    ray.tfar = std::numeric_limits<float>::infinity();
+    ray.mask = 0xffffffffu;
+    ray.id = 0;
+    ray.flags = 0;
+    ray.time = 0.0f;
 }
 
 void setRay8(RTCRay8& ray, int k, const float o[3], const float d[3])
@@ -120,100 +174,277 @@ void setRay8(RTCRay8& ray, int k, const float o[3], const float d[3])
     ray.id[k] = unsigned(k);
 }
 
+// Flushes denormals to zero, as Embree asks of the threads that trace, while
+// it lives; the thread's own mode comes back after.
+class CFlushDenormals {
+public:
+#if defined(__SSE2__)
+    CFlushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON); }
+    ~CFlushDenormals() { _mm_setcsr(saved); }
+
+private:
+    unsigned saved;
+#endif
+};
+
+// The frames' threads, kept between frames and spinning between them, as an
+// Embree program's OpenMP or TBB threads do; apart from the band renderer's.
+CSpinningWorkers& workers()
+{
+    static CSpinningWorkers* const pool = new CSpinningWorkers(int(std::max(1u, std::thread::hardware_concurrency())));
+    return *pool;
+}
+
 }  // namespace
 
-CRendering CEmbreeFrame::render(const CCamera& camera, int width, int height, int threads, CMode mode) const
+struct CEmbreeFrame::CState {
+    RTCDevice device = nullptr;
+    RTCScene scene = nullptr;
+    std::vector<CSurface> surfaces;
+    std::vector<std::uint32_t> surfaceOf;  // by primitive ID
+    std::vector<float> normals;            // x y z of each surface
+    std::vector<CTerms> terms;             // of each surface's lights, surface by surface
+    std::vector<float> lights;             // x y z of each light
+    int numLights = 0;
+
+    void traceRow(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
+    void traceRowIn8(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
+};
+
+CEmbreeFrame::CEmbreeFrame(const CRayTracer& tracer, CObject* head, CCorners cornersWanted) : state(new CState)
 {
-    const CState& s = *state;
-    const float eye[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
-    const CRowTracer singleRays = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        for (int i = firstRow; i < endRow; ++i) {
-            const float ys = frame.rowY(i);
-            for (int j = 0; j < frame.cols; ++j) {
-                float d[3];
-                cameraDirection(camera, frame, j, ys, d);
-                RTCRayHit rh = rayFrom(eye, d);
-                rtcIntersect1(s.scene, &context, &rh);
-                if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) {
-                    sink.pixel(j, i, shadeBackground);
+    CState& s = *state;
+    s.numLights = tracer.numLights;
+    for (int l = 0; l < tracer.numLights; ++l)
+        for (int a = 0; a < 3; ++a)
+            s.lights.push_back(tracer.lights[l].position[a]);
+    std::vector<CObject*> objects;
+    for (CObject* object = head; object != nullptr; object = object->next)
+        objects.push_back(object);
+    s.device = rtcNewDevice(nullptr);
+    s.scene = rtcNewScene(s.device);
+    RTCGeometry quads = rtcNewGeometry(s.device, RTC_GEOMETRY_TYPE_QUAD);
+    const std::size_t n = objects.size();
+    auto* vertices = static_cast<float*>(
+        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 4 * n));
+    auto* indices = static_cast<unsigned*>(
+        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT4, 4 * sizeof(unsigned), n));
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (std::size_t q = 0; q < n; ++q) {
+        CObject* object = objects[q];
+        float* corner = &vertices[12 * q];
+        for (int c = 0; c < 4; ++c) {
+            transformPoint(object->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &corner[3 * c]);
+            indices[4 * q + c] = unsigned(4 * q + c);
+        }
+        if (cornersWanted == CCorners::inPlanes)
+            dropRoundingNoise(corner);
+        const CSurface surface = surfaceOf(*object, tracer);
+        std::size_t kind = 0;
+        while (kind < s.surfaces.size() && !sameSurface(s.surfaces[kind], surface))
+            ++kind;
+        if (kind == s.surfaces.size()) {
+            s.surfaces.push_back(surface);
+            s.normals.insert(s.normals.end(), surface.normal, surface.normal + 3);
+            s.terms.insert(s.terms.end(), surface.lights.begin(), surface.lights.end());
+        }
+        s.surfaceOf.push_back(std::uint32_t(kind));
+    }
+    rtcCommitGeometry(quads);
+    rtcAttachGeometry(s.scene, quads);
+    rtcReleaseGeometry(quads);
+    rtcCommitScene(s.scene);
+}
+
+CEmbreeFrame::~CEmbreeFrame()
+{
+    rtcReleaseScene(state->scene);
+    rtcReleaseDevice(state->device);
+}
+
+void CEmbreeFrame::CState::traceRow(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const
+{
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    const float ys = frame.rowY(row);
+    // Eight pixels of the row at a time, their rays one by one: the directions,
+    // lights and half vectors are normalised for the eight at once.
+    for (int first = 0; first < frame.cols; first += 8) {
+        const int count = std::min(8, frame.cols - first);
+        float d[3][8];
+        for (int k = 0; k < 8; ++k) {
+            const float xs = frame.columnX(first + std::min(k, count - 1));
+            for (int a = 0; a < 3; ++a)
+                d[a][k] = (-rays.w[a] + rays.u[a] * xs) + rays.v[a] * ys;
+        }
+        normaliseLanes(d[0], d[1], d[2]);
+        bool hit[8];
+        std::size_t kind[8];
+        float P[3][8];
+        for (int k = 0; k < 8; ++k) {
+            float t = 0.0f;
+            hit[k] = false;
+            if (k < count) {
+                const float dk[3] = {d[0][k], d[1][k], d[2][k]};
+                RTCRayHit rh;
+                initRay(rh.ray, rays.eye, dk);
+                rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+                rtcIntersect1(scene, &context, &rh);
+                hit[k] = rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                kind[k] = hit[k] ? surfaceOf[rh.hit.primID] : 0;
+                t = hit[k] ? rh.ray.tfar : 0.0f;
+            }
+            for (int a = 0; a < 3; ++a)
+                P[a][k] = rays.eye[a] + d[a][k] * t;
+        }
+        CShade shades[8];
+        for (int l = 0; l < numLights; ++l) {
+            const float* position = &lights[3 * std::size_t(l)];
+            float L[3][8], H[3][8];
+            for (int k = 0; k < 8; ++k)
+                for (int a = 0; a < 3; ++a)
+                    L[a][k] = position[a] - P[a][k];
+            normaliseLanes(L[0], L[1], L[2]);
+            for (int k = 0; k < 8; ++k)
+                for (int a = 0; a < 3; ++a)
+                    H[a][k] = L[a][k] - d[a][k];
+            normaliseLanes(H[0], H[1], H[2]);
+            for (int k = 0; k < count; ++k) {
+                if (!hit[k])
                     continue;
-                }
-                const CMaterial& m = s.objects[rh.hit.primID]->material;
-                const float* N = &s.normals[3 * std::size_t(rh.hit.primID)];
-                const float t = rh.ray.tfar;
-                const float P[3] = {eye[0] + d[0] * t, eye[1] + d[1] * t, eye[2] + d[2] * t};
-                const float O[3] = {P[0] + N[0] * surfaceOffset, P[1] + N[1] * surfaceOffset, P[2] + N[2] * surfaceOffset};
-                CColour colour(0.0f, 0.0f, 0.0f);
-                for (int l = 0; l < s.tracer->numLights; ++l) {
-                    const CLight& light = s.tracer->lights[l];
-                    float L[3];
-                    normalise(light.position[0] - P[0], light.position[1] - P[1], light.position[2] - P[2], L);
-                    RTCRay shadow = rayFrom(O, L).ray;
-                    rtcOccluded1(s.scene, &context, &shadow);
-                    colour = shadeHit(m, light, N, d, L, shadow.tfar < 0.0f, colour);
-                }
-                sink.pixel(j, i, colour);
+                const float* N = &normals[3 * kind[k]];
+                const float O[3] = {P[0][k] + N[0] * surfaceOffset, P[1][k] + N[1] * surfaceOffset,
+                                    P[2][k] + N[2] * surfaceOffset};
+                const float Lk[3] = {L[0][k], L[1][k], L[2][k]}, Hk[3] = {H[0][k], H[1][k], H[2][k]};
+                RTCRay shadow;
+                initRay(shadow, O, Lk);
+                rtcOccluded1(scene, &context, &shadow);
+                shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], N, Lk, Hk, shadow.tfar < 0.0f);
             }
         }
-    };
-    const CRowTracer packets = [&](const CFrame& frame, int firstRow, int endRow, CPixelSink& sink) {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
-        for (int i = firstRow; i < endRow; ++i) {
-            const float ys = frame.rowY(i);
-            for (int first = 0; first < frame.cols; first += 8) {
-                const int count = std::min(8, frame.cols - first);
-                alignas(32) int valid[8];
-                RTCRayHit8 camera8;
-                float d[8][3];
-                for (int k = 0; k < 8; ++k) {
-                    valid[k] = k < count ? -1 : 0;
-                    cameraDirection(camera, frame, first + (k < count ? k : 0), ys, d[k]);
-                    setRay8(camera8.ray, k, eye, d[k]);
-                    camera8.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
-                    camera8.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
-                }
-                rtcIntersect8(valid, s.scene, &context, &camera8);
-                CColour colours[8];
-                float P[8][3];
-                alignas(32) int hit[8];
-                for (int k = 0; k < 8; ++k) {
-                    hit[k] = k < count && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
-                    colours[k] = hit[k] != 0 ? CColour(0.0f, 0.0f, 0.0f) : shadeBackground;
-                    const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
-                    for (int a = 0; a < 3; ++a)
-                        P[k][a] = eye[a] + d[k][a] * t;
-                }
-                for (int l = 0; l < s.tracer->numLights; ++l) {
-                    const CLight& light = s.tracer->lights[l];
-                    RTCRay8 shadow8;
-                    float L[8][3];
-                    for (int k = 0; k < 8; ++k) {
-                        const float* N = hit[k] != 0 ? &s.normals[3 * std::size_t(camera8.hit.primID[k])] : eye;
-                        const float O[3] = {P[k][0] + N[0] * surfaceOffset, P[k][1] + N[1] * surfaceOffset,
-                                            P[k][2] + N[2] * surfaceOffset};
-                        if (hit[k] != 0)
-                            normalise(light.position[0] - P[k][0], light.position[1] - P[k][1],
-                                      light.position[2] - P[k][2], L[k]);
-                        setRay8(shadow8, k, O, hit[k] != 0 ? L[k] : d[k]);
-                    }
-                    rtcOccluded8(hit, s.scene, &context, &shadow8);
-                    for (int k = 0; k < 8; ++k) {
-                        if (hit[k] == 0)
-                            continue;
-                        const unsigned primitive = camera8.hit.primID[k];
-                        colours[k] = shadeHit(s.objects[primitive]->material, light, &s.normals[3 * std::size_t(primitive)],
-                                              d[k], L[k], shadow8.tfar[k] < 0.0f, colours[k]);
-                    }
-                }
-                for (int k = 0; k < count; ++k)
-                    sink.pixel(first + k, i, colours[k]);
+        float red[8], green[8], blue[8];
+        for (int k = 0; k < count; ++k) {
+            red[k] = hit[k] ? shades[k].rgb[0] : shadeBackground.r;
+            green[k] = hit[k] ? shades[k].rgb[1] : shadeBackground.g;
+            blue[k] = hit[k] ? shades[k].rgb[2] : shadeBackground.b;
+        }
+        image.setPixelChannels(first, row, count, red, green, blue);
+    }
+}
+
+void CEmbreeFrame::CState::traceRowIn8(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const
+{
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    const float ys = frame.rowY(row);
+    // What every packet of the row shares is set once: the camera rays'
+    // origin and the fields Embree does not write. Lanes that hit nothing keep
+    // their last shadow ray, switched off.
+    RTCRayHit8 camera8;
+    RTCRay8 shadow8;
+    for (int k = 0; k < 8; ++k) {
+        setRay8(camera8.ray, k, rays.eye, rays.eye);
+        setRay8(shadow8, k, rays.eye, rays.eye);
+    }
+    for (int first = 0; first < frame.cols; first += 8) {
+        const int count = std::min(8, frame.cols - first);
+        alignas(32) int valid[8];
+        float* dx = camera8.ray.dir_x;
+        float* dy = camera8.ray.dir_y;
+        float* dz = camera8.ray.dir_z;
+        for (int k = 0; k < 8; ++k) {
+            // Lanes past the row's end repeat its last pixel, switched off.
+            valid[k] = k < count ? -1 : 0;
+            const float xs = frame.columnX(first + std::min(k, count - 1));
+            dx[k] = (-rays.w[0] + rays.u[0] * xs) + rays.v[0] * ys;
+            dy[k] = (-rays.w[1] + rays.u[1] * xs) + rays.v[1] * ys;
+            dz[k] = (-rays.w[2] + rays.u[2] * xs) + rays.v[2] * ys;
+            camera8.ray.tfar[k] = std::numeric_limits<float>::infinity();
+            camera8.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
+            camera8.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
+        }
+        normaliseLanes(dx, dy, dz);
+        // Embree writes only the distances and hits: the directions stay.
+        float d[3][8];
+        std::copy(dx, dx + 8, d[0]), std::copy(dy, dy + 8, d[1]), std::copy(dz, dz + 8, d[2]);
+        rtcIntersect8(valid, scene, &context, &camera8);
+
+        alignas(32) int hit[8];
+        std::size_t kind[8];
+        float P[3][8];
+        bool anyHit = false;
+        for (int k = 0; k < 8; ++k) {
+            hit[k] = valid[k] != 0 && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
+            anyHit = anyHit || hit[k] != 0;
+            kind[k] = hit[k] != 0 ? surfaceOf[camera8.hit.primID[k]] : 0;
+            const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
+            for (int a = 0; a < 3; ++a)
+                P[a][k] = rays.eye[a] + d[a][k] * t;
+        }
+        CShade shades[8];
+        for (int l = 0; anyHit && l < numLights; ++l) {
+            const float* position = &lights[3 * std::size_t(l)];
+            float L[3][8], H[3][8];
+            for (int k = 0; k < 8; ++k) {
+                for (int a = 0; a < 3; ++a)
+                    L[a][k] = position[a] - P[a][k];
+                if (hit[k] == 0)
+                    continue;
+                const float* N = &normals[3 * kind[k]];
+                shadow8.org_x[k] = P[0][k] + N[0] * surfaceOffset;
+                shadow8.org_y[k] = P[1][k] + N[1] * surfaceOffset;
+                shadow8.org_z[k] = P[2][k] + N[2] * surfaceOffset;
+                shadow8.tfar[k] = std::numeric_limits<float>::infinity();
+            }
+            normaliseLanes(L[0], L[1], L[2]);
+            for (int k = 0; k < 8; ++k)
+                for (int a = 0; a < 3; ++a)
+                    H[a][k] = L[a][k] - d[a][k];
+            normaliseLanes(H[0], H[1], H[2]);
+            std::copy(L[0], L[0] + 8, shadow8.dir_x);
+            std::copy(L[1], L[1] + 8, shadow8.dir_y);
+            std::copy(L[2], L[2] + 8, shadow8.dir_z);
+            rtcOccluded8(hit, scene, &context, &shadow8);
+            for (int k = 0; k < 8; ++k) {
+                if (hit[k] == 0)
+                    continue;
+                const float Lk[3] = {L[0][k], L[1][k], L[2][k]}, Hk[3] = {H[0][k], H[1][k], H[2][k]};
+                shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], &normals[3 * kind[k]], Lk, Hk,
+                              shadow8.tfar[k] < 0.0f);
             }
         }
+        float red[8], green[8], blue[8];
+        for (int k = 0; k < count; ++k) {
+            const bool lit = hit[k] != 0;
+            red[k] = lit ? shades[k].rgb[0] : shadeBackground.r;
+            green[k] = lit ? shades[k].rgb[1] : shadeBackground.g;
+            blue[k] = lit ? shades[k].rgb[2] : shadeBackground.b;
+        }
+        image.setPixelChannels(first, row, count, red, green, blue);
+    }
+}
+
+void CEmbreeFrame::render(const CCamera& camera, int width, int height, int threads, CMode mode, CImage& image) const
+{
+    if (image.width != width || image.height != height)
+        image = CImage::unset(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    const CState& s = *state;
+    const CFrame frame = makeFrame(camera.fov, width, height);
+    const CCameraRays rays(camera);
+    std::atomic<int> nextRow{0};
+    const std::function<void(int)> work = [&](int) {
+        const CFlushDenormals flush;
+        for (int row = nextRow.fetch_add(1, std::memory_order_relaxed); row < height;
+             row = nextRow.fetch_add(1, std::memory_order_relaxed)) {
+            if (mode == CMode::singleRays)
+                s.traceRow(rays, frame, row, image);
+            else
+                s.traceRowIn8(rays, frame, row, image);
+        }
     };
-    return renderBand(camera, mode == CMode::singleRays ? singleRays : packets, CBand::wholeFrame(width, height),
-                      threads, CPixelCounting::off, nullptr, CWorkerStack::shallow);
+    workers().run(threads, work);
 }

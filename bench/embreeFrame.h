@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "display/offscreenRenderer.h"
+#include "display/camera.h"
+#include "display/image.h"
 
 class CObject;
 class CRayTracer;
@@ -11,20 +12,39 @@ class CRayTracer;
 // quads, traced one ray at a time (rtcIntersect1 for camera rays, rtcOccluded1
 // for shadow rays) or eight neighbouring pixels of a row at a time
 // (rtcIntersect8, rtcOccluded8, with the coherent-rays context flag), and
-// shaded as the tracer shades. Not bit-identical to the tracer, and it counts
+// shaded as the tracer shades but in single precision throughout. It is
+// traced as an Embree program would trace it: the directions, light
+// directions and half vectors of eight pixels are normalised at once, a
+// light's specular term is skipped for a surface whose specular colour under
+// it is black, a packet that hits nothing casts no shadow rays, the pixels go
+// straight into the caller's image, which is kept from frame to frame, and the
+// rows are handed out one at a time to the calling thread and threads kept
+// between frames, which spin between frames as OpenMP's and TBB's do, flushing
+// denormals to zero while they trace. Its image is not bit-identical to the
+// tracer's (another intersection test, float normalisation), and it counts
 // nothing; it is never part of the product.
 class CEmbreeFrame {
 public:
-    explicit CEmbreeFrame(const CRayTracer& tracer, CObject* head);
+    // Where the squares' corners are: as the squares' transforms give them,
+    // which is what the tracer traces, or with the transforms' rounding noise
+    // dropped, so that squares meant to lie in a coordinate plane lie in it (the
+    // scene as an Embree program would describe it from its dimensions). The
+    // fence's floor is tilted by 1.2e-8 by that noise; at 100,000 panels its
+    // ends are 0.0012 off y = 0, its box then holds the origins of the shadow
+    // rays that leave it 1e-4 above it, and their tests cost more.
+    enum class CCorners { transformed, inPlanes };
+
+    CEmbreeFrame(const CRayTracer& tracer, CObject* head, CCorners corners = CCorners::transformed);
     ~CEmbreeFrame();
     CEmbreeFrame(const CEmbreeFrame&) = delete;
     CEmbreeFrame& operator=(const CEmbreeFrame&) = delete;
 
     enum class CMode { singleRays, packetsOf8 };
 
-    // The whole frame, rows shared among threads as renderBand shares them.
-    CRendering render(const CCamera& camera, int width, int height, int threads,
-                      CMode mode = CMode::singleRays) const;
+    // The whole frame into image, which is resized only when it is not
+    // width x height already; rows are shared among threads (the calling
+    // thread alone for one).
+    void render(const CCamera& camera, int width, int height, int threads, CMode mode, CImage& image) const;
 
 private:
     struct CState;

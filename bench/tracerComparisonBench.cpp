@@ -4,13 +4,15 @@
 //
 //   RayTracerCompareBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// Arguments: width, height, panels, threads (0: all hardware threads). Times
-// are wall-clock per frame. Instructions per frame, steadier on a shared
+// Arguments: width, height, panels, threads (0: every CPU the process may run
+// on, so that under `taskset -c 8-14` it is 7). Times are wall-clock per frame. Instructions per frame, steadier on a shared
 // machine: run one iteration under callgrind, e.g. (one command line)
 //   valgrind --tool=callgrind --toggle-collect='CEmbreeFrame::render*' RayTracerCompareBench
 //       --benchmark_filter='BM_Embree/width:300/height:200/panels:500/threads:1' --benchmark_min_time=0.000001
-// (BM_Embree and BM_EmbreePackets trace two frames with threads:1: the timed one and the one it
-// compares; the frames run on a worker thread.)
+// (BM_Embree and BM_EmbreePackets trace three frames with threads:1: one that touches the image
+// they keep, the timed one and the tracer's that it is compared with; on one thread Embree's frames
+// run on the calling thread.) They report the pixels whose bytes differ from the tracer's image and
+// the largest difference of a channel, and fail when too many differ.
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +20,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -41,7 +45,8 @@ struct CPreparedScene {
     std::unique_ptr<CFenceScene> fence;
     std::unique_ptr<CPacketScene> packets;
 #if defined(CORVEL_HAVE_EMBREE)
-    std::unique_ptr<CEmbreeFrame> embree;
+    std::unique_ptr<CEmbreeFrame> embree;          // the tracer's squares
+    std::unique_ptr<CEmbreeFrame> embreeInPlanes;  // the same, their corners in their planes
 #endif
 };
 
@@ -54,15 +59,24 @@ CPreparedScene& prepared(int panels)
         scene.packets = CPacketScene::compile(*scene.fence->tracer, camera.eye);
 #if defined(CORVEL_HAVE_EMBREE)
         scene.embree = std::make_unique<CEmbreeFrame>(*scene.fence->tracer, scene.fence->head);
+        scene.embreeInPlanes = std::make_unique<CEmbreeFrame>(*scene.fence->tracer, scene.fence->head,
+                                                              CEmbreeFrame::CCorners::inPlanes);
 #endif
     }
     return scene;
 }
 
+// The threads argument; 0 is every CPU the process may run on (all the
+// machine's hardware threads unless it is pinned to some, by taskset say).
 int threadsOf(const benchmark::State& state)
 {
     const int threads = int(state.range(3));
-    return threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads > 0)
+        return threads;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 template <class Render>
@@ -247,29 +261,77 @@ void BM_PacketSse2(benchmark::State& state)
 }
 
 #if defined(CORVEL_HAVE_EMBREE)
-void embreeFrames(benchmark::State& state, CEmbreeFrame::CMode mode)
+// The most pixels of a frame whose bytes may differ from the tracer's image:
+// with the tracer's squares, Embree's own ray-quad test and the float
+// normalisation may move a pixel at a square's edge onto the next square or
+// the background (1 pixel of the full-HD frame at 100,000 panels, none of the
+// others); with the corners in their planes, the floor is no longer tilted, and
+// pixels along the fence's foot and its shadow's edges change too (7 of the
+// full-HD frame's at 500 panels, 1,360 at 100,000, 47 of 300 x 200's).
+constexpr long long embreeDifferingPixels = 10;
+constexpr double embreeInPlanesDifferingShare = 0.001;
+
+void embreeFrames(benchmark::State& state, CEmbreeFrame::CMode mode, CEmbreeFrame::CCorners corners)
 {
     CPreparedScene& scene = prepared(int(state.range(2)));
-    const int width = int(state.range(0)), height = int(state.range(1));
-    frames(state, [&](int w, int h, int threads) { return scene.embree->render(camera, w, h, threads, mode); });
-    // How far the yardstick's image is from the tracer's (a different intersection
-    // test). On one thread, so that under callgrind this is one more frame.
+    const CEmbreeFrame& embree =
+        corners == CEmbreeFrame::CCorners::transformed ? *scene.embree : *scene.embreeInPlanes;
+    const int width = int(state.range(0)), height = int(state.range(1)), threads = threadsOf(state);
+    // One image for every frame, touched once before the timing.
+    CImage image;
+    embree.render(camera, width, height, threads, mode, image);
+    for (auto _ : state) {
+        embree.render(camera, width, height, threads, mode, image);
+        benchmark::DoNotOptimize(image.rgb.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = threads;
+
+    // How far its image is from the tracer's, whose pixels are the reference
+    // loop's (the packet tests prove it). On one thread, so that under
+    // callgrind this is one more frame.
     const CRendering ours =
         renderBandInPackets(camera, *scene.packets, bestPacketKernel(), CBand::wholeFrame(width, height), 1);
-    const CRendering theirs = scene.embree->render(camera, width, height, 1, mode);
-    long long different = 0;
-    for (std::size_t p = 0; p + 2 < ours.image.rgb.size(); p += 3)
-        different += ours.image.rgb[p] != theirs.image.rgb[p] || ours.image.rgb[p + 1] != theirs.image.rgb[p + 1] ||
-                     ours.image.rgb[p + 2] != theirs.image.rgb[p + 2];
-    state.counters["pixelsDiffering%"] = 100.0 * double(different) / double(width * height);
+    long long differing = 0;
+    int largest = 0;
+    for (std::size_t p = 0; p + 2 < ours.image.rgb.size(); p += 3) {
+        int most = 0;
+        for (std::size_t c = p; c < p + 3; ++c)
+            most = std::max(most, std::abs(int(ours.image.rgb[c]) - int(image.rgb[c])));
+        differing += most > 0;
+        largest = std::max(largest, most);
+    }
+    state.counters["pixelsDiffering"] = double(differing);
+    state.counters["largestChannelStep"] = largest;
+    const long long allowed = corners == CEmbreeFrame::CCorners::transformed
+                                  ? embreeDifferingPixels
+                                  : (long long)(embreeInPlanesDifferingShare * double(width) * double(height));
+    if (differing > allowed)
+        state.SkipWithError("Embree's image differs from the tracer's in more pixels than allowed");
 }
 
-// Embree one ray at a time (rtcIntersect1, rtcOccluded1).
-void BM_Embree(benchmark::State& state) { embreeFrames(state, CEmbreeFrame::CMode::singleRays); }
+// Embree one ray at a time (rtcIntersect1, rtcOccluded1), over the tracer's squares.
+void BM_Embree(benchmark::State& state)
+{
+    embreeFrames(state, CEmbreeFrame::CMode::singleRays, CEmbreeFrame::CCorners::transformed);
+}
 
 // Embree's 8-wide packets over neighbouring pixels of a row (rtcIntersect8,
-// rtcOccluded8, coherent rays).
-void BM_EmbreePackets(benchmark::State& state) { embreeFrames(state, CEmbreeFrame::CMode::packetsOf8); }
+// rtcOccluded8, coherent rays), over the tracer's squares.
+void BM_EmbreePackets(benchmark::State& state)
+{
+    embreeFrames(state, CEmbreeFrame::CMode::packetsOf8, CEmbreeFrame::CCorners::transformed);
+}
+
+// The same two with the squares' corners in their planes.
+void BM_EmbreeInPlanes(benchmark::State& state)
+{
+    embreeFrames(state, CEmbreeFrame::CMode::singleRays, CEmbreeFrame::CCorners::inPlanes);
+}
+void BM_EmbreePacketsInPlanes(benchmark::State& state)
+{
+    embreeFrames(state, CEmbreeFrame::CMode::packetsOf8, CEmbreeFrame::CCorners::inPlanes);
+}
 #endif
 
 void frameArguments(benchmark::internal::Benchmark* b)
@@ -299,6 +361,8 @@ BENCHMARK(BM_PacketScaling)->Apply(scalingArguments);
 #if defined(CORVEL_HAVE_EMBREE)
 BENCHMARK(BM_Embree)->Apply(frameArguments);
 BENCHMARK(BM_EmbreePackets)->Apply(frameArguments);
+BENCHMARK(BM_EmbreeInPlanes)->Apply(frameArguments);
+BENCHMARK(BM_EmbreePacketsInPlanes)->Apply(frameArguments);
 #endif
 
 }  // namespace
