@@ -389,7 +389,8 @@ TEST_F(BatchProcessTest, LinesArriveAsPrintedWhileALongFrameRuns)
         std::vector<std::string> arguments;
         std::string expected;  // everything printed before the long frame ends
     } cases[] = {
-        {{"--fence", "20000", "--depth", "0", "--threads", "1"},
+        // One build: each of the --frames builds prints its lines.
+        {{"--fence", "20000", "--depth", "0", "--threads", "1", "--frames", "1"},
          "Building BSP tree with 20001 objects\n"
          "Done. Tree contains 1 leaves, with an average of 20001 objects per leaf.\n"},
         {{"--fence", "20000", "--depth", "20,0", "--threads", "1"}, "  20000     5    20 "},
