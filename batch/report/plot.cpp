@@ -45,7 +45,7 @@ std::string fixedValues(const CBatchSettings& settings)
         text << ", split " << splitRuleName(settings.splits[0]);
     for (const CSweptOption& option : sweptOptions)
         if (optionValues(settings, option).size() == 1)
-            text << ", " << option.name << " " << optionValues(settings, option)[0];
+            text << ", " << sweptName(option, settings) << " " << optionValues(settings, option)[0];
     return text.str();
 }
 
@@ -63,7 +63,7 @@ std::string seriesName(const CBatchSettings& settings, const CSweptOption& along
     for (const CSweptOption& option : sweptOptions) {
         if (&option == &along || optionValues(settings, option).size() < 2)
             continue;
-        name += (name.empty() ? "" : ", ") + std::string(option.word) + " " +
+        name += (name.empty() ? "" : ", ") + sweptWord(option, setting) + " " +
                 std::to_string(settingValue(setting, option));
     }
     return name;
@@ -177,7 +177,8 @@ void writeData(std::ostream& script, const CSeries& series, XOf xOf)
 
 // The x axis every panel shares: a positive swept value spanning more than a
 // decade reads on a log axis, and a few values get a tick each.
-void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results, const CSweptOption& along)
+void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results, const CSweptOption& along,
+                const CBatchSettings& settings)
 {
     int low = 0, high = 0;
     bool first = true;
@@ -189,7 +190,7 @@ void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results
     }
     const bool logarithmic = low > 0 && double(high) > 10.0 * double(low);
 
-    script << "set xlabel '" << along.name << (logarithmic ? " (log scale)" : "") << "'\n"
+    script << "set xlabel '" << sweptName(along, settings) << (logarithmic ? " (log scale)" : "") << "'\n"
            << "set grid\n"
               "set key below\n"
               "set yrange [0:*]\n";
@@ -317,7 +318,7 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
     writeData(script, series, [&](const CTreeSetting& setting) { return xOf(setting, settings, along, categories); });
     script << "set multiplot layout 2,3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
     if (categories.empty())
-        writeXAxis(script, results, along);
+        writeXAxis(script, results, along, settings);
     else
         writeCategoryAxis(script, categories, settings);
     if (series.points.size() == 1)

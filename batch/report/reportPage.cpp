@@ -143,6 +143,9 @@ void writeTable(std::ostream& page, const std::vector<CSettingResult>& results, 
             for (const std::size_t c : columns) {
                 std::string text = htmlEscape(cells[r][c]);
                 if (r == 0) {
+                    // The first column counts what the run's scenes hold.
+                    if (header[c] == "panels")
+                        text = htmlEscape(countText(settings, &CSceneCount::noun));
                     // A long name may break after each underscore.
                     for (std::size_t at = text.find('_'); at != std::string::npos; at = text.find('_', at + 6))
                         text.insert(at + 1, "<wbr>");
@@ -491,7 +494,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
         return text;
     };
     page << "<tr><td>command line</td><td><code>" << htmlEscape(run.commandLine) << "</code></td></tr>\n";
-    std::vector<std::pair<const char*, std::string>> rows = {
+    std::vector<std::pair<std::string, std::string>> rows = {
         {"version", run.version},
         {"date", run.date},
         {"machine", std::to_string(run.machineThreads) + " hardware threads"},
@@ -499,7 +502,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
         {"scene", names(settings.scenes, [](CSceneKind kind) { return sceneKindName(kind); })},
         {"seed of the random scenes", std::to_string(settings.seed)}};
     for (const CSweptOption& option : sweptOptions)
-        rows.emplace_back(option.name, list(settings.*option.values));
+        rows.emplace_back(sweptName(option, settings), list(settings.*option.values));
     if (settings.automaticDepth)
         rows.back().second = "auto: round(8 + 1.3 log2 objects)";
     rows.insert(rows.end(), {

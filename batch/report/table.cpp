@@ -93,6 +93,10 @@ const char* const runCsvHeaders[] = {"width", "height", "threads", "frames"};
 const char* const spreadCsvHeaders[] = {"frame_min_ms", "frame_max_ms", "build_min_ms", "build_max_ms",
                                         "counted_frame_ms"};
 
+// In the CSV after the tree's columns: what the first column, "panels" for
+// every scene, counts in the setting's scene.
+const char* const countCsvHeaders[] = {"counted"};
+
 // About three significant digits, without switching to an exponent.
 std::string measure(double value)
 {
@@ -207,10 +211,17 @@ std::vector<std::string> treeFields(const CSettingResult& r, const CBatchSetting
 
 }  // namespace
 
-void printTableHeader(std::ostream& out, bool ranked)
+std::string countHeader(const CBatchSettings& settings)
+{
+    const std::string nouns = countText(settings, &CSceneCount::noun);
+    return nouns.find(' ') == std::string::npos ? nouns : "count";
+}
+
+void printTableHeader(std::ostream& out, const CBatchSettings& settings, bool ranked)
 {
     for (std::size_t c = 0; c < columnCount; ++c)
-        out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << columns[c].tableHeader;
+        out << (c == 0 ? "" : " ") << std::setw(columns[c].width)
+            << (c == 0 ? countHeader(settings) : std::string(columns[c].tableHeader));
     for (const CColumn& column : treeColumns)
         if (column.tableHeader != nullptr)
             out << ' ' << std::setw(column.width) << column.tableHeader;
@@ -258,6 +269,7 @@ std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>
     header.insert(header.end(), std::begin(spreadCsvHeaders), std::end(spreadCsvHeaders));
     for (const CColumn& column : treeColumns)
         header.push_back(column.csvHeader);
+    header.insert(header.end(), std::begin(countCsvHeaders), std::end(countCsvHeaders));
     for (const CSettingResult& result : results) {
         const std::vector<std::string> all = cells(result, 3);
         std::vector<std::string> row;
@@ -278,6 +290,7 @@ std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>
         }
         const std::vector<std::string> tree = treeFields(result, &settings, false);
         row.insert(row.end(), tree.begin(), tree.end());
+        row.push_back(sceneCount(result.setting.scene).noun);
         table.push_back(row);
     }
     return table;

@@ -9,16 +9,18 @@
 
 // The sweep table: one right-aligned row per setting under one header line,
 // the frame's columns and then the tree's; a failed setting shows its three
-// numbers and why it failed. Rows are flushed.
+// numbers and why it failed. Rows are flushed. The first column is headed by
+// what the run's scenes count ("panels", "squares"; "count" for both).
 // A run of MPI ranks adds two columns, the ranks and the threads of each, to
 // the header when `ranked` says so and to the rows of results with ranks.
-void printTableHeader(std::ostream& out, bool ranked = false);
+void printTableHeader(std::ostream& out, const CBatchSettings& settings, bool ranked = false);
 void printTableRow(std::ostream& out, const CSettingResult& result);
 
 // The same columns as comma-separated values, with a header line, then the
 // column "failure" that is empty for the settings that ran (results of MPI
 // ranks add a column "ranks" before it), then the tree's columns, every figure
-// in its own field, with the run's seed and heuristic costs.
+// in its own field, with the run's seed and heuristic costs, then "counted":
+// what the first column, "panels" for every scene, counts in the setting's.
 std::string csvText(const std::vector<CSettingResult>& results, const CBatchSettings& settings);
 
 // The CSV's cells before they are quoted: the header line, then one row per result.

@@ -172,7 +172,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
     bool noted = false;
     bool anyFailed = false;
 
-    printTableHeader(std::cout, runner.ranked());
+    printTableHeader(std::cout, settings, runner.ranked());
     noteStandardOutput();
     for (std::size_t index = 0; index < all.size(); ++index) {
         const CTreeSetting& setting = all[index];

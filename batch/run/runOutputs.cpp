@@ -67,7 +67,8 @@ std::optional<CTreeSetting> settingOfTag(const std::string& text)
     const std::size_t dash = text.find('-');
     if (dash != std::string::npos && sceneKindNamed(text.substr(0, dash), setting.scene))
         at = dash + 1;
-    if (!(readWord(text, at, "f") && readNumber(text, at, setting.fenceSize) && readWord(text, at, "-l") &&
+    const char letter[] = {sceneCount(setting.scene).letter, '\0'};
+    if (!(readWord(text, at, letter) && readNumber(text, at, setting.fenceSize) && readWord(text, at, "-l") &&
           readNumber(text, at, setting.leafSize) && readWord(text, at, "-d") && readNumber(text, at, setting.depth)))
         return std::nullopt;
     for (const CSplitRule::CKind split : {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah}) {
@@ -112,13 +113,19 @@ bool isReportFileName(const std::string& name)
         if (setting && isNameOf(outputs.settingFiles(*setting).reportPaths(), name))
             return true;
     }
+    // Earlier reports gave every scene's count the fence's letter ("scatter-f2000-l5-d20-tree.png").
+    const std::size_t dash = name.find('-');
+    CSceneKind scene = CSceneKind::fence;
+    if (dash != std::string::npos && sceneKindNamed(name.substr(0, dash), scene) && scene != CSceneKind::fence &&
+        name.compare(dash, 2, "-f") == 0)
+        return isReportFileName(name.substr(0, dash + 1) + sceneCount(scene).letter + name.substr(dash + 2));
     return false;
 }
 
 std::string settingTag(const CTreeSetting& setting)
 {
     const std::string scene = setting.scene == CSceneKind::fence ? "" : std::string(sceneKindName(setting.scene)) + "-";
-    return scene + "f" + std::to_string(setting.fenceSize) + "-l" + std::to_string(setting.leafSize) + "-d" +
+    return scene + sceneCount(setting.scene).letter + std::to_string(setting.fenceSize) + "-l" + std::to_string(setting.leafSize) + "-d" +
            std::to_string(setting.depth) + (setting.split == CSplitRule::CKind::sah ? "-sah" : "");
 }
 

@@ -82,9 +82,11 @@ private:
 };
 
 // "f500-l5-d20": a setting in file names, led by the scene's name for another
-// scene than the fence and followed by "-sah" for the heuristic's tree.
+// scene than the fence and followed by "-sah" for the heuristic's tree; the
+// count's letter is the scene's ("scatter-s2000-l5-d20").
 std::string settingTag(const CTreeSetting& setting);
 
 // Whether a file of this name is one that a report of any run puts beside its
-// page (of whatever settings), so that a later report may remove it.
+// page (of whatever settings), so that a later report may remove it; the
+// names of earlier versions, whose random scenes' tags had an "f", too.
 bool isReportFileName(const std::string& name);

@@ -570,8 +570,10 @@ std::vector<CHostileCase> hostileCases()
     } earlierReports[] = {
         {"ReportOverAnEarlierReport", {"plot.png", "f10-l1-d20-image.png", "f10-l1-d20-tree-cells.csv"}, {"notes.txt"}},
         {"ReportOverAnEarlierReportOfOtherScenesAndRules",
-         {"clusters-f10-l5-d20-image.png", "scatter-f2000-l5-d20-sah-tree.png", "f10-l5-d20-sah-leafs.csv",
-          "difference-leafs.png", "difference-tests.csv"},
+         {"clusters-s10-l5-d20-image.png", "scatter-s2000-l5-d20-sah-tree.png", "f10-l5-d20-sah-leafs.csv",
+          "difference-leafs.png", "difference-tests.csv",
+          // named as versions before the squares' own letter named them
+          "clusters-f10-l5-d20-image.png", "scatter-f2000-l5-d20-sah-tree.png"},
          {"clusters-notes.png", "difference.png", "fence-f10-l5-d20-image.png", "f10-l5-d20-image.jpg",
           "f10-l5-d20-sah-notes.csv"}},
     };
@@ -650,8 +652,8 @@ std::vector<CHostileCase> hostileCases()
         {"TableInAReportFolderYetToBeMade", {"--report", "new", "--csv", "new/f10-l5-d20-tree-cells.csv"},
          "RayTracerBatch: --csv: cannot write 'new/f10-l5-d20-tree-cells.csv': no directory 'new'\n"},
         {"SweptSceneCostPictureAndTheImage",
-         {"--scene", "fence,clusters", "--cost-image", "p", "-o", "p-clusters-f10-l5-d20-tests.png"},
-         "RayTracerBatch: --cost-image: cannot write 'p-clusters-f10-l5-d20-tests.png': -o writes the same file\n"},
+         {"--scene", "fence,clusters", "--cost-image", "p", "-o", "p-clusters-s10-l5-d20-tests.png"},
+         "RayTracerBatch: --cost-image: cannot write 'p-clusters-s10-l5-d20-tests.png': -o writes the same file\n"},
         {"SweptRuleTreeCellsAndTheTable",
          {"--split", "midpoint,sah", "--tree-image", "t.png", "--csv", "t-f10-l5-d20-sah-cells.csv"},
          "RayTracerBatch: --tree-image: cannot write 't-f10-l5-d20-sah-cells.csv': --csv writes the same file\n"},

@@ -70,9 +70,15 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
          {"fence 10, leaf 3", "fence 10, leaf 5", "fence 20, leaf 3", "fence 20, leaf 5"}},
         // A series per rule, and per scene.
         {{500}, {1, 2, 5}, {20}, false, "maxNumObjInLeaf", {"midpoint", "sah"}, {CSceneKind::fence}, bothRules},
-        {{10, 100, 1000}, {5}, {20}, true, "numFenceElements (log scale)",
+        {{10, 100, 1000}, {5}, {20}, true, "numFenceElements or squares (log scale)",
          {"fence, midpoint", "fence, sah", "clusters, midpoint", "clusters, sah"},
          {CSceneKind::fence, CSceneKind::clusters}, bothRules},
+        // The random scenes count squares.
+        {{10, 100, 1000}, {5}, {20}, true, "squares (log scale)", {}, {CSceneKind::scatter}},
+        {{10, 20}, {5}, {4, 8, 12}, false, "maxTreeDepth", {"squares 10", "squares 20"}, {CSceneKind::clusters}},
+        {{10, 20}, {5}, {4, 8, 12}, false, "maxTreeDepth",
+         {"fence, fence 10", "fence, fence 20", "scatter, squares 10", "scatter, squares 20"},
+         {CSceneKind::fence, CSceneKind::scatter}},
         {{500}, {1, 2, 5}, {4, 8}, false, "maxNumObjInLeaf",
          {"scatter, depth 4", "scatter, depth 8", "fence, depth 4", "fence, depth 8"},
          {CSceneKind::scatter, CSceneKind::fence}, {CSplitRule::CKind::sah}},
@@ -111,6 +117,26 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
             EXPECT_THAT(script, testing::HasSubstr("set title '" + std::string(panel)));
         // The axis starts at zero or above for values that are not negative.
         EXPECT_EQ(script.find("set xrange [-"), c.leaves[0] < 0 ? script.find("set xrange [") : std::string::npos);
+    }
+}
+
+// The title names the fixed count by what the scenes count.
+TEST(BatchPlotTest, TheTitleNamesTheCountForTheScenes)
+{
+    const struct {
+        std::vector<CSceneKind> scenes;
+        const char* title;
+    } cases[] = {
+        {{CSceneKind::fence}, "title 'RayTracerBatch: 300x200, numFenceElements 2000, maxTreeDepth 20'"},
+        {{CSceneKind::scatter}, "title 'RayTracerBatch: 300x200, scene scatter, squares 2000, maxTreeDepth 20'"},
+        {{CSceneKind::clusters, CSceneKind::scatter}, "title 'RayTracerBatch: 300x200, squares 2000, maxTreeDepth 20'"},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        settings.scenes = c.scenes;
+        settings.fenceSizes = {2000};
+        settings.leafSizes = {1, 5};
+        EXPECT_THAT(plotScript(resultsOf(settings), settings, "/tmp/plot.png"), testing::HasSubstr(c.title));
     }
 }
 

@@ -313,4 +313,32 @@ TEST(ReportPageTest, CostsByKindOfRayArePerRayOfEachKindInTheBox)
     EXPECT_EQ(rows[3], "<td colspan=\"5\">failed: out of &lt;memory&gt; &amp; more</td>");
 }
 
+// The settings and the table's first column say what the run's scenes count.
+TEST(ReportPageTest, TheCountIsNamedForTheRunsScenes)
+{
+    const struct {
+        std::vector<CSceneKind> scenes;
+        const char* setting;  // the Settings row of the counts
+        const char* header;   // the tables' first column after the scene
+    } cases[] = {
+        {{CSceneKind::fence}, "<tr><td>numFenceElements</td><td>2000</td></tr>", "panels"},
+        {{CSceneKind::scatter}, "<tr><td>squares</td><td>2000</td></tr>", "squares"},
+        {{CSceneKind::fence, CSceneKind::clusters}, "<tr><td>numFenceElements or squares</td><td>2000</td></tr>",
+         "panels or squares"},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        settings.scenes = c.scenes;
+        settings.fenceSizes = {2000};
+        std::vector<CSettingResult> results;
+        for (const CTreeSetting& setting : sweepSettings(settings))
+            results.emplace_back().setting = setting;
+        const std::string page = reportHtml({}, settings, results, {}, "", "no plot");
+        EXPECT_NE(page.find(c.setting), std::string::npos) << c.setting;
+        const auto tables = numberTables(page);
+        ASSERT_FALSE(tables.empty());
+        EXPECT_EQ(tables[0][0][1], c.header);
+    }
+}
+
 }  // namespace

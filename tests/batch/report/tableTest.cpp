@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace {
@@ -66,12 +67,13 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                              "shadow_tests_per_ray,reflected_tests_per_ray,camera_hits_per_ray,shadow_hits_per_ray,"
                              "reflected_hits_per_ray,camera_rays,camera_hit_tests,shadow_rays_in_box,shadow_leaf_visits,"
                              "shadow_intersection_tests,shadow_hit_tests,reflected_rays,reflected_rays_in_box,"
-                             "reflected_leaf_visits,reflected_intersection_tests,reflected_hit_tests\n";
+                             "reflected_leaf_visits,reflected_intersection_tests,reflected_hit_tests,counted\n";
     const std::string measured = ",1087,2,11,2144,0,4.5,5,2;0;10;232;300,97208,40000,9.250,2.6250,2.9400,11.4062,"
                                  "14.0000,921.750,50000,147000,700000,110361,543525,5.9259,5.0000,1.6000,0.1481,"
-                                 "0.7500,60000,80000,27000,33000,160000,4000,500,400,600,2000,300\n";
+                                 "0.7500,60000,80000,27000,33000,160000,4000,500,400,600,2000,300";
     // The columns of earlier versions lead, in their order; the spread, the
-    // frame that counted per pixel and the tree's columns follow.
+    // frame that counted per pixel, the tree's columns and what the first
+    // column counts follow.
     EXPECT_EQ(csvText({row, other, failed}, settings),
               "panels,leaf_size,depth,leaves,avg_objects_per_leaf,shade_rays,shadow_rays,intersection_tests,"
               "leaf_visits,build_ms,frame_ms,mrays_per_s,width,height,threads,frames,failure,"
@@ -80,13 +82,36 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                   tree +
                   "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,300,200,15,3,,"
                   "40.500,50.250,1.250,2.000,,fence,7,midpoint,1,5,0.25,0" +
-                  measured +
+                  measured + ",panels\n" +
                   "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,1920,1080,1,1,,"
                   "40.500,50.250,1.250,2.000,45.500,clusters,7,sah,1,5,0.25,1" +
-                  measured +
+                  measured + ",squares\n" +
                   "500,5,20,,,,,,,,,,1920,1080,1,1,\"out of memory, it says\",,,,,,clusters,7,sah,1,5,0.25,1"
-                  ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n");
+                  ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,squares\n");
     EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
+}
+
+// The table's first column is headed by what the run's scenes count; the
+// CSV keeps "panels" for every scene, for the readers of earlier files.
+TEST(BatchTableTest, TheCountsHeaderSaysWhatTheScenesCount)
+{
+    const struct {
+        std::vector<CSceneKind> scenes;
+        const char* header;
+    } cases[] = {
+        {{CSceneKind::fence}, " panels  leaf"},
+        {{CSceneKind::scatter}, "squares  leaf"},
+        {{CSceneKind::scatter, CSceneKind::clusters}, "squares  leaf"},
+        {{CSceneKind::fence, CSceneKind::clusters}, "  count  leaf"},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        settings.scenes = c.scenes;
+        std::ostringstream out;
+        printTableHeader(out, settings);
+        EXPECT_EQ(out.str().substr(0, 13), c.header);
+        EXPECT_EQ(csvText({}, settings).substr(0, 7), "panels,");
+    }
 }
 
 }  // namespace
