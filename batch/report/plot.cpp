@@ -69,12 +69,13 @@ std::string seriesName(const CBatchSettings& settings, const CSweptOption& along
     return name;
 }
 
-// "clusters, sah": a scene and rule as a category of the x axis, named by what the run varies.
+// "clusters\nsah": a scene and rule as a category of the x axis, named by
+// what the run varies, a line each so that neighbours do not run together.
 std::string categoryName(const CBatchSettings& settings, CSceneKind scene, CSplitRule::CKind split)
 {
     std::string name = settings.scenes.size() > 1 ? sceneKindName(scene) : "";
     if (settings.splits.size() > 1)
-        name += (name.empty() ? "" : ", ") + std::string(splitRuleName(split));
+        name += (name.empty() ? "" : "\n") + std::string(splitRuleName(split));
     return name;
 }
 
@@ -236,19 +237,44 @@ void writeTerminal(std::ostream& script, CPlotFormat format)
     }
 }
 
-// The x axis of categories: a tick named for each, with room at both ends.
+}  // namespace
+
+bool categoryTicksCrowd(const std::vector<std::string>& categories)
+{
+    std::size_t widest = 0;
+    for (const std::string& name : categories)
+        for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+            end = name.find('\n', start);
+            widest = std::max(widest, (end == std::string::npos ? name.size() : end) - start);
+        }
+    return double(widest + 1) * 7.0 * double(categories.size()) > 480.0;
+}
+
+namespace {
+
+// The x axis of categories: a tick named for each, its lines in gnuplot's
+// double quotes, turned when the names would still run together; room at both ends.
 void writeCategoryAxis(std::ostream& script, const std::vector<std::string>& categories, const CBatchSettings& settings)
 {
+    // The label goes below names of two lines, and further below turned ones.
+    const bool twoLines = settings.scenes.size() > 1 && settings.splits.size() > 1;
+    const bool turned = categoryTicksCrowd(categories);
     script << "set xlabel '"
            << (settings.scenes.size() < 2 ? "split rule" : settings.splits.size() < 2 ? "scene" : "scene and split rule")
-           << "'\n"
+           << "'" << (turned ? " offset 0,-2" : twoLines ? " offset 0,-1" : "") << "\n"
               "set grid\n"
               "set key below\n"
               "set yrange [0:*]\n"
-           << "set xrange [-0.5:" << double(categories.size()) - 0.5 << "]\n"
-           << "set xtics (";
-    for (std::size_t i = 0; i < categories.size(); ++i)
-        script << (i == 0 ? "" : ", ") << '\'' << categories[i] << "' " << i;
+           << "set xrange [-0.5:" << double(categories.size()) - 0.5 << "]\n";
+    if (turned)
+        script << "set xtics rotate by -35 left\n";
+    script << "set xtics (";
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        std::string name = categories[i];
+        for (std::size_t at = name.find('\n'); at != std::string::npos; at = name.find('\n', at))
+            name.replace(at, 1, "\\n");
+        script << (i == 0 ? "" : ", ") << '"' << name << "\" " << i;
+    }
     script << ")\n";
 }
 

@@ -154,13 +154,18 @@ TEST(BatchPlotTest, RulesAndScenesAreTheCategoriesOfAnAxisOfOneValue)
         std::vector<std::string> series;  // each series' title and x values; one untitled series when empty
         std::vector<std::vector<int>> xs;
     } cases[] = {
-        {{CSceneKind::fence}, bothRules, "split rule", "set xtics ('midpoint' 0, 'sah' 1)\n", {"midpoint", "sah"},
-         {{0}, {1}}},
-        {{CSceneKind::fence, CSceneKind::scatter, CSceneKind::clusters}, {CSplitRule::CKind::midpoint}, "scene",
-         "set xtics ('fence' 0, 'scatter' 1, 'clusters' 2)\n", {}, {{0, 1, 2}}},
-        {{CSceneKind::clusters, CSceneKind::fence}, bothRules, "scene and split rule",
-         "set xtics ('clusters, midpoint' 0, 'clusters, sah' 1, 'fence, midpoint' 2, 'fence, sah' 3)\n",
+        {{CSceneKind::fence}, bothRules, "split rule'\n", "set xtics (\"midpoint\" 0, \"sah\" 1)\n",
+         {"midpoint", "sah"}, {{0}, {1}}},
+        {{CSceneKind::fence, CSceneKind::scatter, CSceneKind::clusters}, {CSplitRule::CKind::midpoint}, "scene'\n",
+         "set xtics (\"fence\" 0, \"scatter\" 1, \"clusters\" 2)\n", {}, {{0, 1, 2}}},
+        // A line for the scene and one for the rule, so that neighbours do not run together.
+        {{CSceneKind::clusters, CSceneKind::fence}, bothRules, "scene and split rule' offset 0,-1\n",
+         "set xtics (\"clusters\\nmidpoint\" 0, \"clusters\\nsah\" 1, \"fence\\nmidpoint\" 2, \"fence\\nsah\" 3)\n",
          {"midpoint", "sah"}, {{0, 2}, {1, 3}}},
+        {{CSceneKind::fence, CSceneKind::scatter, CSceneKind::clusters}, bothRules, "scene and split rule' offset 0,-1\n",
+         "set xtics (\"fence\\nmidpoint\" 0, \"fence\\nsah\" 1, \"scatter\\nmidpoint\" 2, \"scatter\\nsah\" 3, "
+         "\"clusters\\nmidpoint\" 4, \"clusters\\nsah\" 5)\n",
+         {"midpoint", "sah"}, {{0, 2, 4}, {1, 3, 5}}},
     };
     for (const auto& c : cases) {
         CBatchSettings settings;
@@ -169,8 +174,9 @@ TEST(BatchPlotTest, RulesAndScenesAreTheCategoriesOfAnAxisOfOneValue)
         settings.splits = c.splits;
         const std::string script = plotScript(resultsOf(settings), settings, "/tmp/plot.png");
         SCOPED_TRACE(script);
-        EXPECT_THAT(script, testing::HasSubstr("set xlabel '" + std::string(c.xLabel) + "'\n"));
+        EXPECT_THAT(script, testing::HasSubstr("set xlabel '" + std::string(c.xLabel)));
         EXPECT_THAT(script, testing::HasSubstr(c.xtics));
+        EXPECT_EQ(script.find("rotate"), std::string::npos) << "the run's names fit without turning";
         const std::size_t seriesCount = c.xs.size();
         std::size_t categories = 0;
         for (const std::vector<int>& xs : c.xs)
@@ -194,6 +200,25 @@ TEST(BatchPlotTest, RulesAndScenesAreTheCategoriesOfAnAxisOfOneValue)
             EXPECT_EQ(occurrences(script, "title '" + title + "'"), 6) << title;
         EXPECT_EQ(script.find("set logscale x"), std::string::npos);
     }
+}
+
+// Names that would still run together at a tick each are turned: by the
+// widest line of a name and how many share the axis.
+TEST(BatchPlotTest, CategoryNamesTooWideForTheirTicksAreTurned)
+{
+    const struct {
+        std::vector<std::string> names;
+        bool crowded;
+    } cases[] = {
+        {{"fence\nmidpoint", "fence\nsah", "scatter\nmidpoint", "scatter\nsah", "clusters\nmidpoint", "clusters\nsah"},
+         false},
+        {{"fence, midpoint", "fence, sah", "scatter, midpoint", "scatter, sah", "clusters, midpoint", "clusters, sah"},
+         true},
+        {std::vector<std::string>(8, "triangles\nmidpoint"), true},
+        {std::vector<std::string>(5, "triangles\nmidpoint"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(categoryTicksCrowd(c.names), c.crowded) << c.names[0] << " x " << c.names.size();
 }
 
 // Per ray means over camera and shadow rays: 405 leaf visits and 1020 tests over 200 rays;
