@@ -69,6 +69,15 @@ CRgb pixelOf(const CImage& image, int x, int y)
     return {p[0], p[1], p[2]};
 }
 
+// The colour of the image's pixel (x, y) in a cost picture of a width x
+// height image, whose map zooms each pixel to a square: the square's last
+// canvas pixel, so that every one of them is where it should be.
+CRgb mapPixelOf(const CImage& picture, int width, int height, int x, int y)
+{
+    const int zoom = costPictureZoom(width, height);
+    return pixelOf(picture, x * zoom + zoom - 1, y * zoom + zoom - 1);
+}
+
 class BatchPicturesTest : public CScratchDirectoryTest {
 protected:
     CRun run(const std::vector<std::string>& arguments) const
@@ -122,7 +131,7 @@ TEST_F(BatchPicturesTest, CostFilesHoldThePixelLoopsCounts)
         const long long maximum = *std::max_element(values.begin(), values.end());
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                ASSERT_EQ(pixelOf(picture, x, y),
+                ASSERT_EQ(mapPixelOf(picture, width, height, x, y),
                           costColour(CCountScale::logarithmic, grid[std::size_t(y)][std::size_t(x)], maximum))
                     << "(" << x << ", " << y << ")";
     }
@@ -159,7 +168,7 @@ TEST_F(BatchPicturesTest, CostRangeIsTheSweepsOrEachPicturesOwn)
                 ASSERT_TRUE(readPng(prefix + tags[t] + "-" + word + ".png", picture));
                 for (int y = 0; y < 24; ++y)
                     for (int x = 0; x < 32; ++x)
-                        ASSERT_EQ(pixelOf(picture, x, y),
+                        ASSERT_EQ(mapPixelOf(picture, 32, 24, x, y),
                                   costColour(CCountScale::logarithmic, values[std::size_t(y * 32 + x)], maximum))
                             << "(" << x << ", " << y << ")";
             }
@@ -188,8 +197,9 @@ TEST_F(BatchPicturesTest, OneLeafTreeShowsOneTestCountPerRayInTheSceneBox)
             const long long count = tests[std::size_t(y)][std::size_t(x)];
             ASSERT_EQ(count, objects * leafs[std::size_t(y)][std::size_t(x)]) << "(" << x << ", " << y << ")";
             ASSERT_TRUE(count == 0 || count == objects || count == 2 * objects) << count;
-            const auto [known, added] = colours.emplace(count, pixelOf(picture, x, y));
-            ASSERT_EQ(known->second, pixelOf(picture, x, y)) << "one colour per count, at (" << x << ", " << y << ")";
+            const CRgb colour = mapPixelOf(picture, 60, 40, x, y);
+            const auto [known, added] = colours.emplace(count, colour);
+            ASSERT_EQ(known->second, colour) << "one colour per count, at (" << x << ", " << y << ")";
         }
     }
     EXPECT_EQ(colours.size(), 3u);
