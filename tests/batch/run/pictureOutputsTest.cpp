@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -211,8 +212,9 @@ TEST_F(BatchPicturesTest, OneLeafTreeShowsOneTestCountPerRayInTheSceneBox)
 // A cell of the tree picture's whole-scene view, placed as the picture maps the
 // world: the scene box and the camera with some room around them; from above,
 // z falling to the right across the plot's 1000 pixels from x 70, x growing
-// downwards from y 56; from the side, on the same rows, y growing to the
-// right from x 1126 across as many pixels as x's scale gives it, within 160 to 420.
+// downwards from y 56; from the side, 34 pixels under that on the same
+// columns of z, y growing upwards over as many pixels as z's scale gives it,
+// within 120 to 360.
 struct CTreeCellRow {
     double xmin, xmax, ymin, ymax, zmin, zmax;
     int objects;
@@ -241,23 +243,28 @@ public:
         ymin -= yPad;
         ymax += yPad;
         zScale = 1000.0 / (zmax - zmin);
-        xScale = std::clamp((xmax - xmin) * zScale, 180.0, 640.0) / (xmax - xmin);
-        yScale = std::round(std::clamp((ymax - ymin) * xScale, 160.0, 420.0)) / (ymax - ymin);
+        topHeight = std::clamp((xmax - xmin) * zScale, 180.0, 640.0);
+        xScale = topHeight / (xmax - xmin);
+        sideHeight = std::round(std::clamp((ymax - ymin) * zScale, 120.0, 360.0));
+        yScale = sideHeight / (ymax - ymin);
     }
     int px(double z) const { return int(70.0 + (zmax - z) * zScale); }
     int py(double x) const { return int(56.0 + (x - xmin) * xScale); }
     // The same for the row of a picture of several trees: each under a heading of 26 pixels.
-    int py(double x, int row) const
+    int py(double x, int row) const { return int(rowTop(row) + (x - xmin) * xScale); }
+    // Down the side view, under the view from above.
+    int sidePy(double y, int row = -1) const
     {
-        return int(56.0 + 26.0 + row * (26.0 + std::ceil((xmax - xmin) * xScale) + 50.0) + (x - xmin) * xScale);
+        return int((row < 0 ? 56.0 : rowTop(row)) + std::ceil(topHeight) + 34.0 + (ymax - y) * yScale);
     }
-    // Across the side view.
-    int sidePx(double y) const { return int(1126.0 + (y - ymin) * yScale); }
     double xPixels(double length) const { return length * xScale; }
     double yPixels(double length) const { return length * yScale; }
+    double zPixels(double length) const { return length * zScale; }
 
 private:
-    double zmin, zmax, xmin, xmax, ymin, ymax, zScale = 1.0, xScale = 1.0, yScale = 1.0;
+    double zmin, zmax, xmin, xmax, ymin, ymax, zScale = 1.0, xScale = 1.0, yScale = 1.0, topHeight = 0.0,
+                                               sideHeight = 0.0;
+    double rowTop(int row) const { return 56.0 + 26.0 + row * (26.0 + std::ceil(topHeight) + 34.0 + sideHeight + 50.0); }
 };
 
 std::vector<CTreeCellRow> treeCellRows(const std::string& csv)
@@ -278,9 +285,36 @@ std::vector<CTreeCellRow> treeCellRows(const std::string& csv)
     return rows;
 }
 
-// The whole scene seen from above: the widest cell shows the colour of its
-// object count (or of a fuller cell above it) inside its outline, and the
-// camera is a dark dot where its eye stands.
+// Of the cells over a point of a view, the nearest to the viewer that lists
+// an object (from above the highest, from the side the nearest +x), as the
+// tree picture shows it: its object count, or 0 when every cell there is empty.
+template <typename Covers, typename Near>
+int nearestListing(const std::vector<CTreeCellRow>& cells, Covers covers, Near near)
+{
+    const CTreeCellRow* nearest = nullptr;
+    for (const CTreeCellRow& c : cells)
+        if (covers(c) && c.objects > 0 && (nearest == nullptr || near(c) > near(*nearest)))
+            nearest = &c;
+    return nearest == nullptr ? 0 : nearest->objects;
+}
+
+int shownFromAbove(const std::vector<CTreeCellRow>& cells, double z, double x)
+{
+    return nearestListing(
+        cells, [&](const CTreeCellRow& c) { return c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax; },
+        [](const CTreeCellRow& c) { return c.ymax; });
+}
+
+int shownFromTheSide(const std::vector<CTreeCellRow>& cells, double z, double y)
+{
+    return nearestListing(
+        cells, [&](const CTreeCellRow& c) { return c.zmin <= z && z <= c.zmax && c.ymin <= y && y <= c.ymax; },
+        [](const CTreeCellRow& c) { return c.xmax; });
+}
+
+// The whole scene seen from above: the widest cell shows the colour of the
+// nearest listing cell over it inside its outline, and the camera is a dark
+// dot where its eye stands.
 TEST_F(BatchPicturesTest, TreePictureFillsACellWithItsObjectCountAndDotsTheCamera)
 {
     const std::string picture = file("tree.png");
@@ -300,12 +334,9 @@ TEST_F(BatchPicturesTest, TreePictureFillsACellWithItsObjectCountAndDotsTheCamer
         if ((c.zmax - c.zmin) * (c.xmax - c.xmin) > (widest->zmax - widest->zmin) * (widest->xmax - widest->xmin))
             widest = &c;
     }
-    // The fullest of the cells over the widest one's middle, which the picture shows there.
+    // The cell over the widest one's middle that the picture shows there.
     const double z = 0.5 * (widest->zmin + widest->zmax), x = 0.5 * (widest->xmin + widest->xmax);
-    int shown = 0;
-    for (const CTreeCellRow& c : cells)
-        if (c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax)
-            shown = std::max(shown, c.objects);
+    const int shown = shownFromAbove(cells, z, x);
     const CRgb fill = sequentialColour(double(shown) / maxObjects);
     int filled = 0, samples = 0;
     for (int i = 1; i < 10; ++i) {
@@ -329,9 +360,11 @@ TEST_F(BatchPicturesTest, TreePictureFillsACellWithItsObjectCountAndDotsTheCamer
     EXPECT_NE(pixelOf(image, eyeX, eyeY - 8), pixelOf(image, eyeX, eyeY));
 }
 
-// The side view shows the cuts in y that the view from above hides: inside
-// every cell, the colour of the fullest cell over the same x and y, whatever
-// its z; and on one row of x, cells cut in y that differ in colour.
+// The side view, z-y from +x, shows the cuts in y that the view from above
+// hides: inside every cell, the colour of the nearest cell to +x over the same
+// z and y that lists an object; and on one column of z, cells cut in y that
+// differ in colour. The fence's panels stand in y, so a view along the fence
+// would show them all on top of one another.
 TEST_F(BatchPicturesTest, TreePictureSideViewShowsTheCutsInY)
 {
     const std::string picture = file("tree.png");
@@ -345,37 +378,90 @@ TEST_F(BatchPicturesTest, TreePictureSideViewShowsTheCutsInY)
     int maxObjects = 0;
     for (const CTreeCellRow& c : cells)
         maxObjects = std::max(maxObjects, c.objects);
-    auto fullestAt = [&](double x, double y) {
-        int fullest = 0;
-        for (const CTreeCellRow& c : cells)
-            if (c.xmin <= x && x <= c.xmax && c.ymin <= y && y <= c.ymax)
-                fullest = std::max(fullest, c.objects);
-        return fullest;
-    };
-    // The cells' colours along a row of x, by the y where they start.
-    std::map<std::pair<double, double>, std::set<int>> shownOnRow;
+    // The cells' colours along a column of z, by the z where they start and end.
+    std::map<std::pair<double, double>, std::set<int>> shownOnColumn;
     int checked = 0;
     for (const CTreeCellRow& c : cells) {
-        if (map.xPixels(c.xmax - c.xmin) < 12.0 || map.yPixels(c.ymax - c.ymin) < 12.0)
+        if (map.zPixels(c.zmax - c.zmin) < 12.0 || map.yPixels(c.ymax - c.ymin) < 12.0)
             continue;
         ++checked;
-        const double x = 0.5 * (c.xmin + c.xmax), y = 0.5 * (c.ymin + c.ymax);
-        const int shown = fullestAt(x, y);
-        shownOnRow[{c.xmin, c.xmax}].insert(shown);
+        const double z = 0.5 * (c.zmin + c.zmax), y = 0.5 * (c.ymin + c.ymax);
+        const int shown = shownFromTheSide(cells, z, y);
+        shownOnColumn[{c.zmin, c.zmax}].insert(shown);
         const CRgb fill = sequentialColour(double(shown) / maxObjects);
         int filled = 0, samples = 0;
         for (int i = -2; i <= 2; ++i)
             for (int j = -2; j <= 2; ++j, ++samples)
-                filled += pixelOf(image, map.sidePx(y + 0.06 * j * (c.ymax - c.ymin)),
-                                  map.py(x + 0.06 * i * (c.xmax - c.xmin))) == fill;
-        EXPECT_GT(filled, samples * 3 / 4) << "the cell at x " << c.xmin << ".." << c.xmax << ", y " << c.ymin << ".."
+                filled += pixelOf(image, map.px(z + 0.06 * i * (c.zmax - c.zmin)),
+                                  map.sidePy(y + 0.06 * j * (c.ymax - c.ymin))) == fill;
+        EXPECT_GT(filled, samples * 3 / 4) << "the cell at z " << c.zmin << ".." << c.zmax << ", y " << c.ymin << ".."
                                            << c.ymax << " is not in the colour of " << shown << " objects";
     }
     EXPECT_GT(checked, 4);
     bool cutShows = false;
-    for (const auto& [row, shown] : shownOnRow)
+    for (const auto& [column, shown] : shownOnColumn)
         cutShows = cutShows || shown.size() > 1;
-    EXPECT_TRUE(cutShows) << "the fixture should cut some row of x in y into cells of different fullness";
+    EXPECT_TRUE(cutShows) << "the fixture should cut some column of z in y into cells of different fullness";
+}
+
+// Where cells lie over one another, an empty one never hides one that lists
+// objects, and of those the nearest shows, not the fullest: from above the
+// fence's upper cells, not the fuller ones under them that hold the floor too.
+TEST_F(BatchPicturesTest, TreePictureShowsTheNearestListingCellNotTheFullest)
+{
+    const std::string picture = file("tree.png");
+    const CRun made = run({"--size", "60x40", "--fence", "20", "--leaf", "3", "--depth", "8", "--frames", "1",
+                           "--tree-view", "all", "--tree-image", picture});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<CTreeCellRow> cells = treeCellRows(contents(file("tree-cells.csv")));
+    CImage image;
+    ASSERT_TRUE(readPng(picture, image));
+    const CWholeSceneMap map(cells, camera.eye);
+    int maxObjects = 0;
+    for (const CTreeCellRow& c : cells)
+        maxObjects = std::max(maxObjects, c.objects);
+    ASSERT_GT(maxObjects, 1) << "the fixture should hold some leaf of more than one object";
+    // Whether an outline of a cell over the point lies within two pixels of it.
+    const auto nearOutline = [&](double z, double other, bool side) {
+        for (const CTreeCellRow& c : cells) {
+            const double low = side ? c.ymin : c.xmin, high = side ? c.ymax : c.xmax;
+            const double pixels = side ? map.yPixels(1.0) : map.xPixels(1.0);
+            if (c.zmin <= z && z <= c.zmax && low <= other && other <= high &&
+                std::min({map.zPixels(z - c.zmin), map.zPixels(c.zmax - z), (other - low) * pixels,
+                          (high - other) * pixels}) < 2.0)
+                return true;
+        }
+        return false;
+    };
+    int differs = 0, checked = 0, matched = 0;
+    // Between the panels (panel k stands from z -2k-1 to -2k), where from the side no object lies over the cells.
+    for (double z = -38.5; z < 0.0; z += 0.5) {
+        for (const double x : {-6.0, -1.0, 1.0, 3.0}) {
+            if (nearOutline(z, x, false))
+                continue;
+            const int shown = shownFromAbove(cells, z, x);
+            int fullest = 0;
+            for (const CTreeCellRow& c : cells)
+                if (c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax)
+                    fullest = std::max(fullest, c.objects);
+            differs += shown != fullest;
+            ++checked;
+            matched += pixelOf(image, map.px(z), map.py(x)) == sequentialColour(double(shown) / maxObjects);
+        }
+        const bool betweenPanels = std::fmod(-z, 2.0) > 1.25 && std::fmod(-z, 2.0) < 1.75;
+        for (const double y : {2.0, 7.0}) {
+            if (!betweenPanels || nearOutline(z, y, true))
+                continue;
+            ++checked;
+            matched += pixelOf(image, map.px(z), map.sidePy(y)) ==
+                       sequentialColour(double(shownFromTheSide(cells, z, y)) / maxObjects);
+        }
+    }
+    // The camera's lines cross a few of the places.
+    EXPECT_GT(checked, 60);
+    EXPECT_GT(matched, checked * 9 / 10);
+    EXPECT_GT(differs, checked / 5) << "the fixture should have places where the nearest is not the fullest, more "
+                                       "than the few that a picture of the fullest could match by chance";
 }
 
 // With both split rules, each setting's tree picture shows its own rule's
@@ -395,13 +481,7 @@ TEST_F(BatchPicturesTest, TreePictureOfEachRuleShowsItsOwnTreeFirstAndTheOthersB
             maxObjects = std::max(maxObjects, c.objects);
     const CWholeSceneMap map(midpoint, camera.eye);
     // Where a rule's cells differ from the other's, its row shows its own.
-    auto fullestAt = [](const std::vector<CTreeCellRow>& cells, double z, double x) {
-        int fullest = 0;
-        for (const CTreeCellRow& c : cells)
-            if (c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax)
-                fullest = std::max(fullest, c.objects);
-        return fullest;
-    };
+    const auto fullestAt = shownFromAbove;
     const struct {
         const char* picture;
         const std::vector<CTreeCellRow>* rows[2];
