@@ -183,7 +183,7 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
     // The other ranks build their trees while this one builds its own.
     for (int rank = 1; rank < participants; ++rank)
         sendOrder(encodeBuild(setting), rank, CTag::build);
-    const bool built = buildSettingTree(fence, scene.lights(), setting, settings, treeMessages, tree, result);
+    const bool built = buildSettingTree(fence, scene.lights(), setting, settings, treeMessages, tree, result, progress);
     const std::string elsewhere = awaitBuilt(participants - 1);
     if (built && !elsewhere.empty()) {
         tree.clear();

@@ -174,6 +174,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
 
     printTableHeader(std::cout, settings, runner.ranked());
     noteStandardOutput();
+    progress.beginSweep(int(all.size()));
     for (std::size_t index = 0; index < all.size(); ++index) {
         const CTreeSetting& setting = all[index];
         progress.setLabel("[" + std::to_string(index + 1) + "/" + std::to_string(all.size()) + "] " +
@@ -182,6 +183,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
         results.push_back(runner.trace(setting, CTreeMessages::discarded, nullptr,
                                        last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress,
                                        pictures));
+        progress.settingDone();
         noteThreads(settings, results.back(), noted);
         anyFailed = anyFailed || results.back().failed();
         printTableRow(std::cout, results.back());

@@ -56,9 +56,11 @@ struct CSettingTree {
 // treeMessages says, the others' nowhere) and keeps the last, with the
 // median build time, the tree's size and its statistics in result. Returns false, with the
 // failure in result and nothing kept, when a tree passes its budget or memory
-// runs out.
+// runs out. progress, when given, watches each build (the first one's leaves
+// are what the later ones expect).
 bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& setting, const CBatchSettings& settings,
-                      CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result);
+                      CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result,
+                      CProgressLine* progress = nullptr);
 
 // Traces one whole frame into an empty rendering, counting each pixel's cost
 // as counting says and finished rows in rowsDone when given. Returns why the
@@ -83,7 +85,7 @@ void timeSettingFrames(const CFrameSource& traceFrame, const CSettingRenderer& t
 // says, the others' nowhere), traces settings.frames frames with the last
 // tree, and frees it again. Each frame's report goes to frameReports when it
 // is given; the last frame's image is kept in lastImage when that is given;
-// progress, when given, watches each frame. One more frame keeps each pixel's
+// progress, when given, watches each build and frame. One more frame keeps each pixel's
 // counts when the settings' outputs need them (see timeSettingFrames);
 // visitLastFrame, when given, sees the last frame and its tree. A tree past its budget, or memory running out for
 // the tree or an image, gives a result with its failure set and all it built
