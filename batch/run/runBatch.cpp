@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -19,6 +20,7 @@
 #include "batch/report/reportPage.h"
 #include "batch/options/sweep.h"
 #include "batch/run/settingRun.h"
+#include "batch/run/tableWidth.h"
 #include "batch/report/table.h"
 #include "batch/run/fenceCache.h"
 #include "batch/files/imageFile.h"
@@ -172,7 +174,10 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
     bool noted = false;
     bool anyFailed = false;
 
-    printTableHeader(std::cout, settings, runner.ranked());
+    // The table fits the terminal it goes to: standard output, or the error stream when a file takes that.
+    const int tableDescriptor = settings.writesStandardOutput() ? STDERR_FILENO : STDOUT_FILENO;
+    const CTableLayout table(settings, runner.ranked(), tableWidth(tableDescriptor, std::getenv("COLUMNS")));
+    printTableHeader(std::cout, table);
     noteStandardOutput();
     progress.beginSweep(int(all.size()));
     for (std::size_t index = 0; index < all.size(); ++index) {
@@ -186,7 +191,7 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
         progress.settingDone();
         noteThreads(settings, results.back(), noted);
         anyFailed = anyFailed || results.back().failed();
-        printTableRow(std::cout, results.back());
+        printTableRow(std::cout, table, results.back());
         noteStandardOutput();
     }
     runner.finish();

@@ -108,9 +108,81 @@ TEST(BatchTableTest, TheCountsHeaderSaysWhatTheScenesCount)
         CBatchSettings settings;
         settings.scenes = c.scenes;
         std::ostringstream out;
-        printTableHeader(out, settings);
+        printTableHeader(out, CTableLayout(settings));
         EXPECT_EQ(out.str().substr(0, 13), c.header);
         EXPECT_EQ(csvText({}, settings).substr(0, 7), "panels,");
+    }
+}
+
+// A narrow line keeps the columns a reader needs most, in the table's
+// order: the setting, then the counts and the frame time, the tree and the
+// spread after them; a row holds the same columns as the header.
+TEST(BatchTableTest, ANarrowLineKeepsTheColumnsMostNeededInTheTablesOrder)
+{
+    CBatchSettings settings;
+    settings.scenes = {CSceneKind::scatter};
+    settings.splits = {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah};
+    CSettingResult row;
+    row.setting = {2000, 5, 20, false, CSceneKind::scatter, CSplitRule::CKind::sah};
+    row.leaves = 851;
+    row.statistics.intersectionTests = 930566;
+    row.statistics.leafsVisited = 217658;
+    row.frameMs = 0.37;
+    const struct {
+        std::size_t width;
+        const char* header;
+        const char* row;
+    } cases[] = {
+        {82,
+         "squares  leaf depth    leaves   isectTests  leafVisits   frameMs    scene    split",
+         "   2000     5    20       851       930566      217658      0.37  scatter      sah"},
+        {80, "squares  leaf depth   isectTests  leafVisits   frameMs    scene    split",
+         "   2000     5    20       930566      217658      0.37  scatter      sah"},
+        {62, "squares  leaf depth   isectTests  leafVisits    scene    split",
+         "   2000     5    20       930566      217658  scatter      sah"},
+        {61, "squares  leaf depth   isectTests    scene    split", "   2000     5    20       930566  scatter      sah"},
+        {40, "squares  leaf depth    scene    split", "   2000     5    20  scatter      sah"},
+        {10, "squares  leaf depth", "   2000     5    20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const CTableLayout layout(settings, false, c.width);
+        std::ostringstream header, text;
+        printTableHeader(header, layout);
+        printTableRow(text, layout, row);
+        EXPECT_EQ(header.str(), std::string(c.header) + "\n");
+        EXPECT_EQ(text.str(), std::string(c.row) + "\n");
+        EXPECT_GT(layout.hidden, 0u);
+    }
+    // Wide enough, every column; a failed row its three numbers and why.
+    const CTableLayout everything(settings, true);
+    EXPECT_EQ(everything.hidden, 0u);
+    std::ostringstream header;
+    printTableHeader(header, everything);
+    EXPECT_GT(header.str().size(), 250u);
+    EXPECT_EQ(header.str().substr(header.str().size() - 14), "ranks threads\n");
+    CSettingResult failed = row;
+    failed.failure = "out of memory";
+    std::ostringstream text;
+    printTableRow(text, CTableLayout(settings, false, 40), failed);
+    EXPECT_EQ(text.str(), "   2000     5    20  failed: out of memory\n");
+}
+
+// Every column fits some width, and no width gives a row wider than itself
+// but for the three numbers of a setting.
+TEST(BatchTableTest, NoLineIsWiderThanItsWidth)
+{
+    CBatchSettings settings;
+    CSettingResult row;
+    row.setting = {500, 5, 20};
+    std::size_t previous = 0;
+    for (std::size_t width = 19; width <= 400; ++width) {
+        const CTableLayout layout(settings, true, width);
+        std::ostringstream header;
+        printTableHeader(header, layout);
+        EXPECT_LE(header.str().size() - 1, width);
+        EXPECT_GE(layout.shown.size(), previous) << "a wider line never shows fewer columns";
+        previous = layout.shown.size();
     }
 }
 
