@@ -467,7 +467,7 @@ const CBatchOption options[] = {
      "plot leaf visits, tests per ray and times with gnuplot (sweeps only): .png, .svg or .pdf",
      [](CText o, CText v, CBatchSettings& s) { return parsePlotPath(o, v, s.plotPath); }},
     {"--cost-image", nullptr, "PREFIX",
-     "leaf visits and tests per pixel: PREFIX-leafs.png, PREFIX-tests.png, .csv (or .ppm)",
+     "leaf visits, tests and time per pixel: PREFIX-leafs/tests/time.png, .csv (or .ppm)",
      [](CText o, CText v, CBatchSettings& s) { return parsePicturePath(o, v, s.costImagePrefix); }},
     {"--cost-scale", nullptr, "SCALE",
      "linear or log: colour scale of cost and difference pictures" + byDefault(costScaleWord(defaults.costScale)),

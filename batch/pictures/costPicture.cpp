@@ -21,13 +21,49 @@ constexpr int zoomedRows = 1200;
 
 const char* counterTitle(CCostCounter counter)
 {
-    return counter == CCostCounter::leafsVisited ? "Leaf visits per pixel" : "Intersection tests per pixel";
+    return counter == CCostCounter::leafsVisited        ? "Leaf visits per pixel"
+           : counter == CCostCounter::intersectionTests ? "Intersection tests per pixel"
+                                                        : "Time per pixel";
 }
 
 const char* counterStatistic(CCostCounter counter)
 {
     return counter == CCostCounter::leafsVisited ? "numLeafsVisited" : "numIntersectionTests";
 }
+
+// A count as the caption writes it: a number, or a time for the time per pixel.
+std::string countText(CCostCounter counter, long long value)
+{
+    return counter == CCostCounter::nanoseconds ? durationText(value) : std::to_string(value);
+}
+
+// The caption's line of figures: the total, the mean and the most per pixel.
+std::string figuresLine(CCostCounter counter, long long total, double mean, long long most, long long maximum)
+{
+    const std::string range = maximum > most ? "; colours up to the run's most, " + countText(counter, maximum) : "";
+    if (counter == CCostCounter::nanoseconds)
+        return "total " + durationText(total) + " on the steady clock, mean " + durationText(std::llround(mean)) +
+               " and most " + durationText(most) + " per pixel" + range;
+    return "total " + std::to_string(total) + " (" + counterStatistic(counter) + "), mean " + fixedDecimals(mean, 2) +
+           " and most " + std::to_string(most) + " per pixel" + range;
+}
+
+}  // namespace
+
+std::string durationText(long long nanoseconds)
+{
+    const double value = double(nanoseconds);
+    const auto three = [](double v) { return fixedDecimals(v, v >= 100.0 ? 0 : v >= 10.0 ? 1 : 2); };
+    if (nanoseconds < 1000)
+        return std::to_string(nanoseconds) + " ns";
+    if (nanoseconds < 1000000)
+        return three(value / 1e3) + " \u00b5s";
+    if (nanoseconds < 1000000000)
+        return three(value / 1e6) + " ms";
+    return three(value / 1e9) + " s";
+}
+
+namespace {
 
 std::string signedCount(long long value) { return (value > 0 ? "+" : "") + std::to_string(value); }
 
@@ -138,14 +174,15 @@ std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter co
 
     std::vector<CBarTick> ticks;
     for (const long long value : scaleTicks(scale, maximum))
-        ticks.push_back({scalePosition(scale, double(value), double(maximum)), std::to_string(value)});
+        ticks.push_back({scalePosition(scale, double(value), double(maximum)), countText(counter, value)});
     const double mean = values.empty() ? 0.0 : double(total) / double(values.size());
-    drawCaption(*canvas, counts.height * zoom, std::string(counterTitle(counter)) + " (camera, shadow and reflected rays)",
-                settingText,
-                "total " + std::to_string(total) + " (" + counterStatistic(counter) + "), mean " + fixedDecimals(mean, 2) +
-                    " and most " + std::to_string(most) + " per pixel" +
-                    (maximum > most ? "; colours up to the run's most, " + std::to_string(maximum) : ""),
-                sequentialAt, ticks, scaleNote(scale));
+    const bool time = counter == CCostCounter::nanoseconds;
+    drawCaption(*canvas, counts.height * zoom,
+                std::string(counterTitle(counter)) +
+                    (time ? " (its rays, on the steady clock; noisy)" : " (camera, shadow and reflected rays)"),
+                settingText, figuresLine(counter, total, mean, most, maximum), sequentialAt, ticks,
+                time ? scaleNote(scale) + "; the packet tracer shares a packet's time among its pixels"
+                     : scaleNote(scale));
     return canvas;
 }
 

@@ -12,6 +12,9 @@
 // as far as 1200 rows allow; 1 for a map that wide or that tall already.
 int costPictureZoom(int width, int height);
 
+// "850 ns", "12.5 µs", "3.20 ms", "1.50 s": a time per pixel as the pictures write it.
+std::string durationText(long long nanoseconds);
+
 // One counter as a false-colour picture: its top-left corner is the map, each
 // pixel a square of costPictureZoom pixels, in the orientation of the image;
 // below it a colour bar with its numeric scale, the setting (as settingText

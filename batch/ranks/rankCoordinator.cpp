@@ -76,7 +76,7 @@ CRendering receiveBand(const MPI_Status& probed, int width, int height, CPixelCo
              MPI_COMM_WORLD, &received);
     bool whole = countOf(received, MPI_UNSIGNED_CHAR) == int(band.image.rgb.size());
     if (counting == CPixelCounting::on) {
-        for (CCountVector* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests}) {
+        for (CCountVector* counts : band.counts.vectors()) {
             MPI_Recv(counts->data(), int(counts->size()), MPI_LONG_LONG, source, mpiTag(CTag::bandCounts),
                      MPI_COMM_WORLD, &received);
             whole = whole && countOf(received, MPI_LONG_LONG) == int(counts->size());

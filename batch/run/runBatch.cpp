@@ -175,8 +175,11 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
     bool anyFailed = false;
 
     // The table fits the terminal it goes to: standard output, or the error stream when a file takes that.
+    // Under mpirun it is whole: mpirun hands a rank's output on through a terminal of its own, whatever
+    // it then goes to.
     const int tableDescriptor = settings.writesStandardOutput() ? STDERR_FILENO : STDOUT_FILENO;
-    const CTableLayout table(settings, runner.ranked(), tableWidth(tableDescriptor, std::getenv("COLUMNS")));
+    const std::size_t width = runner.ranked() ? std::size_t(-1) : tableWidth(tableDescriptor, std::getenv("COLUMNS"));
+    const CTableLayout table(settings, runner.ranked(), width);
     printTableHeader(std::cout, table);
     noteStandardOutput();
     progress.beginSweep(int(all.size()));

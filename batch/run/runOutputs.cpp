@@ -30,8 +30,13 @@ CImageFormat formatOf(const std::string& path) { return imageFormatOf(path).valu
 
 CCountFiles countFiles(const std::string& base, const std::string& extension, CImageFormat format)
 {
-    return {base + "-leafs" + extension, base + "-leafs.csv", base + "-tests" + extension, base + "-tests.csv",
-            format};
+    CCountFiles files;
+    files.leafsPicture = base + "-leafs" + extension;
+    files.leafsCounts = base + "-leafs.csv";
+    files.testsPicture = base + "-tests" + extension;
+    files.testsCounts = base + "-tests.csv";
+    files.format = format;
+    return files;
 }
 
 CTreeFiles treeFiles(const std::string& base, const std::string& extension, CImageFormat format)
@@ -146,6 +151,8 @@ CSettingFiles CRunOutputs::settingFiles(const CTreeSetting& setting) const
     if (!settings.costImagePrefix.empty()) {
         const CSplitName name = splitImageName(settings.costImagePrefix, ".png");
         files.cost = countFiles(name.base + tag, name.extension, formatOf(settings.costImagePrefix));
+        files.cost.timePicture = name.base + tag + "-time" + name.extension;
+        files.cost.timeCounts = name.base + tag + "-time.csv";
     }
     if (!settings.treeImagePath.empty()) {
         const CSplitName name = splitImageName(settings.treeImagePath, "");

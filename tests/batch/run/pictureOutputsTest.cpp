@@ -47,6 +47,16 @@ std::vector<std::vector<long long>> readGrid(const std::string& text)
     return rows;
 }
 
+// A CSV line's fields (none of them quoted).
+std::vector<std::string> fields(const std::string& line, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream text(line);
+    for (std::string part; std::getline(text, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
 std::vector<long long> flatten(const std::vector<std::vector<long long>>& grid)
 {
     std::vector<long long> values;
@@ -107,7 +117,8 @@ TEST_F(BatchPicturesTest, CostFilesHoldThePixelLoopsCounts)
     const CRun made = run({"--size", "40x30", "--fence", "20", "--leaf", "3", "--depth", "8", "--threads", "3",
                            "--cost-image", file("c")});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(files(), (std::vector<std::string>{"c-leafs.csv", "c-leafs.png", "c-tests.csv", "c-tests.png"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"c-leafs.csv", "c-leafs.png", "c-tests.csv", "c-tests.png",
+                                                 "c-time.csv", "c-time.png"}));
 
     const CFenceScene scene(20, 3, 8);
     const CRendering reference = renderOffscreen(camera, scene.tracer, width, height, 1, CPixelCounting::on);
@@ -135,6 +146,52 @@ TEST_F(BatchPicturesTest, CostFilesHoldThePixelLoopsCounts)
                 ASSERT_EQ(mapPixelOf(picture, width, height, x, y),
                           costColour(CCountScale::logarithmic, grid[std::size_t(y)][std::size_t(x)], maximum))
                     << "(" << x << ", " << y << ")";
+    }
+}
+
+// The time per pixel: a whole number of nanoseconds a pixel, each pixel's
+// picture colour by the run's range as the counts' are, and all of them
+// together within the counted frame's time on all its threads, with either
+// tracer.
+TEST_F(BatchPicturesTest, TheTimePerPixelIsItsRaysTimeOnTheRunsRange)
+{
+    for (const bool reference : {false, true}) {
+        SCOPED_TRACE(reference ? "reference" : "packets");
+        const std::string prefix = file(reference ? "r" : "p");
+        std::vector<std::string> arguments{"--size", "32x24", "--fence", "30", "--leaf", "1,30", "--threads", "2",
+                                           "--frames", "1", "--cost-image", prefix, "--csv", prefix + ".csv"};
+        if (reference)
+            arguments.push_back("--reference");
+        const CRun made = run(arguments);
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::vector<std::string> csv = textLines(contents(prefix + ".csv"));
+        const std::vector<std::string> header = fields(csv[0], ',');
+        const std::size_t counted =
+            std::size_t(std::find(header.begin(), header.end(), "counted_frame_ms") - header.begin());
+        ASSERT_LT(counted, header.size());
+        std::vector<std::vector<long long>> times;
+        long long runMost = 0;
+        for (const char* tag : {"-f30-l1-d20", "-f30-l30-d20"}) {
+            times.push_back(flatten(readGrid(contents(prefix + tag + "-time.csv"))));
+            ASSERT_EQ(times.back().size(), std::size_t(32 * 24)) << tag;
+            runMost = std::max(runMost, *std::max_element(times.back().begin(), times.back().end()));
+        }
+        for (std::size_t t = 0; t < times.size(); ++t) {
+            const std::vector<long long>& values = times[t];
+            EXPECT_GE(*std::min_element(values.begin(), values.end()), 0);
+            const long long total = std::accumulate(values.begin(), values.end(), 0LL);
+            EXPECT_GT(total, 0);
+            // Each thread's pixels take parts of the frame's time that do not overlap.
+            const double frameMs = std::stod(fields(csv[t + 1], ',').at(counted));
+            EXPECT_LE(double(total), frameMs * 1e6 * 2.0) << "nanoseconds past the counted frame's time";
+            CImage picture;
+            ASSERT_TRUE(readPng(prefix + (t == 0 ? "-f30-l1-d20" : "-f30-l30-d20") + "-time.png", picture));
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 32; ++x)
+                    ASSERT_EQ(mapPixelOf(picture, 32, 24, x, y),
+                              costColour(CCountScale::logarithmic, values[std::size_t(y * 32 + x)], runMost))
+                        << "(" << x << ", " << y << ")";
+        }
     }
 }
 
@@ -544,9 +601,12 @@ TEST_F(BatchPicturesTest, DifferenceHoldsSecondMinusFirst)
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(files(), (std::vector<std::string>{"c-f50-l2-d20-leafs.csv", "c-f50-l2-d20-leafs.png",
                                                  "c-f50-l2-d20-tests.csv", "c-f50-l2-d20-tests.png",
+                                                 "c-f50-l2-d20-time.csv", "c-f50-l2-d20-time.png",
                                                  "c-f50-l8-d20-leafs.csv", "c-f50-l8-d20-leafs.png",
-                                                 "c-f50-l8-d20-tests.csv", "c-f50-l8-d20-tests.png", "d-leafs.csv",
-                                                 "d-leafs.png", "d-tests.csv", "d-tests.png"}));
+                                                 "c-f50-l8-d20-tests.csv", "c-f50-l8-d20-tests.png",
+                                                 "c-f50-l8-d20-time.csv", "c-f50-l8-d20-time.png", "d-leafs.csv",
+                                                 "d-leafs.png", "d-tests.csv", "d-tests.png"}))
+        << "the difference has no time: a change of noise";
     for (const char* word : {"leafs", "tests"}) {
         SCOPED_TRACE(word);
         const auto first = flatten(readGrid(contents(file(std::string("c-f50-l2-d20-") + word + ".csv"))));
