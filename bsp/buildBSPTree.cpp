@@ -83,6 +83,8 @@ public:
     void report(CShare& share)
     {
         leaves.fetch_add(share.unreportedLeaves, std::memory_order_relaxed);
+        if (build.leavesMade != nullptr)
+            build.leavesMade->fetch_add(share.unreportedLeaves, std::memory_order_relaxed);
         references.fetch_add(share.unreportedReferences, std::memory_order_relaxed);
         share.unreportedLeaves = 0;
         share.unreportedReferences = 0;

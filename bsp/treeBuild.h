@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "bsp/splitRule.h"
 #include "bsp/treeLimits.h"
 #include "bsp/treeSettingNames.h"
@@ -15,6 +17,9 @@ struct CTreeBuild {
     CSplitRule split;  // the midpoint of the longest axis unless told otherwise
     CTreeSettingNames names;
     int threads = 1;  // the tree is the same for any number
+    // When given, the leaves made so far are added to it as the budgets count
+    // them (a few hundred at a time per thread), for a progress display.
+    std::atomic<long long>* leavesMade = nullptr;
 };
 
 // What a build made: its leaves, and the sum of their list sizes (an object

@@ -1,5 +1,7 @@
 #include "display/camera.h"
 
+#include <chrono>
+
 #include "bsp/bspLeaf.h"
 #include "tracer/rayTracer.h"
 
@@ -25,10 +27,14 @@ void CCamera::traceRows(const CFrame& frame, CRayTracer* tracer, int firstRow, i
             }
             // Every count of a pixel is made inside its shading call, on this thread.
             const CTraversalCounts before = traversalCounts();
-            sink.pixel(j, i, tracer->shade(ray));
+            const auto start = std::chrono::steady_clock::now();
+            const CColour colour = tracer->shade(ray);
+            const auto end = std::chrono::steady_clock::now();
             const CTraversalCounts after = traversalCounts();
+            sink.pixel(j, i, colour);
             sink.pixelCounts(j, i, after.leafsVisited - before.leafsVisited,
                              after.intersectionTests - before.intersectionTests);
+            sink.pixelTime(j, i, std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
         }
         sink.endRow(i);
     }

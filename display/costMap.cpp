@@ -5,10 +5,15 @@
 
 const CCountVector& counterValues(const CPixelCounts& counts, CCostCounter counter)
 {
-    return counter == CCostCounter::leafsVisited ? counts.leafsVisited : counts.intersectionTests;
+    return counter == CCostCounter::leafsVisited        ? counts.leafsVisited
+           : counter == CCostCounter::intersectionTests ? counts.intersectionTests
+                                                        : counts.nanoseconds;
 }
 
-const char* counterFileWord(CCostCounter counter) { return counter == CCostCounter::leafsVisited ? "leafs" : "tests"; }
+const char* counterFileWord(CCostCounter counter)
+{
+    return counter == CCostCounter::leafsVisited ? "leafs" : counter == CCostCounter::intersectionTests ? "tests" : "time";
+}
 
 CRgb costColour(CCountScale scale, long long count, long long maximum)
 {

@@ -5,13 +5,14 @@
 #include "display/image.h"
 #include "display/pixelCounts.h"
 
-// Which of a pixel's two counts a cost map shows.
-enum class CCostCounter { leafsVisited, intersectionTests };
+// Which of a pixel's counts a cost map shows: one of the two, or the time
+// its rays took in nanoseconds.
+enum class CCostCounter { leafsVisited, intersectionTests, nanoseconds };
 
 // The counter's values, top row first.
 const CCountVector& counterValues(const CPixelCounts& counts, CCostCounter counter);
 
-// "leafs" or "tests": how the counter's files are named.
+// "leafs", "tests" or "time": how the counter's files are named.
 const char* counterFileWord(CCostCounter counter);
 
 // The colour of one count in a map whose largest count is maximum; for the

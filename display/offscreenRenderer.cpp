@@ -55,6 +55,10 @@ public:
     {
         rendering.counts.set(column, row - firstRow, leafsVisited, intersectionTests);
     }
+    void pixelTime(int column, int row, long long nanoseconds) override
+    {
+        rendering.counts.setTime(column, row - firstRow, nanoseconds);
+    }
 
 private:
     CRendering& rendering;
@@ -190,9 +194,10 @@ bool addBand(CRendering& frame, const CRendering& band)
     if (pixels > 0) {
         std::memcpy(frame.image.rgb.data() + topOffset * 3, band.image.rgb.data(), pixels * 3);
         if (counts) {
-            std::copy_n(band.counts.leafsVisited.begin(), pixels, frame.counts.leafsVisited.begin() + topOffset);
-            std::copy_n(band.counts.intersectionTests.begin(), pixels,
-                        frame.counts.intersectionTests.begin() + topOffset);
+            const auto from = band.counts.vectors();
+            const auto to = frame.counts.vectors();
+            for (std::size_t v = 0; v < from.size(); ++v)
+                std::copy_n(from[v]->begin(), pixels, to[v]->begin() + topOffset);
         }
     }
     frame.statistics += band.statistics;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "bsp/largeArray.h"
@@ -15,6 +16,14 @@ struct CPixelCounts {
     int height = 0;
     CCountVector leafsVisited;       // width * height
     CCountVector intersectionTests;  // width * height
+    // The nanoseconds each pixel's rays took on the steady clock, as the pixel
+    // loop or the packet rows measure them: noisy (the clock's own cost, the
+    // caches, the other threads), unlike the counts.
+    CCountVector nanoseconds;  // width * height
+
+    // The three, for what keeps or sends every one of them.
+    std::array<CCountVector*, 3> vectors() { return {&leafsVisited, &intersectionTests, &nanoseconds}; }
+    std::array<const CCountVector*, 3> vectors() const { return {&leafsVisited, &intersectionTests, &nanoseconds}; }
 
     CPixelCounts() = default;
     // Counts of zero.
@@ -29,4 +38,5 @@ struct CPixelCounts {
 
     // Stores the counts of pixel (column, row), row 0 being the bottom row.
     void set(int column, int row, long long leafs, long long tests);
+    void setTime(int column, int row, long long pixelNanoseconds);
 };

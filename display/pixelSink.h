@@ -32,4 +32,6 @@ public:
     virtual void pixelCounts(int /*column*/, int /*row*/, long long /*leafsVisited*/, long long /*intersectionTests*/)
     {
     }
+    // With the counts, the nanoseconds the pixel's rays took on the steady clock.
+    virtual void pixelTime(int /*column*/, int /*row*/, long long /*nanoseconds*/) {}
 };

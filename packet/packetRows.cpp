@@ -1,6 +1,7 @@
 #include "packet/packetRows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -241,7 +242,7 @@ private:
 // room for a tile past a row's end.
 struct CRowPair {
     std::vector<float> channel[2][3];
-    std::vector<long long> leafsVisited[2], intersectionTests[2];
+    std::vector<long long> leafsVisited[2], intersectionTests[2], nanoseconds[2];
 };
 
 CRowPair& threadRowPair(int columns, bool counting)
@@ -255,6 +256,7 @@ CRowPair& threadRowPair(int columns, bool counting)
         if (counting && pair.leafsVisited[r].size() < size) {
             pair.leafsVisited[r].resize(size);
             pair.intersectionTests[r].resize(size);
+            pair.nanoseconds[r].resize(size);
         }
     }
     return pair;
@@ -331,19 +333,34 @@ private:
             rays.count = std::min(width, frame.cols - first);
             CLaneColours colours;
             CLaneCounts counts;
+            long long nanoseconds[maxPacketWidth];
             if (counting)
                 counts = CLaneCounts{};
+            const auto start = counting ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
             shader.shade(rays, 0, colours, counting ? &counts : nullptr);
+            if (counting)
+                shareTime(std::chrono::steady_clock::now() - start, rays.count, nanoseconds);
             const float* const channels[3] = {colours.channel[0], colours.channel[1], colours.channel[2]};
-            giveRow(row, first, rays.count, channels, counts.leafsVisited, counts.intersectionTests);
+            giveRow(row, first, rays.count, channels, counts.leafsVisited, counts.intersectionTests, nanoseconds);
         }
         sink.endRow(row);
     }
 
+    // A packet's time on the steady clock shared among its count lanes, the
+    // nanoseconds left over one each to the first lanes, so that the lanes
+    // add up to the packet.
+    static void shareTime(std::chrono::steady_clock::duration took, int count, long long* nanoseconds)
+    {
+        const long long total = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
+        for (int k = 0; k < count; ++k)
+            nanoseconds[k] = total / count + (k < total % count ? 1 : 0);
+    }
+
     // count pixels of a row from column first on to the sink: their colours
-    // channel by channel, and, when the sink wants them, each pixel's counts.
+    // channel by channel, and, when the sink wants them, each pixel's counts
+    // and time.
     void giveRow(int row, int first, int count, const float* const channel[3], const long long* leafsVisited,
-                 const long long* intersectionTests)
+                 const long long* intersectionTests, const long long* nanoseconds)
     {
         if (!counting) {
             sink.pixelChannels(first, row, count, channel[0], channel[1], channel[2]);
@@ -352,6 +369,7 @@ private:
         for (int k = 0; k < count; ++k) {
             sink.pixel(first + k, row, CColour(channel[0][k], channel[1][k], channel[2][k]));
             sink.pixelCounts(first + k, row, leafsVisited[k], intersectionTests[k]);
+            sink.pixelTime(first + k, row, nanoseconds[k]);
         }
     }
 
@@ -378,9 +396,14 @@ private:
                 copyLanes<tileWidth>(rows[1], left, tile, n);
                 CLaneColours colours;
                 CLaneCounts counts;
+                long long nanoseconds[maxPacketWidth];
                 if (counting)
                     counts = CLaneCounts{};
+                const auto start =
+                    counting ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
                 shader.shade(tile, 0, colours, counting ? &counts : nullptr);
+                if (counting)
+                    shareTime(std::chrono::steady_clock::now() - start, tile.count, nanoseconds);
                 const std::size_t column = std::size_t(first + left);
                 for (int r = 0; r < 2; ++r) {
                     for (int c = 0; c < 3; ++c)
@@ -390,6 +413,7 @@ private:
                         for (int k = 0; k < n; ++k) {
                             pair.leafsVisited[r][column + std::size_t(k)] = counts.leafsVisited[r * n + k];
                             pair.intersectionTests[r][column + std::size_t(k)] = counts.intersectionTests[r * n + k];
+                            pair.nanoseconds[r][column + std::size_t(k)] = nanoseconds[r * n + k];
                         }
                 }
             }
@@ -399,7 +423,8 @@ private:
             sink.beginRow(row);
             const float* const channels[3] = {pair.channel[r][0].data(), pair.channel[r][1].data(),
                                               pair.channel[r][2].data()};
-            giveRow(row, 0, frame.cols, channels, pair.leafsVisited[r].data(), pair.intersectionTests[r].data());
+            giveRow(row, 0, frame.cols, channels, pair.leafsVisited[r].data(), pair.intersectionTests[r].data(),
+                    pair.nanoseconds[r].data());
             sink.endRow(row);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "scenes/randomSquare.h"
 #include "scenes/fence.h"
+#include "scenes/viewRegion.h"
 
 int clusterCount(int count) { return count < 5 ? count : 5; }
 
@@ -18,18 +19,16 @@ float clusterHalfSide(int squares)
 CObject* buildClusters(int count, std::uint32_t seed)
 {
     CSceneRandom random(seed);
-    const float length = float(2.0 * count - 1.0);
     const int clusters = clusterCount(count);
     std::vector<CVec3df> low;
     std::vector<CVec3df> high;
     for (int c = 0; c < clusters; ++c) {
-        const float x = random.between(-6.0f, 6.0f);
-        const float y = random.between(2.0f, 8.0f);
-        const float z = random.between(-length, 0.0f);
         const int squares = count / clusters + (c < count % clusters ? 1 : 0);
         const float half = clusterHalfSide(squares);
-        low.emplace_back(x - half, y - half, z - half);
-        high.emplace_back(x + half, y + half, z + half);
+        // A centre the start view sees from 10 to 50 units away, the cube over the floor.
+        const CVec3df centre = CViewRegion{10.0f, 50.0f, half + 0.75f}.point(random);
+        low.push_back(centre - CVec3df(half, half, half));
+        high.push_back(centre + CVec3df(half, half, half));
     }
     return chainOverFloor(count, [&](int k) {
         const std::size_t c = std::size_t(k % clusters);

@@ -10,3 +10,6 @@ class CObject;
 // random, so that its world box stays exact. Draws six numbers from random,
 // always in the same order.
 CObject* newRandomSquare(CSceneRandom& random, const CVec3df& low, const CVec3df& high);
+
+// The same centred at centre: draws the last three numbers only.
+CObject* newRandomSquareAt(CSceneRandom& random, const CVec3df& centre);

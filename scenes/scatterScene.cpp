@@ -2,12 +2,13 @@
 
 #include "scenes/randomSquare.h"
 #include "scenes/fence.h"
+#include "scenes/viewRegion.h"
 
 CObject* buildScatter(int count, std::uint32_t seed)
 {
     CSceneRandom random(seed);
-    const float length = float(2.0 * count - 1.0);
-    const CVec3df low(-9.0f, 0.5f, -length);
-    const CVec3df high(9.0f, 9.5f, 0.0f);
-    return chainOverFloor(count, [&](int) { return newRandomSquare(random, low, high); });
+    // What the start view sees from 4 to 60 units away, over the floor by a
+    // square's largest half side.
+    const CViewRegion region{4.0f, 60.0f, 0.75f};
+    return chainOverFloor(count, [&](int) { return newRandomSquareAt(random, region.point(random)); });
 }

@@ -6,10 +6,16 @@
 
 namespace {
 
+// Every scene's names, in one place: a new scene adds its row.
 const struct {
     CSceneKind kind;
     const char* name;
-} sceneNames[] = {{CSceneKind::fence, "fence"}, {CSceneKind::scatter, "scatter"}, {CSceneKind::clusters, "clusters"}};
+    CSceneCount count;
+} sceneNames[] = {
+    {CSceneKind::fence, "fence", {"panels", "numFenceElements", "fence", 'f'}},
+    {CSceneKind::scatter, "scatter", {"squares", "squares", "squares", 's'}},
+    {CSceneKind::clusters, "clusters", {"squares", "squares", "squares", 's'}},
+};
 
 }  // namespace
 
@@ -19,6 +25,14 @@ const char* sceneKindName(CSceneKind kind)
         if (entry.kind == kind)
             return entry.name;
     return "";
+}
+
+const CSceneCount& sceneCount(CSceneKind kind)
+{
+    for (const auto& entry : sceneNames)
+        if (entry.kind == kind)
+            return entry.count;
+    return sceneNames[0].count;
 }
 
 bool sceneKindNamed(const std::string& name, CSceneKind& kind)

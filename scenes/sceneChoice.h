@@ -26,6 +26,19 @@ constexpr std::uint32_t maxSceneSeed = 2147483647u;
 const char* sceneKindName(CSceneKind kind);
 bool sceneKindNamed(const std::string& name, CSceneKind& kind);
 
+// What a scene's count counts, in every text that shows it: the noun
+// ("panels", "squares"), the name of the count in settings and titles
+// ("numFenceElements", RayTracer's, for the fence), the word before the count
+// in a series' name ("fence 500", "squares 500"), and the letter before it in
+// the names of a setting's files ("f500", "s500").
+struct CSceneCount {
+    const char* noun;
+    const char* name;
+    const char* word;
+    char letter;
+};
+const CSceneCount& sceneCount(CSceneKind kind);
+
 // The scene's chain of objects; freeFence frees it. Throws std::bad_alloc with
 // nothing left.
 CObject* buildSceneChain(const CSceneChoice& choice);

@@ -496,7 +496,7 @@ const CBatchOption options[] = {
      "plot leaf visits, tests per ray and times with gnuplot (sweeps only): .png, .svg or .pdf",
      [](CText o, CText v, CBatchSettings& s) { return parsePlotPath(o, v, s.plotPath); }},
     {"--cost-image", nullptr, "PREFIX",
-     "leaf visits and tests per pixel: PREFIX-leafs.png, PREFIX-tests.png, .csv (or .ppm)",
+     "leaf visits, tests and time per pixel: PREFIX-leafs/tests/time.png, .csv (or .ppm)",
      [](CText o, CText v, CBatchSettings& s) { return parsePicturePath(o, v, s.costImagePrefix); }},
     {"--cost-scale", nullptr, "SCALE",
      "linear or log: colour scale of cost and difference pictures" + byDefault(costScaleWord(defaults.costScale)),
@@ -614,7 +614,8 @@ std::string batchUsage()
             "step (0:30:5) or a mix (1:3,8). Every long option also takes the form --option=value.\n"
             "With one setting the output is RayTracer's followed by a timing line; with several,\n"
             "one table row per setting, scene outermost, then its count, leaf, depth and split\n"
-            "rule. On a terminal, a line on the error stream shows how far each long frame has come.\n"
+            "rule. On a terminal, a line on the error stream shows how far each long tree build\n"
+            "and frame, and a sweep, have come.\n"
             "\n"
             "sah cuts a node at the face of an object's box where T + I x (each side's share of\n"
             "the node's surface area x its objects), less the share E of that when one side is\n"

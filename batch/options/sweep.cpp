@@ -1,5 +1,7 @@
 #include "batch/options/sweep.h"
 
+#include <algorithm>
+
 #include "bsp/automaticDepth.h"
 
 std::vector<CTreeSetting> sweepSettings(const CBatchSettings& settings)
@@ -54,6 +56,20 @@ const char* splitRuleName(CSplitRule::CKind kind) { return kind == CSplitRule::C
 bool namesSplitRule(const CBatchSettings& settings)
 {
     return settings.splits != std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint};
+}
+
+std::string countText(const CBatchSettings& settings, const char* CSceneCount::*text)
+{
+    std::vector<std::string> distinct;
+    for (const CSceneKind scene : settings.scenes) {
+        const std::string word = sceneCount(scene).*text;
+        if (std::find(distinct.begin(), distinct.end(), word) == distinct.end())
+            distinct.push_back(word);
+    }
+    std::string joined;
+    for (const std::string& word : distinct)
+        joined += (joined.empty() ? "" : " or ") + word;
+    return joined;
 }
 
 std::string settingText(const CTreeSetting& setting, const std::string& separator, bool withRule)

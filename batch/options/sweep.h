@@ -31,6 +31,11 @@ const char* splitRuleName(CSplitRule::CKind kind);
 // for one other than the midpoint.
 bool namesSplitRule(const CBatchSettings& settings);
 
+// What the run's count counts, for its scenes: one of a scene's count texts
+// (&CSceneCount::noun, &CSceneCount::name), each distinct one once, joined by
+// " or " ("numFenceElements or squares").
+std::string countText(const CBatchSettings& settings, const char* CSceneCount::*text);
+
 // "fence 500, leaf 5, depth 20" with separator ", ": a setting's scene, count
 // and numbers, "(auto)" after a chosen depth, and its split rule last when
 // withRule. Every text that names a setting is made here.

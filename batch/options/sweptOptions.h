@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "batch/options/batchSettings.h"
+#include "batch/options/sweep.h"
 #include "batch/options/treeSetting.h"
 
 // The three numbers a run may sweep, in the order the table runs them (fence
@@ -21,3 +23,18 @@ inline constexpr CSweptOption sweptOptions[] = {
     {"--leaf", "maxNumObjInLeaf", "leaf", &CBatchSettings::leafSizes, &CTreeSetting::leafSize},
     {"--depth", "maxTreeDepth", "depth", &CBatchSettings::depths, &CTreeSetting::depth},
 };
+
+// The option's name in a run's texts and the word before a setting's value:
+// the count's say what the scenes count ("numFenceElements" and "fence" for
+// the fence, "squares" for the random scenes), the others' are fixed.
+inline bool isCountOption(const CSweptOption& option) { return option.values == sweptOptions[0].values; }
+
+inline std::string sweptName(const CSweptOption& option, const CBatchSettings& settings)
+{
+    return isCountOption(option) ? countText(settings, &CSceneCount::name) : std::string(option.name);
+}
+
+inline std::string sweptWord(const CSweptOption& option, const CTreeSetting& setting)
+{
+    return isCountOption(option) ? std::string(sceneCount(setting.scene).word) : std::string(option.word);
+}

@@ -7,10 +7,18 @@
 #include "batch/pictures/cairoCanvas.h"
 #include "display/costMap.h"
 
-// One counter as a false-colour picture: its top-left counts.width x
-// counts.height pixels are the map, pixel for pixel and in the orientation of
-// the image; below them a colour bar with its numeric scale, the setting
-// (as settingText gives it) and the frame's total. The colours run up to the
+// How many canvas pixels a side of a map's pixel takes: a small map is zoomed
+// by whole pixels until it is at least as wide as the caption (620 pixels),
+// as far as 1200 rows allow; 1 for a map that wide or that tall already.
+int costPictureZoom(int width, int height);
+
+// "850 ns", "12.5 µs", "3.20 ms", "1.50 s": a time per pixel as the pictures write it.
+std::string durationText(long long nanoseconds);
+
+// One counter as a false-colour picture: its top-left corner is the map, each
+// pixel a square of costPictureZoom pixels, in the orientation of the image;
+// below it a colour bar with its numeric scale, the setting (as settingText
+// gives it) and the frame's total, scaled with the canvas past 620 pixels. The colours run up to the
 // picture's largest count, or to rangeMaximum when that is larger (one range
 // for several pictures). Check problem() on the result.
 std::unique_ptr<CCanvas> costPicture(const CPixelCounts& counts, CCostCounter counter, const std::string& settingText,

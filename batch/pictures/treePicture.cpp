@@ -105,7 +105,8 @@ CRgb sequentialAt(double t) { return sequentialColour(t); }
 const int plotWidth = 1000;
 const int marginLeft = 70, marginRight = 30, marginTop = 56, marginBottom = 150;
 const int minPlotHeight = 180, maxPlotHeight = 640;
-const int sideGap = 56, minSideWidth = 160, maxSideWidth = 420;
+// The side view lies under the view from above, on its columns of z.
+const int sideGap = 34, minSideHeight = 120, maxSideHeight = 360;
 // Under a row of views: the axes' numbers and names, and room before the next.
 const int rowFoot = 50;
 // Above each row when the picture shows several trees: the tree's heading.
@@ -116,8 +117,11 @@ const int rowHeading = 26;
 struct CPlot {
     CArea area;
     double zScale = 1.0, xScale = 1.0, yScale = 1.0;  // pixels per world unit
-    double height = 0.0;                              // of a row, in pixels
-    double sideWidth = 0.0;                           // of the side view; the top view's is plotWidth
+    double height = 0.0;                              // of the view from above, in pixels
+    double sideHeight = 0.0;                          // of the side view; both are plotWidth wide
+
+    // Of one tree's two views, from the top of the first to the foot of the second.
+    double rowHeight() const { return std::ceil(height) + sideGap + sideHeight; }
 
     // The view from above, x-z: z decreasing to the right (along the fence,
     // away from the camera) and x increasing downwards.
@@ -126,12 +130,12 @@ struct CPlot {
         return {{zAxis, double(marginLeft), area.zmax, zScale, true}, {xAxis, top, area.xmin, xScale, false},
                 double(plotWidth), height};
     }
-    // The view from the side, x-y, on the top view's rows: y increasing to
-    // the right, x downwards as above.
+    // The view from the side, z-y, from +x towards -x under the view from
+    // above: z on its columns, y increasing upwards.
     CView sideView(double top) const
     {
-        return {{yAxis, double(marginLeft + plotWidth + sideGap), area.ymin, yScale, false},
-                {xAxis, top, area.xmin, xScale, false}, sideWidth, height};
+        return {{zAxis, double(marginLeft), area.zmax, zScale, true},
+                {yAxis, top + std::ceil(height) + sideGap, area.ymax, yScale, true}, double(plotWidth), sideHeight};
     }
 };
 
@@ -157,52 +161,74 @@ CPlot plotOf(const CTreeScene& scene)
     const double naturalHeight = (area.xmax - area.xmin) * plot.zScale;
     plot.height = std::clamp(naturalHeight, double(minPlotHeight), double(maxPlotHeight));
     plot.xScale = plot.height / (area.xmax - area.xmin);
-    const double naturalWidth = (area.ymax - area.ymin) * plot.xScale;
-    plot.sideWidth = std::round(std::clamp(naturalWidth, double(minSideWidth), double(maxSideWidth)));
-    plot.yScale = plot.sideWidth / (area.ymax - area.ymin);
+    const double naturalSide = (area.ymax - area.ymin) * plot.zScale;
+    plot.sideHeight = std::round(std::clamp(naturalSide, double(minSideHeight), double(maxSideHeight)));
+    plot.yScale = plot.sideHeight / (area.ymax - area.ymin);
     return plot;
 }
 
-// The camera on the ground and far points along the edge rays of the middle
-// row and along its line of sight.
+// The camera in a view's plane and far points along the edge rays of its
+// field of view there and along its line of sight, in world coordinates of
+// the view's axes (across, down): from above the middle row's edges, from
+// the side the middle column's.
 struct CSight {
-    double ez = 0.0, ex = 0.0;  // the eye
-    double lz = 0.0, lx = 0.0, rz = 0.0, rx = 0.0, mz = 0.0, mx = 0.0;
+    double ea = 0.0, eb = 0.0;  // the eye
+    double la = 0.0, lb = 0.0, ra = 0.0, rb = 0.0, ma = 0.0, mb = 0.0;
+    bool seen = true;  // false when the line of sight runs across the plane
 };
 
-CSight sightOf(const CCamera& camera, const CFrame& frame, const CArea& area)
+CSight sightOf(const CCamera& camera, const CFrame& frame, const CArea& area, const CView& view, bool fromAbove)
 {
+    const int a = view.across.axis, b = view.down.axis;
     CSight sight;
-    sight.ez = camera.eye[2];
-    sight.ex = camera.eye[0];
+    sight.ea = camera.eye[a];
+    sight.eb = camera.eye[b];
     // Well beyond the plot.
-    const double reach = 4.0 * ((area.zmax - area.zmin) + (area.xmax - area.xmin));
-    auto towards = [&](const CVec3df& d, double& z, double& x) {
-        const double length = std::hypot(double(d[0]), double(d[2]));
-        z = sight.ez + reach * d[2] / length;
-        x = sight.ex + reach * d[0] / length;
+    const double reach =
+        4.0 * ((area.zmax - area.zmin) + (area.xmax - area.xmin) + (area.ymax - area.ymin));
+    auto towards = [&](const CVec3df& d, double& pa, double& pb) {
+        const double length = std::hypot(double(d[a]), double(d[b]));
+        if (length < 1e-6) {
+            sight.seen = false;
+            return;
+        }
+        pa = sight.ea + reach * d[a] / length;
+        pb = sight.eb + reach * d[b] / length;
     };
-    towards(cameraDirection(camera, -frame.A, 0.0f), sight.lz, sight.lx);
-    towards(cameraDirection(camera, frame.A, 0.0f), sight.rz, sight.rx);
-    towards(cameraDirection(camera, 0.0f, 0.0f), sight.mz, sight.mx);
+    const float edgeX = fromAbove ? frame.A : 0.0f, edgeY = fromAbove ? 0.0f : frame.T;
+    towards(cameraDirection(camera, -edgeX, -edgeY), sight.la, sight.lb);
+    towards(cameraDirection(camera, edgeX, edgeY), sight.ra, sight.rb);
+    towards(cameraDirection(camera, 0.0f, 0.0f), sight.ma, sight.mb);
     return sight;
 }
 
 // The horizontal field of view, filled, under everything else.
 void fillFieldOfView(cairo_t* cr, const CView& view, const CSight& sight)
 {
-    cairo_move_to(cr, view.across.at(sight.ez), view.down.at(sight.ex));
-    cairo_line_to(cr, view.across.at(sight.lz), view.down.at(sight.lx));
-    cairo_line_to(cr, view.across.at(sight.rz), view.down.at(sight.rx));
+    if (!sight.seen)
+        return;
+    cairo_move_to(cr, view.across.at(sight.ea), view.down.at(sight.eb));
+    cairo_line_to(cr, view.across.at(sight.la), view.down.at(sight.lb));
+    cairo_line_to(cr, view.across.at(sight.ra), view.down.at(sight.rb));
     cairo_close_path(cr);
     cairo_set_source_rgba(cr, 1.0, 0.55, 0.0, 0.18);
     cairo_fill(cr);
 }
 
-// Cells, emptiest first so that the fullest of cells that lie over one
-// another in this view shows, then every cell's outline over all of them.
-void drawCells(CCanvas& canvas, const CView& view, const std::vector<const CTreeCell*>& shown, int maxObjects)
+// Cells, empty ones first and then the others farthest from the viewer
+// first, so that of the cells that lie over one another in this view the
+// nearest that lists an object shows, and empty space is seen through (the
+// leaves are disjoint boxes: along a line of sight the nearest is the one
+// whose near face is nearest); then every cell's outline over all of them.
+void drawCells(CCanvas& canvas, const CView& view, std::vector<const CTreeCell*> shown, int maxObjects,
+               bool fromAbove)
 {
+    const auto near = [&](const CTreeCell* cell) { return fromAbove ? cell->box.ymax : cell->box.xmax; };
+    std::stable_sort(shown.begin(), shown.end(), [&](const CTreeCell* p, const CTreeCell* q) {
+        if ((p->objects > 0) != (q->objects > 0))
+            return q->objects > 0;
+        return near(p) < near(q);
+    });
     cairo_t* cr = canvas.context();
     auto cellRectangle = [&](const CTreeCell* cell) {
         const double x0 = view.across.low(cell->box), x1 = view.across.high(cell->box);
@@ -279,35 +305,23 @@ void cameraDot(cairo_t* cr, double x, double y)
 // The field of view's edges, its line of sight and the camera over everything.
 void drawCamera(cairo_t* cr, const CView& view, const CSight& sight)
 {
-    const double ex = view.across.at(sight.ez), ey = view.down.at(sight.ex);
-    cairo_set_source_rgb(cr, 0.9, 0.45, 0.0);
-    cairo_set_line_width(cr, 1.5);
-    for (const auto& [z, x] : {std::pair<double, double>{sight.lz, sight.lx}, {sight.rz, sight.rx}}) {
-        cairo_move_to(cr, ex, ey);
-        cairo_line_to(cr, view.across.at(z), view.down.at(x));
-        cairo_stroke(cr);
-    }
-    lineOfSight(cr, ex, ey, view.across.at(sight.mz), view.down.at(sight.mx));
-    cameraDot(cr, ex, ey);
-}
-
-// The camera from the side and its line of sight as it falls on the x-y
-// plane (the field of view around a line almost along z covers the whole view).
-void drawSideCamera(cairo_t* cr, const CView& view, const CCamera& camera, const CArea& area)
-{
-    const CVec3df d = cameraDirection(camera, 0.0f, 0.0f);
-    const double length = std::hypot(double(d[0]), double(d[1]));
-    const double ex = view.px(camera.eye), ey = view.py(camera.eye);
-    if (length > 1e-6) {
-        const double reach = 4.0 * ((area.ymax - area.ymin) + (area.xmax - area.xmin));
-        lineOfSight(cr, ex, ey, view.across.at(camera.eye[1] + reach * d[1] / length),
-                    view.down.at(camera.eye[0] + reach * d[0] / length));
+    const double ex = view.across.at(sight.ea), ey = view.down.at(sight.eb);
+    if (sight.seen) {
+        cairo_set_source_rgb(cr, 0.9, 0.45, 0.0);
+        cairo_set_line_width(cr, 1.5);
+        for (const auto& [a, b] : {std::pair<double, double>{sight.la, sight.lb}, {sight.ra, sight.rb}}) {
+            cairo_move_to(cr, ex, ey);
+            cairo_line_to(cr, view.across.at(a), view.down.at(b));
+            cairo_stroke(cr);
+        }
+        lineOfSight(cr, ex, ey, view.across.at(sight.ma), view.down.at(sight.mb));
     }
     cameraDot(cr, ex, ey);
 }
 
-// The view's frame and the numbers on its axes in world units.
-void drawAxes(CCanvas& canvas, const CView& view, const CArea& area)
+// The view's frame and the numbers on its axes in world units; the numbers
+// across only when acrossNumbers (the views of a row share their columns).
+void drawAxes(CCanvas& canvas, const CView& view, const CArea& area, bool acrossNumbers)
 {
     cairo_t* cr = canvas.context();
     canvas.setColour({0, 0, 0});
@@ -319,16 +333,17 @@ void drawAxes(CCanvas& canvas, const CView& view, const CArea& area)
         for (double w = std::ceil(low / step) * step; w <= high; w += step)
             mark(w, shortNumber(std::abs(w) < step * 1e-6 ? 0.0 : w));
     };
-    const double acrossMin = view.across.axis == zAxis ? area.zmin : area.ymin;
-    const double acrossMax = view.across.axis == zAxis ? area.zmax : area.ymax;
-    ticks(acrossMin, acrossMax, [&](double w, const std::string& label) {
+    const auto lowOn = [&](int axis) { return axis == zAxis ? area.zmin : axis == xAxis ? area.xmin : area.ymin; };
+    const auto highOn = [&](int axis) { return axis == zAxis ? area.zmax : axis == xAxis ? area.xmax : area.ymax; };
+    ticks(lowOn(view.across.axis), highOn(view.across.axis), [&](double w, const std::string& label) {
         const double at = std::round(view.across.at(w)) + 0.5;
         cairo_move_to(cr, at, view.below());
         cairo_line_to(cr, at, view.below() + 5);
         cairo_stroke(cr);
-        canvas.text(at - canvas.textWidth(label, 11) / 2, view.below() + 18, label, 11);
+        if (acrossNumbers)
+            canvas.text(at - canvas.textWidth(label, 11) / 2, view.below() + 18, label, 11);
     });
-    ticks(area.xmin, area.xmax, [&](double w, const std::string& label) {
+    ticks(lowOn(view.down.axis), highOn(view.down.axis), [&](double w, const std::string& label) {
         const double at = std::round(view.down.at(w)) + 0.5;
         cairo_move_to(cr, view.left() - 5, at);
         cairo_line_to(cr, view.left(), at);
@@ -337,16 +352,18 @@ void drawAxes(CCanvas& canvas, const CView& view, const CArea& area)
     });
 }
 
-// The name of the x axis, once, along the left of the picture.
-void drawDownName(CCanvas& canvas, double top, double height)
+// The name of a view's down axis along the left of the picture, centred on it.
+void drawDownName(CCanvas& canvas, const CView& view, const std::string& name)
 {
     cairo_t* cr = canvas.context();
     cairo_save(cr);
-    cairo_move_to(cr, 16, top + height / 2 + 40);
-    cairo_rotate(cr, -M_PI / 2);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 11);
-    cairo_show_text(cr, "x (world units)");
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, name.c_str(), &extents);
+    cairo_move_to(cr, 16, view.top() + view.height / 2 + extents.x_advance / 2);
+    cairo_rotate(cr, -M_PI / 2);
+    cairo_show_text(cr, name.c_str());
     cairo_restore(cr);
 }
 
@@ -355,17 +372,17 @@ void drawDownName(CCanvas& canvas, double top, double height)
 void drawTitle(CCanvas& canvas, const CPlot& plot, const std::string& settingText, CTreeView view,
                const std::string& cellNote)
 {
-    const double stretch = plot.xScale / plot.zScale, sideStretch = plot.yScale / plot.xScale;
+    const double stretch = plot.xScale / plot.zScale, sideStretch = plot.yScale / plot.zScale;
     canvas.setColour({0, 0, 0});
-    canvas.text(marginLeft, 22, "BSP tree seen from above (x-z plane) and from the side (x-y): " + settingText, 14,
-                true);
+    canvas.text(marginLeft, 22, "BSP tree seen from above (x-z plane) and from the side (z-y, from +x): " + settingText,
+                14, true);
     std::string viewNote = view == CTreeView::camera ? "view: what the camera sees" : "view: the whole scene";
     if (!cellNote.empty())
         viewNote += ";  " + cellNote;
     if (std::abs(stretch - 1.0) > 0.01)
         viewNote += ";  x drawn " + fixedDecimals(stretch, 1) + " times the scale of z";
     if (std::abs(sideStretch - 1.0) > 0.01)
-        viewNote += ";  y drawn " + fixedDecimals(sideStretch, 1) + " times the scale of x";
+        viewNote += ";  y drawn " + fixedDecimals(sideStretch, 1) + " times the scale of z";
     canvas.text(marginLeft, 42, viewNote, 11);
 }
 
@@ -373,8 +390,8 @@ void drawTitle(CCanvas& canvas, const CPlot& plot, const std::string& settingTex
 void drawFillLegend(CCanvas& canvas, double left, double top, int maxObjects)
 {
     canvas.text(left, top + 12, "objects listed in a leaf cell", 11, true);
-    canvas.text(left, top + 70, "where cells lie over one another in a view, the fullest shows:", 10);
-    canvas.text(left, top + 84, "from above, cells cut in y; from the side, cells cut in z", 10);
+    canvas.text(left, top + 70, "where cells lie over one another, the nearest that lists an object shows", 10);
+    canvas.text(left, top + 84, "(empty cells are seen through): from above the highest, from the side the nearest +x", 10);
     std::vector<CBarTick> ticks;
     const std::vector<long long> values = [&] {
         std::vector<long long> v{0};
@@ -391,20 +408,21 @@ void drawFillLegend(CCanvas& canvas, double left, double top, int maxObjects)
 }
 
 // The symbols for a panel, the camera and its field of view.
-void drawSymbolLegend(CCanvas& canvas, double left, double top, const CSight& sight, double eyeY,
-                      const CFrame& frame, int imageWidth, int imageHeight)
+void drawSymbolLegend(CCanvas& canvas, double left, double top, const CCamera& camera, const CFrame& frame,
+                      int imageWidth, int imageHeight)
 {
     cairo_t* cr = canvas.context();
     canvas.setColour({200, 30, 30});
     cairo_rectangle(cr, left, top + 8, 26, 3);
     cairo_fill(cr);
     canvas.setColour({0, 0, 0});
-    canvas.text(left + 34, top + 14, "panel, seen edge-on (other objects: red outline)", 11);
+    canvas.text(left + 34, top + 14, "object: a panel from above is a bar, an outline from the side", 11);
     cairo_arc(cr, left + 13, top + 32, 5.0, 0.0, 2.0 * M_PI);
     cairo_fill(cr);
     const double horizontalFov = 2.0 * std::atan(double(frame.A)) * 180.0 / M_PI;
     canvas.text(left + 34, top + 36,
-                "camera at x " + shortNumber(sight.ex) + ", y " + shortNumber(eyeY) + ", z " + shortNumber(sight.ez) +
+                "camera at x " + shortNumber(camera.eye[0]) + ", y " + shortNumber(camera.eye[1]) + ", z " +
+                    shortNumber(camera.eye[2]) +
                     ";  field of view " + fixedDecimals(horizontalFov, 1) + " deg across a " +
                     std::to_string(imageWidth) + "x" + std::to_string(imageHeight) + " image",
                 11);
@@ -412,7 +430,8 @@ void drawSymbolLegend(CCanvas& canvas, double left, double top, const CSight& si
     cairo_rectangle(cr, left, top + 48, 26, 10);
     cairo_fill(cr);
     canvas.setColour({0, 0, 0});
-    canvas.text(left + 34, top + 58, "field of view (dashed: line of sight)", 11);
+    canvas.text(left + 34, top + 58, "field of view, across from above and up from the side (dashed: line of sight)",
+                11);
 }
 
 // A scale bar of a round length, some 150 pixels on the z axis.
@@ -451,33 +470,35 @@ std::string cellNote(std::size_t cellCount, std::size_t shownCount)
 
 // One tree's row: its views from above and from the side, with their axes.
 void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<const CTreeCell*>& shown,
-             int maxObjects, const std::vector<CBoundingBox>& objects, const CCamera& camera, const CSight& sight)
+             int maxObjects, const std::vector<CBoundingBox>& objects, const CCamera& camera, const CFrame& frame)
 {
     cairo_t* cr = canvas.context();
     const CView above = plot.topView(top), side = plot.sideView(top);
+    const CSight sightAbove = sightOf(camera, frame, plot.area, above, true);
+    const CSight sightSide = sightOf(camera, frame, plot.area, side, false);
     clipped(cr, above, [&] {
         canvas.setColour({236, 236, 236});
         cairo_paint(cr);
-        fillFieldOfView(cr, above, sight);
-        drawCells(canvas, above, shown, maxObjects);
+        fillFieldOfView(cr, above, sightAbove);
+        drawCells(canvas, above, shown, maxObjects, true);
         drawObjects(canvas, above, plot.area, objects, 1.0);
-        drawCamera(cr, above, sight);
+        drawCamera(cr, above, sightAbove);
     });
     clipped(cr, side, [&] {
         canvas.setColour({236, 236, 236});
         cairo_paint(cr);
-        drawCells(canvas, side, shown, maxObjects);
+        fillFieldOfView(cr, side, sightSide);
+        drawCells(canvas, side, shown, maxObjects, false);
         // From the side the objects of a whole scene lie over one another.
         drawObjects(canvas, side, plot.area, objects, 0.3);
-        drawSideCamera(cr, side, camera, plot.area);
+        drawCamera(cr, side, sightSide);
     });
-    drawAxes(canvas, above, plot.area);
-    drawAxes(canvas, side, plot.area);
-    canvas.text(above.left() + plotWidth / 2 - 120, above.below() + 34, "z (world units; the fence runs towards -z)",
-                11);
-    const std::string upName = "y (world units; up is to the right)";
-    canvas.text(side.left() + side.width / 2 - canvas.textWidth(upName, 11) / 2, side.below() + 34, upName, 11);
-    drawDownName(canvas, top, plot.height);
+    drawAxes(canvas, above, plot.area, false);
+    drawAxes(canvas, side, plot.area, true);
+    const std::string alongName = "z (world units; the fence runs towards -z)";
+    canvas.text(side.left() + plotWidth / 2 - canvas.textWidth(alongName, 11) / 2, side.below() + 34, alongName, 11);
+    drawDownName(canvas, above, "x (world units)");
+    drawDownName(canvas, side, "y (world units, up)");
 }
 
 }  // namespace
@@ -508,12 +529,11 @@ std::unique_ptr<CCanvas> treePicture(const CTreeScene& scene, const std::vector<
     const CPlot plot = plotOf(scene);
     // Several trees are rows under headings, one below the other.
     const double heading = trees.size() > 1 ? rowHeading : 0.0;
-    const double rowStep = heading + std::ceil(plot.height) + rowFoot;
+    const double rowStep = heading + plot.rowHeight() + rowFoot;
     auto rowTop = [&](std::size_t row) { return marginTop + heading + double(row) * rowStep; };
-    const double lastBelow = rowTop(std::max<std::size_t>(trees.size(), 1) - 1) + plot.height;
-    auto canvas = std::make_unique<CCanvas>(
-        marginLeft + plotWidth + sideGap + int(std::ceil(plot.sideWidth)) + marginRight,
-        int(rowTop(std::max<std::size_t>(trees.size(), 1) - 1)) + int(std::ceil(plot.height)) + marginBottom);
+    const double lastBelow = rowTop(std::max<std::size_t>(trees.size(), 1) - 1) + plot.rowHeight();
+    auto canvas = std::make_unique<CCanvas>(marginLeft + plotWidth + marginRight,
+                                            int(std::ceil(lastBelow)) + rowFoot - 20 + marginBottom);
     if (!canvas->problem().empty())
         return canvas;
 
@@ -522,17 +542,14 @@ std::unique_ptr<CCanvas> treePicture(const CTreeScene& scene, const std::vector<
     for (const CRuleTree& tree : trees)
         for (const CTreeCell& cell : tree.cells)
             maxObjects = std::max(maxObjects, cell.objects);
-    const CSight sight = sightOf(camera, frame, plot.area);
     std::string singleNote;
     for (std::size_t row = 0; row < trees.size(); ++row) {
         std::vector<const CTreeCell*> shown;
         for (const CTreeCell& cell : trees[row].cells)
             if (plot.area.overlaps(cell.box))
                 shown.push_back(&cell);
-        std::stable_sort(shown.begin(), shown.end(),
-                         [](const CTreeCell* a, const CTreeCell* b) { return a->objects < b->objects; });
         const double top = rowTop(row);
-        drawRow(*canvas, plot, top, shown, maxObjects, scene.objects, camera, sight);
+        drawRow(*canvas, plot, top, shown, maxObjects, scene.objects, camera, frame);
         const std::string note = cellNote(trees[row].cells.size(), shown.size());
         if (trees.size() == 1) {
             singleNote = note;
@@ -545,8 +562,8 @@ std::unique_ptr<CCanvas> treePicture(const CTreeScene& scene, const std::vector<
     drawTitle(*canvas, plot, settingText, view, singleNote);
     const double legendTop = lastBelow + 50;
     drawFillLegend(*canvas, marginLeft, legendTop, maxObjects);
-    const double symbols = marginLeft + 420;
-    drawSymbolLegend(*canvas, symbols, legendTop, sight, camera.eye[1], frame, imageWidth, imageHeight);
+    const double symbols = marginLeft + 470;
+    drawSymbolLegend(*canvas, symbols, legendTop, camera, frame, imageWidth, imageHeight);
     drawScaleBar(*canvas, symbols, legendTop + 76, plot.zScale);
     return canvas;
 }

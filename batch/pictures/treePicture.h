@@ -39,12 +39,14 @@ CTreeScene treeScene(const CBoundingBox& sceneBox, const CEyeRayHit& eyeRayHit, 
                      const CCamera& camera, int imageWidth, int imageHeight, CTreeView view);
 
 // Trees of one scene seen from above, the x-z plane with distance along the
-// fence to the right, and beside that from the side, the x-y plane on the
-// same rows with y to the right: every leaf's cell as a rectangle filled by
+// fence to the right, and under that from the side, the z-y plane from +x on
+// the same columns of z with y up: every leaf's cell as a rectangle filled by
 // how many objects it lists (where cells lie over one another in a view, the
-// fullest shows), the objects' outlines over them, the camera, and from above
-// its horizontal field of view; axes in world units, a scale bar and a
-// legend. Several trees are rows under their rules' names, on one fill scale.
+// nearest that lists an object shows, empty cells seen through: the highest
+// from above, the one nearest +x from the side), the objects' outlines over them, the camera and its field
+// of view, across from above and up from the side; axes in world units, a
+// scale bar and a legend. Several trees are rows under their rules' names, on
+// one fill scale.
 // Check problem() on the result.
 std::unique_ptr<CCanvas> treePicture(const CTreeScene& scene, const std::vector<CRuleTree>& trees,
                                      const CCamera& camera, int imageWidth, int imageHeight, CTreeView view,

@@ -77,7 +77,7 @@ CRendering receiveBand(const MPI_Status& probed, int width, int height, CPixelCo
              MPI_COMM_WORLD, &received);
     bool whole = countOf(received, MPI_UNSIGNED_CHAR) == int(band.image.rgb.size());
     if (counting == CPixelCounting::on) {
-        for (CCountVector* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests}) {
+        for (CCountVector* counts : band.counts.vectors()) {
             MPI_Recv(counts->data(), int(counts->size()), MPI_LONG_LONG, source, mpiTag(CTag::bandCounts),
                      MPI_COMM_WORLD, &received);
             whole = whole && countOf(received, MPI_LONG_LONG) == int(counts->size());
@@ -184,7 +184,7 @@ CSettingResult CRankCoordinator::trace(const CTreeSetting& setting, CTreeMessage
     // The other ranks build their trees while this one builds its own.
     for (int rank = 1; rank < participants; ++rank)
         sendOrder(encodeBuild(setting), rank, CTag::build);
-    const bool built = buildSettingTree(fence, scene.lights(), setting, settings, treeMessages, tree, result);
+    const bool built = buildSettingTree(fence, scene.lights(), setting, settings, treeMessages, tree, result, progress);
     const std::string elsewhere = awaitBuilt(participants - 1);
     if (built && !elsewhere.empty()) {
         tree.clear();

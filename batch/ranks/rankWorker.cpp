@@ -1,5 +1,7 @@
 #include "batch/ranks/rankWorker.h"
 
+#include <utility>
+
 #include <fcntl.h>
 #include <mpi.h>
 #include <unistd.h>
@@ -78,7 +80,7 @@ public:
         MPI_Send(band.image.rgb.data(), int(band.image.rgb.size()), MPI_UNSIGNED_CHAR, coordinator,
                  mpiTag(CTag::bandPixels), MPI_COMM_WORLD);
         if (counting == CPixelCounting::on) {
-            for (const CCountVector* counts : {&band.counts.leafsVisited, &band.counts.intersectionTests})
+            for (const CCountVector* counts : std::as_const(band.counts).vectors())
                 MPI_Send(counts->data(), int(counts->size()), MPI_LONG_LONG, coordinator, mpiTag(CTag::bandCounts),
                          MPI_COMM_WORLD);
         }

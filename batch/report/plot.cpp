@@ -60,7 +60,7 @@ std::string fixedValues(const CBatchSettings& settings)
                                                                      : std::string();
         const std::string value = depth && settings.automaticDepth ? std::string("auto")
                                                                    : std::to_string(optionValues(settings, option)[0]);
-        text << ", " << option.name << " ";
+        text << ", " << sweptName(option, settings) << " ";
         if (sah && !sahValue.empty())
             text << (allSah ? sahValue : value + " (sah " + sahValue + ")");
         else
@@ -83,18 +83,19 @@ std::string seriesName(const CBatchSettings& settings, const CSweptOption& along
     for (const CSweptOption& option : sweptOptions) {
         if (&option == &along || optionValues(settings, option).size() < 2)
             continue;
-        name += (name.empty() ? "" : ", ") + std::string(option.word) + " " +
+        name += (name.empty() ? "" : ", ") + sweptWord(option, setting) + " " +
                 std::to_string(settingValue(setting, option));
     }
     return name;
 }
 
-// "clusters, sah": a scene and rule as a category of the x axis, named by what the run varies.
+// "clusters\nsah": a scene and rule as a category of the x axis, named by
+// what the run varies, a line each so that neighbours do not run together.
 std::string categoryName(const CBatchSettings& settings, CSceneKind scene, CSplitRule::CKind split)
 {
     std::string name = settings.scenes.size() > 1 ? sceneKindName(scene) : "";
     if (settings.splits.size() > 1)
-        name += (name.empty() ? "" : ", ") + std::string(splitRuleName(split));
+        name += (name.empty() ? "" : "\n") + std::string(splitRuleName(split));
     return name;
 }
 
@@ -204,7 +205,8 @@ void writeData(std::ostream& script, const CSeries& series, XOf xOf, bool unifor
 
 // The x axis every panel shares: a positive swept value spanning more than a
 // decade reads on a log axis, and a few values get a tick each.
-void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results, const CSweptOption& along)
+void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results, const CSweptOption& along,
+                const CBatchSettings& settings)
 {
     int low = 0, high = 0;
     bool first = true;
@@ -216,7 +218,7 @@ void writeXAxis(std::ostream& script, const std::vector<CSettingResult>& results
     }
     const bool logarithmic = low > 0 && double(high) > 10.0 * double(low);
 
-    script << "set xlabel '" << along.name << (logarithmic ? " (log scale)" : "") << "'\n"
+    script << "set xlabel '" << sweptName(along, settings) << (logarithmic ? " (log scale)" : "") << "'\n"
            << "set grid\n"
               "set key below\n"
               "set yrange [0:*]\n";
@@ -269,19 +271,44 @@ void writeTerminal(std::ostream& script, CPlotFormat format, int rows)
     }
 }
 
-// The x axis of categories: a tick named for each, with room at both ends.
+}  // namespace
+
+bool categoryTicksCrowd(const std::vector<std::string>& categories)
+{
+    std::size_t widest = 0;
+    for (const std::string& name : categories)
+        for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+            end = name.find('\n', start);
+            widest = std::max(widest, (end == std::string::npos ? name.size() : end) - start);
+        }
+    return double(widest + 1) * 7.0 * double(categories.size()) > 480.0;
+}
+
+namespace {
+
+// The x axis of categories: a tick named for each, its lines in gnuplot's
+// double quotes, turned when the names would still run together; room at both ends.
 void writeCategoryAxis(std::ostream& script, const std::vector<std::string>& categories, const CBatchSettings& settings)
 {
+    // The label goes below names of two lines, and further below turned ones.
+    const bool twoLines = settings.scenes.size() > 1 && settings.splits.size() > 1;
+    const bool turned = categoryTicksCrowd(categories);
     script << "set xlabel '"
            << (settings.scenes.size() < 2 ? "split rule" : settings.splits.size() < 2 ? "scene" : "scene and split rule")
-           << "'\n"
+           << "'" << (turned ? " offset 0,-2" : twoLines ? " offset 0,-1" : "") << "\n"
               "set grid\n"
               "set key below\n"
               "set yrange [0:*]\n"
-           << "set xrange [-0.5:" << double(categories.size()) - 0.5 << "]\n"
-           << "set xtics (";
-    for (std::size_t i = 0; i < categories.size(); ++i)
-        script << (i == 0 ? "" : ", ") << '\'' << categories[i] << "' " << i;
+           << "set xrange [-0.5:" << double(categories.size()) - 0.5 << "]\n";
+    if (turned)
+        script << "set xtics rotate by -35 left\n";
+    script << "set xtics (";
+    for (std::size_t i = 0; i < categories.size(); ++i) {
+        std::string name = categories[i];
+        for (std::size_t at = name.find('\n'); at != std::string::npos; at = name.find('\n', at))
+            name.replace(at, 1, "\\n");
+        script << (i == 0 ? "" : ", ") << '"' << name << "\" " << i;
+    }
     script << ")\n";
 }
 
@@ -372,7 +399,7 @@ std::string plotScript(const std::vector<CSettingResult>& results, const CBatchS
         script, series, [&](const CTreeSetting& setting) { return xOf(setting, settings, along, categories); }, uniform);
     script << "set multiplot layout " << rows << ",3 title 'RayTracerBatch: " << fixedValues(settings) << "' font 'sans,12'\n";
     if (categories.empty())
-        writeXAxis(script, results, along);
+        writeXAxis(script, results, along, settings);
     else
         writeCategoryAxis(script, categories, settings);
     if (series.points.size() == 1)

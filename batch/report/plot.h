@@ -21,6 +21,12 @@
 std::string plotScript(const std::vector<CSettingResult>& results, const CBatchSettings& settings,
                        const std::string& outputPath);
 
+// Whether the names of an axis' categories (lines split by '\n'), at a tick
+// each, would run into each other on one of a row's three panels: a
+// 10-point character is about 7 pixels wide and a panel's axis about 480 of
+// the plot's 1800. Such names are turned.
+bool categoryTicksCrowd(const std::vector<std::string>& categories);
+
 enum class CPlotOutcome { written, gnuplotMissing, failed };
 
 struct CPlotResult {

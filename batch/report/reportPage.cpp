@@ -43,7 +43,8 @@ body { font-family: "DejaVu Sans", sans-serif; margin: 1em; color: #222; }
 h1 { font-size: 1.4em; } h2 { font-size: 1.15em; margin-top: 1.6em; }
 table { border-collapse: collapse; }
 p > img { max-width: 100%; height: auto; }
-img.plot { width: 1000px; }
+img.plot { width: 100%; height: auto; }
+details > summary { cursor: pointer; font-weight: bold; margin: 1.2em 0 0.4em; }
 h3 { font-size: 1em; margin: 1.2em 0 0.4em; }
 table.numbers { font-size: 0.7em; max-width: 100%; }
 table.numbers td, table.numbers th { border: 1px solid #bbb; padding: 0.15em 0.3em; text-align: right; }
@@ -82,6 +83,7 @@ const char* const settingColumns[] = {"scene", "panels", "leaf_size", "depth", "
 const struct {
     const char* title;
     std::vector<const char*> columns;
+    const char* note = nullptr;
 } tableGroups[] = {
     {"Frame costs",
      {"leaves", "avg_objects_per_leaf", "shade_rays", "shadow_rays", "intersection_tests", "leaf_visits", "frame_ms",
@@ -93,10 +95,17 @@ const struct {
     {"Predicted against measured",
      {"predicted_traversals", "predicted_sah_cost", "predicted_leaf_visits", "camera_leaf_visits_per_ray",
       "predicted_tests", "camera_tests_per_ray", "camera_rays_in_box", "camera_leaf_visits",
-      "camera_intersection_tests", "other_rays_leaf_visits", "other_rays_intersection_tests"}},
+      "camera_intersection_tests", "other_rays_leaf_visits", "other_rays_intersection_tests"},
+     "Predicted: the expected leaf visits and tests of a ray through the scene box, from each cell's share of the "
+     "box's surface area, for rays spread evenly over all lines that meet it and followed through the whole box. "
+     "Measured: the frame's camera rays that met the box, which stop at their first hit."},
     {"By kind of ray, per ray in the scene box",
      {"camera_rays", "camera_hits_per_ray", "camera_hit_tests", "shadow_tests_per_ray", "shadow_hits_per_ray",
-      "reflected_tests_per_ray", "reflected_hits_per_ray"}},
+      "reflected_tests_per_ray", "reflected_hits_per_ray"},
+     "Per ray of each kind that met the scene box: camera rays (one per pixel), shadow rays (one per hit and "
+     "light) and reflected rays (of mirrors, at every depth). A test found a hit when the object's intersection "
+     "test returned one, whether or not it became the nearest hit and whether or not it lay within the ray's part "
+     "of the leaf."},
     {"Counts by kind of ray",
      {"shadow_rays_in_box", "shadow_leaf_visits", "shadow_intersection_tests", "shadow_hit_tests", "reflected_rays",
       "reflected_rays_in_box", "reflected_leaf_visits", "reflected_intersection_tests", "reflected_hit_tests"}},
@@ -120,6 +129,9 @@ void writeTable(std::ostream& page, const std::vector<CSettingResult>& results, 
     const std::size_t groupCount = std::size(tableGroups);
     std::vector<std::vector<std::size_t>> groups(groupCount);
     std::vector<bool> placed(header.size(), false);
+    // The failure's column only when a setting failed.
+    if (std::none_of(results.begin(), results.end(), [](const CSettingResult& r) { return r.failed(); }))
+        placed[columnOf("failure")] = true;
     for (const char* name : settingColumns)
         if (columnOf(name) < header.size())
             placed[columnOf(name)] = true;
@@ -142,12 +154,22 @@ void writeTable(std::ostream& page, const std::vector<CSettingResult>& results, 
             if (columnOf(name) < header.size())
                 columns.push_back(columnOf(name));
         columns.insert(columns.end(), groups[g].begin(), groups[g].end());
-        page << "<h3>" << tableGroups[g].title << "</h3>\n<table class=\"numbers\">\n";
+        // The first group is open, the others fold.
+        if (g == 0)
+            page << "<h3>" << tableGroups[g].title << "</h3>\n";
+        else
+            page << "<details><summary>" << tableGroups[g].title << "</summary>\n";
+        if (tableGroups[g].note != nullptr)
+            page << "<p class=\"note\">" << tableGroups[g].note << "</p>\n";
+        page << "<table class=\"numbers\">\n";
         for (std::size_t r = 0; r < cells.size(); ++r) {
             page << "<tr>";
             for (const std::size_t c : columns) {
                 std::string text = htmlEscape(cells[r][c]);
                 if (r == 0) {
+                    // The first column counts what the run's scenes hold.
+                    if (header[c] == "panels")
+                        text = htmlEscape(countText(settings, &CSceneCount::noun));
                     // A long name may break after each underscore.
                     for (std::size_t at = text.find('_'); at != std::string::npos; at = text.find('_', at + 6))
                         text.insert(at + 1, "<wbr>");
@@ -162,7 +184,7 @@ void writeTable(std::ostream& page, const std::vector<CSettingResult>& results, 
             }
             page << "</tr>\n";
         }
-        page << "</table>\n";
+        page << "</table>\n" << (g == 0 ? "" : "</details>\n");
     }
 }
 
@@ -195,91 +217,39 @@ void writeHistogram(std::ostream& page, const std::vector<long long>& bins)
     page << "</tr></table>";
 }
 
-// Every setting's tree: its shape, memory and build, the histogram of its
-// leaf sizes, and its predicted against its measured cost per camera ray.
-void writeTrees(std::ostream& page, const std::vector<CSettingResult>& results, const CBatchSettings& settings)
+// Every setting's leaf sizes as a bar chart, the one figure of the trees the
+// table does not show but as its bins' counts; folded, as it is long.
+void writeLeafSizes(std::ostream& page, const std::vector<CSettingResult>& results, const CBatchSettings& settings)
 {
-    page << "<h2>Trees</h2>\n<p class=\"note\">Predicted: the expected leaf visits and tests of a ray through the "
-            "scene box, from each cell's share of the box's surface area, for rays spread evenly over all lines "
-            "that meet it and followed through the whole box. Measured: the frame's camera rays that met the "
-            "box, which stop at their first hit; and uniform lines through the box (a point on its surface "
-            "by area, a direction inward weighted by the cosine), the same lines for every setting of a scene, "
-            "each followed through the whole box as the prediction assumes and traced again to its first hit "
-            "as the tracer traces any ray.</p>\n";
-    page << "<div class=\"pictures\"><table class=\"trees\">\n<tr><th>setting</th><th>nodes</th>"
-            "<th>leaves</th><th>empty</th><th>deepest leaf</th><th>references</th>"
-            "<th>objects per leaf<br>min / median / max</th><th>leaves by size</th><th>memory<br>tree / packet copy</th>"
-            "<th>build</th><th>leaf visits per camera ray<br>predicted / measured</th>"
-            "<th>tests per camera ray<br>predicted / measured</th>"
-            "<th>leaf visits per uniform line<br>whole box / first hit</th>"
-            "<th>tests per uniform line<br>whole box / first hit</th></tr>\n";
+    page << "<details><summary>Leaf sizes</summary>\n<p class=\"note\">How many leaves hold how many objects, per "
+            "setting; the table's leaf_size_histogram in bars.</p>\n";
+    page << "<table class=\"trees\">\n<tr><th>setting</th><th>leaves by size</th></tr>\n";
     for (const CSettingResult& r : results) {
         page << "<tr><th class=\"setting\">" << settingCell(r.setting, settings) << "</th>";
         if (r.failed()) {
-            page << "<td colspan=\"13\">failed: " << htmlEscape(r.failure) << "</td></tr>\n";
+            page << "<td>failed: " << htmlEscape(r.failure) << "</td></tr>\n";
             continue;
         }
-        const CTreeStatistics& t = r.tree;
-        page << "<td>" << t.nodes << "</td><td>" << t.leaves << "</td><td>" << t.emptyLeaves << "</td><td>"
-             << t.deepestLeaf << "</td><td>" << t.references << "</td><td>" << t.fewestObjects << " / "
-             << shortNumber(t.medianObjects) << " / " << t.mostObjects << "</td><td>";
-        writeHistogram(page, t.leafSizes);
-        page << "</td><td>" << kilobytes(t.memoryBytes) << " / "
-             << (r.packetBytes > 0 ? kilobytes(r.packetBytes) : std::string("none")) << "</td><td>"
-             << fixedDecimals(r.buildMs, 2) << " ms</td><td>" << fixedDecimals(t.predictedLeafVisits, 2) << " / "
-             << fixedDecimals(r.cameraLeafVisitsPerRay(), 2) << "</td><td>" << fixedDecimals(t.predictedTests, 2) << " / "
-             << fixedDecimals(r.cameraTestsPerRay(), 2) << "</td>";
-        const CUniformLineMeans& u = r.uniform;
-        if (u.lines == 0)
-            page << "<td>none</td><td>none</td>";
-        else
-            page << "<td>" << fixedDecimals(u.wholeBoxLeafVisits, 2) << " / " << fixedDecimals(u.firstHitLeafVisits, 2)
-                 << "</td><td>" << fixedDecimals(u.wholeBoxTests, 2) << " / " << fixedDecimals(u.firstHitTests, 2)
-                 << "</td>";
-        page << "</tr>\n";
+        page << "<td>";
+        writeHistogram(page, r.tree.leafSizes);
+        page << "</td></tr>\n";
     }
-    page << "</table></div>\n";
+    page << "</table>\n</details>\n";
 }
 
-// Every setting's costs by kind of ray, per ray of the kind that met the
-// scene box, with the tests that found a hit.
-void writeRayKinds(std::ostream& page, const std::vector<CSettingResult>& results, const CBatchSettings& settings)
+// The settings that differ only in their split rule, which follow each other
+// in a run: the first index of each group and its size.
+std::vector<std::pair<std::size_t, std::size_t>> ruleGroups(const std::vector<CSettingResult>& results)
 {
-    page << "<h2>Costs by kind of ray</h2>\n<p class=\"note\">Per ray of each kind that met the scene box: "
-            "camera rays (one per pixel), shadow rays (one per hit and light) and reflected rays (of mirrors, at "
-            "every depth). A test found a hit when the object's intersection test returned one, whether or not "
-            "it became the nearest hit and whether or not it lay within the ray's part of the leaf.</p>\n";
-    page << "<div class=\"pictures\"><table class=\"trees\">\n<tr><th>setting</th>"
-            "<th>rays in the box<br>camera / shadow / reflected</th>"
-            "<th>leaf visits per ray<br>camera / shadow / reflected</th>"
-            "<th>tests per ray<br>camera / shadow / reflected</th>"
-            "<th>tests that found a hit per ray<br>camera / shadow / reflected</th>"
-            "<th>tests that found a hit<br>of all tests</th></tr>\n";
-    const CRayKind kinds[] = {CRayKind::camera, CRayKind::shadow, CRayKind::reflected};
-    const auto perKind = [&](const CSettingResult& r, long long CRayKindCounts::*count) {
-        std::string cell;
-        for (const CRayKind kind : kinds)
-            cell += (cell.empty() ? "" : " / ") + fixedDecimals(r.perRayInBox(kind, count), 2);
-        return cell;
-    };
-    for (const CSettingResult& r : results) {
-        page << "<tr><th class=\"setting\">" << settingCell(r.setting, settings) << "</th>";
-        if (r.failed()) {
-            page << "<td colspan=\"5\">failed: " << htmlEscape(r.failure) << "</td></tr>\n";
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!groups.empty() && sameNumbersButRule(results[i].setting, results[groups.back().first].setting)) {
+            ++groups.back().second;
             continue;
         }
-        std::string rays;
-        for (const CRayKind kind : kinds)
-            rays += (rays.empty() ? "" : " / ") + std::to_string(r.statistics.kind(kind).raysThroughBox);
-        const long long tests = r.statistics.intersectionTests;
-        page << "<td>" << rays << "</td><td>" << perKind(r, &CRayKindCounts::leafsVisited) << "</td><td>"
-             << perKind(r, &CRayKindCounts::intersectionTests) << "</td><td>" << perKind(r, &CRayKindCounts::hitTests)
-             << "</td><td>"
-             << (tests > 0 ? fixedDecimals(100.0 * double(r.statistics.hitTests()) / double(tests), 1) + " %"
-                           : std::string("none"))
-             << "</td></tr>\n";
+        groups.emplace_back(i, 1);
     }
-    page << "</table></div>\n";
+    return groups;
 }
 
 const CReportPictures* picturesOf(const std::vector<CReportPictures>& pictures, const CTreeSetting& setting)
@@ -291,7 +261,7 @@ const CReportPictures* picturesOf(const std::vector<CReportPictures>& pictures, 
 }
 
 void writePicture(std::ostream& page, const std::string& file, const std::string& what,
-                  const std::string& caption = "", std::size_t columns = 1);
+                  const std::string& caption = "", std::size_t columns = 1, std::size_t rows = 1);
 std::string countCaption(long long total, long long most, long long pixels);
 
 // A figure of the rules' comparison: its name, its text for a result, its
@@ -300,7 +270,10 @@ struct CRuleFigure {
     const char* name;
     std::string (*text)(const CSettingResult&);
     double (*value)(const CSettingResult&);
-    bool uniformLines = false;  // shown only when the run followed them
+    // A time's fastest and slowest: its least is marked only when its range
+    // lies wholly below every other rule's, so that noise marks nothing.
+    std::pair<double, double> (*spread)(const CSettingResult&) = nullptr;
+    bool uniformLines = false;  // shown only when the run followed uniform lines
 };
 
 const CRuleFigure ruleFigures[] = {
@@ -317,9 +290,11 @@ const CRuleFigure ruleFigures[] = {
     {"tree memory", [](const CSettingResult& r) { return kilobytes(r.tree.memoryBytes); },
      [](const CSettingResult& r) { return double(r.tree.memoryBytes); }},
     {"build", [](const CSettingResult& r) { return fixedDecimals(r.buildMs, 2) + " ms"; },
-     [](const CSettingResult& r) { return r.buildMs; }},
+     [](const CSettingResult& r) { return r.buildMs; },
+     [](const CSettingResult& r) { return std::pair{r.buildMinMs, r.buildMaxMs}; }},
     {"frame", [](const CSettingResult& r) { return fixedDecimals(r.frameMs, 2) + " ms"; },
-     [](const CSettingResult& r) { return r.frameMs; }},
+     [](const CSettingResult& r) { return r.frameMs; },
+     [](const CSettingResult& r) { return std::pair{r.frameMinMs, r.frameMaxMs}; }},
     {"leaf visits, all rays", [](const CSettingResult& r) { return std::to_string(r.statistics.leafsVisited); },
      [](const CSettingResult& r) { return double(r.statistics.leafsVisited); }},
     {"tests, all rays", [](const CSettingResult& r) { return std::to_string(r.statistics.intersectionTests); },
@@ -340,18 +315,18 @@ const CRuleFigure ruleFigures[] = {
          return fixedDecimals(r.uniform.wholeBoxLeafVisits, 2) + " (" + fixedDecimals(r.tree.predictedLeafVisits, 2) +
                 ")";
      },
-     [](const CSettingResult& r) { return r.uniform.wholeBoxLeafVisits; }, true},
+     [](const CSettingResult& r) { return r.uniform.wholeBoxLeafVisits; }, nullptr, true},
     {"tests per uniform line, whole box (predicted)",
      [](const CSettingResult& r) {
          return fixedDecimals(r.uniform.wholeBoxTests, 2) + " (" + fixedDecimals(r.tree.predictedTests, 2) + ")";
      },
-     [](const CSettingResult& r) { return r.uniform.wholeBoxTests; }, true},
+     [](const CSettingResult& r) { return r.uniform.wholeBoxTests; }, nullptr, true},
     {"leaf visits per uniform line, to the first hit",
      [](const CSettingResult& r) { return fixedDecimals(r.uniform.firstHitLeafVisits, 2); },
-     [](const CSettingResult& r) { return r.uniform.firstHitLeafVisits; }, true},
+     [](const CSettingResult& r) { return r.uniform.firstHitLeafVisits; }, nullptr, true},
     {"tests per uniform line, to the first hit",
      [](const CSettingResult& r) { return fixedDecimals(r.uniform.firstHitTests, 2); },
-     [](const CSettingResult& r) { return r.uniform.firstHitTests; }, true},
+     [](const CSettingResult& r) { return r.uniform.firstHitTests; }, nullptr, true},
 };
 
 // One cost of the rules in words: which makes the least of it, with its
@@ -408,65 +383,55 @@ std::string rulesInWords(const std::vector<const CSettingResult*>& group, const 
            ".";
 }
 
-// One row of the rules' pictures: each rule's picture of one kind, with its
-// caption as text.
-template <typename Picture>
-void writeRulePictures(std::ostream& page, const char* what, const std::vector<const CSettingResult*>& group,
-                       const std::vector<CReportPictures>& pictures, Picture pictureOf)
+// Whether a rule's figure is marked as the least of its group: it is the
+// least of two or more, and a time's range lies below every other's.
+bool marksLeast(const CRuleFigure& figure, const CSettingResult& r, const std::vector<const CSettingResult*>& group)
 {
-    page << "<tr><th>" << what << "</th>";
-    for (const CSettingResult* r : group) {
-        if (r->failed()) {
-            page << "<td></td>";
+    if (figure.value == nullptr)
+        return false;
+    int valued = 0;
+    for (const CSettingResult* other : group) {
+        if (other->failed())
             continue;
-        }
-        const CReportPictures* p = picturesOf(pictures, r->setting);
-        const auto [file, caption] = pictureOf(*r, p != nullptr ? *p : CReportPictures{});
-        writePicture(page, file, std::string(what) + " under " + splitRuleName(r->setting.split), caption);
+        ++valued;
+        if (figure.value(*other) < figure.value(r))
+            return false;
+        if (other != &r && figure.spread != nullptr && !(figure.spread(r).second < figure.spread(*other).first))
+            return false;
     }
-    page << "</tr>\n";
+    return valued > 1;
 }
 
-// The same scene and numbers under each split rule, in a column each: the
-// figures (the least of each cost in bold), the cost pictures each beside the
-// other rule's of its kind, and under them all the trees in one picture.
-void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& results,
-                         const std::vector<CReportPictures>& pictures, const CBatchSettings& settings)
+// The same scene and numbers under each split rule, in a column each, with
+// the least of each cost in bold; their pictures are the Pictures' rows.
+void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& results, const CBatchSettings& settings)
 {
     if (settings.splits.size() < 2)
         return;
     page << "<h2>Rule against rule</h2>\n<p class=\"note\">The same scene and numbers under each split rule, "
-            "side by side; in bold the least of each cost. "
-         << (settings.costRange == CCostRange::sweep ? "The cost pictures share one colour range, the run's."
-                                                     : "Each cost picture has its own colour range (--cost-range own).")
-         << "</p>\n";
-    std::vector<bool> shown(results.size(), false);
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        if (shown[i])
-            continue;
+            "side by side; in bold the least of each cost, and of a time only when its fastest to slowest lies "
+            "below every other rule's. Their pictures are under Pictures, a row per rule.</p>\n";
+    for (const auto& [first, size] : ruleGroups(results)) {
         std::vector<const CSettingResult*> group;
-        for (std::size_t j = i; j < results.size(); ++j) {
-            if (!shown[j] && sameNumbersButRule(results[j].setting, results[i].setting)) {
-                group.push_back(&results[j]);
-                shown[j] = true;
-            }
-        }
-        const CTreeSetting& numbers = results[i].setting;
+        for (std::size_t j = first; j < first + size; ++j)
+            group.push_back(&results[j]);
+        // Each scene and numbers folds under a line that names the rule of the fewest tests.
+        const CTreeSetting& numbers = results[first].setting;
         // Where a rule's defaults chose other numbers, each rule's column names its own.
         bool sameNumbers = true;
         for (const CSettingResult* r : group)
             sameNumbers = sameNumbers && r->setting.leafSize == numbers.leafSize && r->setting.depth == numbers.depth;
-        page << "<h3>"
-             << (sameNumbers ? settingText(numbers, ", ", false)
-                             : std::string(sceneKindName(numbers.scene)) + " " + std::to_string(numbers.fenceSize))
-             << "</h3>\n";
         const CSettingResult* fewest = nullptr;
         for (const CSettingResult* r : group)
             if (!r->failed() && (fewest == nullptr || r->statistics.intersectionTests < fewest->statistics.intersectionTests))
                 fewest = r;
+        page << "<details><summary>"
+             << (sameNumbers ? settingText(numbers, ", ", false)
+                             : std::string(sceneKindName(numbers.scene)) + " " + std::to_string(numbers.fenceSize))
+             << ": " << (fewest != nullptr ? "fewest tests " + std::string(splitRuleName(fewest->setting.split)) : "every rule failed")
+             << "</summary>\n";
         if (fewest != nullptr)
-            page << "<p>Fewest tests: " << splitRuleName(fewest->setting.split) << ".</p>\n"
-                 << "<p class=\"winners\">" << rulesInWords(group, settings) << "</p>\n";
+            page << "<p class=\"winners\">" << rulesInWords(group, settings) << "</p>\n";
 
         page << "<table class=\"rules\">\n<colgroup><col class=\"what\">";
         for (std::size_t k = 0; k < group.size(); ++k)
@@ -483,61 +448,29 @@ void writeRuleComparison(std::ostream& page, const std::vector<CSettingResult>& 
         for (const CRuleFigure& figure : ruleFigures) {
             if (figure.uniformLines && settings.uniformRays <= 0)
                 continue;
-            // The least is marked where two rules or more have the figure.
-            double least = 0.0;
-            int valued = 0;
-            for (const CSettingResult* r : group)
-                if (!r->failed() && figure.value != nullptr && (valued++ == 0 || figure.value(*r) < least))
-                    least = figure.value(*r);
             page << "<tr><th>" << figure.name << "</th>";
             for (const CSettingResult* r : group) {
                 if (r->failed()) {
                     page << "<td class=\"figure\">failed: " << htmlEscape(r->failure) << "</td>";
                     continue;
                 }
-                const bool mark = valued > 1 && figure.value(*r) == least;
+                const bool mark = marksLeast(figure, *r, group);
                 page << "<td class=\"figure\">" << (mark ? "<b>" : "") << figure.text(*r) << (mark ? "</b>" : "")
                      << "</td>";
             }
             page << "</tr>\n";
         }
-        const auto count = [](const CSettingResult& r, long long total, long long most) {
-            return countCaption(total, most, static_cast<long long>(r.width) * r.height);
-        };
-        writeRulePictures(page, "tests per pixel", group, pictures, [&](const CSettingResult& r, const CReportPictures& p) {
-            return std::pair{p.tests, "tests: " + count(r, r.statistics.intersectionTests, p.mostTests)};
-        });
-        writeRulePictures(page, "leaf visits per pixel", group, pictures,
-                          [&](const CSettingResult& r, const CReportPictures& p) {
-                              return std::pair{p.leafs,
-                                               "leaf visits: " + count(r, r.statistics.leafsVisited, p.mostLeafVisits)};
-                          });
-        // Each rule's tree picture holds every rule's tree, its own first: the first rule's shows them all.
-        const CReportPictures* trees = nullptr;
-        std::string leaves;
-        for (const CSettingResult* r : group) {
-            if (r->failed())
-                continue;
-            const CReportPictures* p = picturesOf(pictures, r->setting);
-            if (trees == nullptr && p != nullptr && !p->tree.empty())
-                trees = p;
-            leaves += (leaves.empty() ? "" : ", ") + std::string(splitRuleName(r->setting.split)) + " " +
-                      std::to_string(r->leaves) + " leaves";
-        }
-        page << "<tr><th>trees</th>";
-        writePicture(page, trees != nullptr ? trees->tree : std::string(), "tree picture",
-                     "a row per rule from above and from the side, on one fill scale: " + leaves, group.size());
-        page << "</tr>\n";
-        page << "</table>\n";
+        page << "</table>\n</details>\n";
     }
 }
 
 // A thumbnail linking to its full size, with what its own caption says as
 // text, which the thumbnail is too small to show.
 void writePicture(std::ostream& page, const std::string& file, const std::string& what, const std::string& caption,
-                  std::size_t columns)
+                  std::size_t columns, std::size_t rows)
 {
-    page << (columns > 1 ? "<td colspan=\"" + std::to_string(columns) + "\">" : std::string("<td>"));
+    page << "<td" << (columns > 1 ? " colspan=\"" + std::to_string(columns) + "\"" : std::string())
+         << (rows > 1 ? " rowspan=\"" + std::to_string(rows) + "\"" : std::string()) << ">";
     if (file.empty())
         page << "<span class=\"missing\">" << htmlEscape(what) << " not written</span>";
     else
@@ -594,7 +527,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
         return text;
     };
     page << "<tr><td>command line</td><td><code>" << htmlEscape(run.commandLine) << "</code></td></tr>\n";
-    std::vector<std::pair<const char*, std::string>> rows = {
+    std::vector<std::pair<std::string, std::string>> rows = {
         {"version", run.version},
         {"date", run.date},
         {"machine", std::to_string(run.machineThreads) + " hardware threads"},
@@ -602,7 +535,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
         {"scene", names(settings.scenes, [](CSceneKind kind) { return sceneKindName(kind); })},
         {"seed of the random scenes", std::to_string(settings.seed)}};
     for (const CSweptOption& option : sweptOptions)
-        rows.emplace_back(option.name, list(settings.*option.values));
+        rows.emplace_back(sweptName(option, settings), list(settings.*option.values));
     if (settings.automaticDepth)
         rows.back().second = std::string("auto: ") + automaticDepthRule;
     // sah's own numbers where the command line gave none.
@@ -637,7 +570,7 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
     page << "<h2>Table</h2>\n";
     writeTable(page, results, settings);
     page << "<p class=\"note\">Leaf visits and intersection tests count camera, shadow and reflected rays "
-            "together; the columns led by cam, shd and rfl, and the costs by kind of ray below, split them. The timed frames keep no per-pixel counts; one more frame keeps them for the pictures, "
+            "together; the groups by kind of ray split them. The timed frames keep no per-pixel counts; one more frame keeps them for the pictures, "
             "timed apart (counted_frame_ms).</p>\n";
 
     page << "<h2>Plot</h2>\n";
@@ -654,6 +587,8 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
         page << "</tr></table>\n";
     }
 
+    writeRuleComparison(page, results, settings);
+
     page << "<h2>Pictures</h2>\n<p class=\"note\">Per setting: the image, leaf visits per pixel, intersection "
             "tests per pixel, and the tree from above and from the side. Each picture links to its full size.";
     const CSettingResult* most = nullptr;
@@ -668,33 +603,53 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
     page << "<div class=\"pictures\"><table class=\"pictures\">\n<colgroup><col class=\"setting\"><col><col><col><col></colgroup>\n"
          << "<tr><th>setting</th><th>image</th><th>leaf visits per pixel</th><th>tests per pixel</th>"
          << "<th>tree from above and from the side</th></tr>\n";
-    for (const CSettingResult& r : results) {
-        CReportPictures p;
-        if (const CReportPictures* found = picturesOf(pictures, r.setting))
-            p = *found;
-        page << "<tr><th class=\"setting\"><b>" << settingCell(r.setting, settings) << "</b>";
-        if (r.failed()) {
-            page << "</th><td colspan=\"4\">failed: " << htmlEscape(r.failure) << "</td></tr>\n";
-            continue;
+    // The settings of one scene and numbers under each rule share one tree
+    // picture, which holds every rule's tree: the first that ran shows it.
+    for (const auto& [first, size] : ruleGroups(results)) {
+        const CReportPictures* trees = nullptr;
+        std::string leaves;
+        for (std::size_t i = first; i < first + size; ++i) {
+            const CSettingResult& r = results[i];
+            if (r.failed())
+                continue;
+            const CReportPictures* p = picturesOf(pictures, r.setting);
+            if (trees == nullptr && p != nullptr)
+                trees = p;
+            leaves += (leaves.empty() ? "" : ", ") + (size > 1 ? std::string(splitRuleName(r.setting.split)) + " " : "") +
+                      std::to_string(r.leaves) + " leaves";
         }
-        page << "<br><span class=\"note\">" << r.leaves << " leaves<br>"
-             << r.statistics.leafsVisited << " leaf visits<br>" << r.statistics.intersectionTests
-             << " tests</span></th>";
-        const long long pixels = static_cast<long long>(r.width) * r.height;
-        writePicture(page, p.image, "image", std::to_string(r.width) + " x " + std::to_string(r.height) + " pixels");
-        writePicture(page, p.leafs, "leaf visits",
-                     "leaf visits: " + countCaption(r.statistics.leafsVisited, p.mostLeafVisits, pixels));
-        writePicture(page, p.tests, "tests",
-                     "tests: " + countCaption(r.statistics.intersectionTests, p.mostTests, pixels));
-        writePicture(page, p.tree, "tree picture",
-                     std::to_string(r.leaves) + " leaves, " +
-                         (settings.treeView == CTreeView::camera ? "as far as the camera sees" : "the whole scene"));
-        page << "</tr>\n";
+        for (std::size_t i = first; i < first + size; ++i) {
+            const CSettingResult& r = results[i];
+            CReportPictures p;
+            if (const CReportPictures* found = picturesOf(pictures, r.setting))
+                p = *found;
+            page << "<tr><th class=\"setting\"><b>" << settingCell(r.setting, settings) << "</b></th>";
+            if (r.failed()) {
+                page << "<td colspan=\"3\">failed: " << htmlEscape(r.failure) << "</td>";
+            } else {
+                const long long pixels = static_cast<long long>(r.width) * r.height;
+                writePicture(page, p.image, "image",
+                             std::to_string(r.width) + " x " + std::to_string(r.height) + " pixels");
+                writePicture(page, p.leafs, "leaf visits",
+                             "leaf visits: " + countCaption(r.statistics.leafsVisited, p.mostLeafVisits, pixels));
+                writePicture(page, p.tests, "tests",
+                             "tests: " + countCaption(r.statistics.intersectionTests, p.mostTests, pixels));
+            }
+            if (i == first) {
+                if (trees == nullptr)
+                    page << (size > 1 ? "<td rowspan=\"" + std::to_string(size) + "\"></td>" : std::string("<td></td>"));
+                else
+                    writePicture(page, trees->tree, "tree picture",
+                                 leaves + (size > 1 ? ", a row per rule on one fill scale" : "") + ", " +
+                                     (settings.treeView == CTreeView::camera ? "as far as the camera sees"
+                                                                             : "the whole scene"),
+                                 1, size);
+            }
+            page << "</tr>\n";
+        }
     }
     page << "</table></div>\n";
-    writeRuleComparison(page, results, pictures, settings);
-    writeTrees(page, results, settings);
-    writeRayKinds(page, results, settings);
+    writeLeafSizes(page, results, settings);
     page << "</body>\n</html>\n";
     return page.str();
 }

@@ -1,5 +1,6 @@
 #include "batch/report/table.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <iomanip>
 #include <iterator>
@@ -102,6 +103,10 @@ const char* const runCsvHeaders[] = {"width", "height", "threads", "frames"};
 // the frame that counted per pixel for the pictures (empty when there was none).
 const char* const spreadCsvHeaders[] = {"frame_min_ms", "frame_max_ms", "build_min_ms", "build_max_ms",
                                         "counted_frame_ms"};
+
+// In the CSV after the tree's columns: what the first column, "panels" for
+// every scene, counts in the setting's scene.
+const char* const countCsvHeaders[] = {"counted"};
 
 // About three significant digits, without switching to an exponent.
 std::string measure(double value)
@@ -230,36 +235,110 @@ std::vector<std::string> treeFields(const CSettingResult& r, const CBatchSetting
 
 }  // namespace
 
-void printTableHeader(std::ostream& out, bool ranked)
+std::string countHeader(const CBatchSettings& settings)
 {
+    const std::string nouns = countText(settings, &CSceneCount::noun);
+    return nouns.find(' ') == std::string::npos ? nouns : "count";
+}
+
+namespace {
+
+// The table's columns by how much a reader needs them, the most first: a
+// narrow terminal shows those that fit, in the table's order. A column this
+// list does not name (a newer one) comes after all of them, so that it is
+// the first to go.
+const char* const tablePriority[] = {
+    "panels",   "leaf",      "depth",   "scene",      "split",     "isectTests", "leafVisits", "frameMs",
+    "leaves",   "Mrays/s",   "buildMs", "camTests",   "predTests", "camVisits",  "predVisits", "objs/leaf",
+    "frameMin", "frameMax",  "shadowRays", "shadeRays", "nodes",   "treeKB",     "deepest",    "empty",
+    "refs",     "min/med/max", "shdTests", "rflTests", "camHits",  "shdHits",    "rflHits",    "ranks",
+    "threads",
+};
+
+int priorityOf(const char* key)
+{
+    for (std::size_t p = 0; p < std::size(tablePriority); ++p)
+        if (std::string(tablePriority[p]) == key)
+            return int(p);
+    return int(std::size(tablePriority));
+}
+
+using CCellSource = CTableLayout::CSource;
+
+}  // namespace
+
+CTableLayout::CTableLayout(const CBatchSettings& settings, bool ranked, std::size_t width)
+{
+    struct CCandidate {
+        CShownColumn column;
+        int priority;
+    };
+    std::vector<CCandidate> all;
     for (std::size_t c = 0; c < columnCount; ++c)
-        out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << columns[c].tableHeader;
-    for (const CColumn& column : treeColumns)
-        if (column.tableHeader != nullptr)
-            out << ' ' << std::setw(column.width) << column.tableHeader;
+        all.push_back({{c == 0 ? countHeader(settings) : std::string(columns[c].tableHeader), columns[c].width,
+                        CCellSource::frame, c},
+                       priorityOf(columns[c].tableHeader)});
+    for (std::size_t c = 0; c < treeColumnCount; ++c)
+        if (treeColumns[c].tableHeader != nullptr)
+            all.push_back({{treeColumns[c].tableHeader, treeColumns[c].width, CCellSource::tree, c},
+                           priorityOf(treeColumns[c].tableHeader)});
     if (ranked)
-        for (const CColumn& column : rankColumns)
-            out << ' ' << std::setw(column.width) << column.tableHeader;
+        for (std::size_t c = 0; c < std::size(rankColumns); ++c)
+            all.push_back({{rankColumns[c].tableHeader, rankColumns[c].width, CCellSource::ranks, c},
+                           priorityOf(rankColumns[c].tableHeader)});
+    // The least needed go first, the later of equals first, while the row is
+    // too wide; the setting's first three numbers always stay.
+    const auto rowWidth = [&] {
+        std::size_t total = 0;
+        for (const CCandidate& candidate : all)
+            total += std::size_t(candidate.column.width) + (total == 0 ? 0 : 1);
+        return total;
+    };
+    while (rowWidth() > width && all.size() > 3) {
+        std::size_t least = 0;
+        for (std::size_t c = 0; c < all.size(); ++c)
+            if (all[c].priority >= all[least].priority)
+                least = c;
+        if (all[least].priority <= 2)
+            break;
+        all.erase(all.begin() + std::ptrdiff_t(least));
+    }
+    for (const CCandidate& candidate : all)
+        shown.push_back(candidate.column);
+    hidden = columnCount + std::size_t(std::count_if(std::begin(treeColumns), std::end(treeColumns),
+                                                     [](const CColumn& c) { return c.tableHeader != nullptr; })) +
+             (ranked ? std::size(rankColumns) : 0) - shown.size();
+}
+
+CTableLayout::~CTableLayout() = default;
+
+void printTableHeader(std::ostream& out, const CTableLayout& layout)
+{
+    for (std::size_t c = 0; c < layout.shown.size(); ++c)
+        out << (c == 0 ? "" : " ") << std::setw(layout.shown[c].width) << layout.shown[c].header;
     out << std::endl;
 }
 
-void printTableRow(std::ostream& out, const CSettingResult& result)
+void printTableRow(std::ostream& out, const CTableLayout& layout, const CSettingResult& result)
 {
-    const std::vector<std::string> row = cells(result, 2);
-    const std::size_t shown = result.failed() ? 3 : columnCount;
-    for (std::size_t c = 0; c < shown; ++c)
-        out << (c == 0 ? "" : " ") << std::setw(columns[c].width) << row[c];
-    if (result.failed()) {
-        out << "  failed: " << result.failure;
-    } else {
-        const std::vector<std::string> tree = treeFields(result, nullptr, true);
-        for (std::size_t c = 0; c < treeColumnCount; ++c)
-            if (treeColumns[c].tableHeader != nullptr)
-                out << ' ' << std::setw(treeColumns[c].width) << tree[c];
+    const std::vector<std::string> frame = cells(result, 2);
+    const std::vector<std::string> tree = treeFields(result, nullptr, true);
+    const std::string ranks[] = {std::to_string(result.ranks), std::to_string(result.threads)};
+    bool first = true;
+    for (const CTableLayout::CShownColumn& column : layout.shown) {
+        // A failed setting shows its three numbers and why; a result of no ranks no rank cells.
+        if (result.failed() && !(column.source == CCellSource::frame && column.index < 3))
+            continue;
+        if (column.source == CCellSource::ranks && result.ranks == 0)
+            continue;
+        const std::string& text = column.source == CCellSource::frame  ? frame[column.index]
+                                  : column.source == CCellSource::tree ? tree[column.index]
+                                                                       : ranks[column.index];
+        out << (first ? "" : " ") << std::setw(column.width) << text;
+        first = false;
     }
-    if (!result.failed() && result.ranks > 0)
-        out << ' ' << std::setw(rankColumns[0].width) << result.ranks << ' ' << std::setw(rankColumns[1].width)
-            << result.threads;
+    if (result.failed())
+        out << "  failed: " << result.failure;
     out << std::endl;
 }
 
@@ -281,6 +360,7 @@ std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>
     header.insert(header.end(), std::begin(spreadCsvHeaders), std::end(spreadCsvHeaders));
     for (const CColumn& column : treeColumns)
         header.push_back(column.csvHeader);
+    header.insert(header.end(), std::begin(countCsvHeaders), std::end(countCsvHeaders));
     for (const CSettingResult& result : results) {
         const std::vector<std::string> all = cells(result, 3);
         std::vector<std::string> row;
@@ -301,6 +381,7 @@ std::vector<std::vector<std::string>> csvCells(const std::vector<CSettingResult>
         }
         const std::vector<std::string> tree = treeFields(result, &settings, false);
         row.insert(row.end(), tree.begin(), tree.end());
+        row.push_back(sceneCount(result.setting.scene).noun);
         table.push_back(row);
     }
     return table;

@@ -100,7 +100,7 @@ std::string CKeptCounts::keep(const CPixelCounts& counts, long long largest)
     const std::size_t bytes = std::size_t(place.countBytes);
     std::vector<unsigned char> buffer(piece * bytes);
     long long at = end;
-    for (const CCountVector* values : {&counts.leafsVisited, &counts.intersectionTests}) {
+    for (const CCountVector* values : counts.vectors()) {
         for (std::size_t first = 0; first < values->size(); first += piece) {
             const std::size_t n = std::min(piece, values->size() - first);
             const long long* from = values->data() + first;
@@ -137,7 +137,7 @@ std::string CKeptCounts::fetch(std::size_t number, CPixelCounts& counts) const
     const std::size_t bytes = std::size_t(place.countBytes);
     std::vector<unsigned char> buffer(piece * bytes);
     long long at = place.offset;
-    for (CCountVector* values : {&counts.leafsVisited, &counts.intersectionTests}) {
+    for (CCountVector* values : counts.vectors()) {
         for (std::size_t first = 0; first < values->size(); first += piece) {
             const std::size_t n = std::min(piece, values->size() - first);
             for (std::size_t done = 0; done < n * bytes;) {

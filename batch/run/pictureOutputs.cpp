@@ -128,13 +128,13 @@ void CPictureOutputs::writeSetting(const CTreeSetting& setting, const CObject* f
         writeCosts(setting, frame.counts, reportRow, {});
         return;
     }
-    runMaximum.leafsVisited = std::max(runMaximum.leafsVisited, largest.leafsVisited);
-    runMaximum.intersectionTests = std::max(runMaximum.intersectionTests, largest.intersectionTests);
+    runMaximum.include(largest);
     // Only one setting's counts stay in memory; the others wait on disk for the run's range.
     if (!keptCounts)
         keptCounts.emplace(folderOf(costFiles(names).front().leafsCounts));
     const std::string problem =
-        keptCounts->keep(frame.counts, std::max(largest.leafsVisited, largest.intersectionTests));
+        keptCounts->keep(frame.counts,
+                         std::max({largest.leafsVisited, largest.intersectionTests, largest.nanoseconds}));
     if (!problem.empty()) {
         costsNotWritten(setting, reportRow, problem);
         return;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -20,6 +21,7 @@
 #include "batch/report/reportPage.h"
 #include "batch/options/sweep.h"
 #include "batch/run/settingRun.h"
+#include "batch/run/tableWidth.h"
 #include "batch/report/table.h"
 #include "batch/run/fenceCache.h"
 #include "batch/files/imageFile.h"
@@ -175,8 +177,15 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
     bool noted = false;
     bool anyFailed = false;
 
-    printTableHeader(std::cout, runner.ranked());
+    // The table fits the terminal it goes to: standard output, or the error stream when a file takes that.
+    // Under mpirun it is whole: mpirun hands a rank's output on through a terminal of its own, whatever
+    // it then goes to.
+    const int tableDescriptor = settings.writesStandardOutput() ? STDERR_FILENO : STDOUT_FILENO;
+    const std::size_t width = runner.ranked() ? std::size_t(-1) : tableWidth(tableDescriptor, std::getenv("COLUMNS"));
+    const CTableLayout table(settings, runner.ranked(), width);
+    printTableHeader(std::cout, table);
     noteStandardOutput();
+    progress.beginSweep(int(all.size()));
     for (std::size_t index = 0; index < all.size(); ++index) {
         const CTreeSetting& setting = all[index];
         progress.setLabel("[" + std::to_string(index + 1) + "/" + std::to_string(all.size()) + "] " +
@@ -185,9 +194,10 @@ int runSweep(const CBatchSettings& settings, CPictureOutputs& pictures, CSetting
         results.push_back(runner.trace(setting, CTreeMessages::discarded, nullptr,
                                        last && !settings.imagePath.empty() ? &lastImage : nullptr, &progress,
                                        pictures));
+        progress.settingDone();
         noteThreads(settings, results.back(), noted);
         anyFailed = anyFailed || results.back().failed();
-        printTableRow(std::cout, results.back());
+        printTableRow(std::cout, table, results.back());
         noteStandardOutput();
     }
     runner.finish();

@@ -30,8 +30,13 @@ CImageFormat formatOf(const std::string& path) { return imageFormatOf(path).valu
 
 CCountFiles countFiles(const std::string& base, const std::string& extension, CImageFormat format)
 {
-    return {base + "-leafs" + extension, base + "-leafs.csv", base + "-tests" + extension, base + "-tests.csv",
-            format};
+    CCountFiles files;
+    files.leafsPicture = base + "-leafs" + extension;
+    files.leafsCounts = base + "-leafs.csv";
+    files.testsPicture = base + "-tests" + extension;
+    files.testsCounts = base + "-tests.csv";
+    files.format = format;
+    return files;
 }
 
 CTreeFiles treeFiles(const std::string& base, const std::string& extension, CImageFormat format)
@@ -67,7 +72,8 @@ std::optional<CTreeSetting> settingOfTag(const std::string& text)
     const std::size_t dash = text.find('-');
     if (dash != std::string::npos && sceneKindNamed(text.substr(0, dash), setting.scene))
         at = dash + 1;
-    if (!(readWord(text, at, "f") && readNumber(text, at, setting.fenceSize) && readWord(text, at, "-l") &&
+    const char letter[] = {sceneCount(setting.scene).letter, '\0'};
+    if (!(readWord(text, at, letter) && readNumber(text, at, setting.fenceSize) && readWord(text, at, "-l") &&
           readNumber(text, at, setting.leafSize) && readWord(text, at, "-d") && readNumber(text, at, setting.depth)))
         return std::nullopt;
     for (const CSplitRule::CKind split : {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah}) {
@@ -112,13 +118,19 @@ bool isReportFileName(const std::string& name)
         if (setting && isNameOf(outputs.settingFiles(*setting).reportPaths(), name))
             return true;
     }
+    // Earlier reports gave every scene's count the fence's letter ("scatter-f2000-l5-d20-tree.png").
+    const std::size_t dash = name.find('-');
+    CSceneKind scene = CSceneKind::fence;
+    if (dash != std::string::npos && sceneKindNamed(name.substr(0, dash), scene) && scene != CSceneKind::fence &&
+        name.compare(dash, 2, "-f") == 0)
+        return isReportFileName(name.substr(0, dash + 1) + sceneCount(scene).letter + name.substr(dash + 2));
     return false;
 }
 
 std::string settingTag(const CTreeSetting& setting)
 {
     const std::string scene = setting.scene == CSceneKind::fence ? "" : std::string(sceneKindName(setting.scene)) + "-";
-    return scene + "f" + std::to_string(setting.fenceSize) + "-l" + std::to_string(setting.leafSize) + "-d" +
+    return scene + sceneCount(setting.scene).letter + std::to_string(setting.fenceSize) + "-l" + std::to_string(setting.leafSize) + "-d" +
            std::to_string(setting.depth) + (setting.split == CSplitRule::CKind::sah ? "-sah" : "");
 }
 
@@ -139,6 +151,8 @@ CSettingFiles CRunOutputs::settingFiles(const CTreeSetting& setting) const
     if (!settings.costImagePrefix.empty()) {
         const CSplitName name = splitImageName(settings.costImagePrefix, ".png");
         files.cost = countFiles(name.base + tag, name.extension, formatOf(settings.costImagePrefix));
+        files.cost.timePicture = name.base + tag + "-time" + name.extension;
+        files.cost.timeCounts = name.base + tag + "-time.csv";
     }
     if (!settings.treeImagePath.empty()) {
         const CSplitName name = splitImageName(settings.treeImagePath, "");

@@ -8,6 +8,7 @@
 #include "batch/files/outputCheck.h"
 #include "batch/options/batchSettings.h"
 #include "batch/options/treeSetting.h"
+#include "display/costMap.h"
 
 // Every file a run writes, named in one place: the check before the run walks
 // them all, and the writers take their names from here. A setting's names are
@@ -20,8 +21,26 @@ struct CCountFiles {
     std::string testsPicture;
     std::string testsCounts;
     CImageFormat format = CImageFormat::png;
+    // The time per pixel, for --cost-image alone; empty elsewhere.
+    std::string timePicture;
+    std::string timeCounts;
 
-    std::vector<std::string> paths() const { return {leafsPicture, leafsCounts, testsPicture, testsCounts}; }
+    std::vector<std::string> paths() const
+    {
+        return {leafsPicture, leafsCounts, testsPicture, testsCounts, timePicture, timeCounts};
+    }
+    const std::string& picture(CCostCounter counter) const
+    {
+        return counter == CCostCounter::leafsVisited        ? leafsPicture
+               : counter == CCostCounter::intersectionTests ? testsPicture
+                                                            : timePicture;
+    }
+    const std::string& counts(CCostCounter counter) const
+    {
+        return counter == CCostCounter::leafsVisited        ? leafsCounts
+               : counter == CCostCounter::intersectionTests ? testsCounts
+                                                            : timeCounts;
+    }
 };
 
 // A tree picture and its cells as CSV.
@@ -82,9 +101,11 @@ private:
 };
 
 // "f500-l5-d20": a setting in file names, led by the scene's name for another
-// scene than the fence and followed by "-sah" for the heuristic's tree.
+// scene than the fence and followed by "-sah" for the heuristic's tree; the
+// count's letter is the scene's ("scatter-s2000-l5-d20").
 std::string settingTag(const CTreeSetting& setting);
 
 // Whether a file of this name is one that a report of any run puts beside its
-// page (of whatever settings), so that a later report may remove it.
+// page (of whatever settings), so that a later report may remove it; the
+// names of earlier versions, whose random scenes' tags had an "f", too.
 bool isReportFileName(const std::string& name);

@@ -27,25 +27,32 @@ void keepFirst(std::string& first, const std::string& error)
         first = error;
 }
 
-const CCostCounter counters[] = {CCostCounter::leafsVisited, CCostCounter::intersectionTests};
+const CCostCounter counters[] = {CCostCounter::leafsVisited, CCostCounter::intersectionTests,
+                                 CCostCounter::nanoseconds};
 
-// Both counters' pictures and counts into each set of files, each made once and
-// held alone: made, written to every set, let go before the next is made.
+// Each counter's picture and counts into each set of files that names them,
+// each made once and held alone: made, written to every set, let go before
+// the next is made.
 template <typename Draw, typename Table>
 std::vector<std::string> writeCountFiles(const std::vector<CCountFiles>& to, const Draw& draw, const Table& table)
 {
     std::vector<std::string> errors(to.size());
     for (const CCostCounter counter : counters) {
-        const bool leafs = counter == CCostCounter::leafsVisited;
+        const bool wanted = std::any_of(to.begin(), to.end(), [&](const CCountFiles& files) {
+            return !files.picture(counter).empty();
+        });
+        if (!wanted)
+            continue;
         {
             const CDrawn picture = draw(counter);
             for (std::size_t t = 0; t < to.size(); ++t)
-                keepFirst(errors[t], writeCanvasFile(leafs ? to[t].leafsPicture : to[t].testsPicture, to[t].format,
-                                                     *picture));
+                if (!to[t].picture(counter).empty())
+                    keepFirst(errors[t], writeCanvasFile(to[t].picture(counter), to[t].format, *picture));
         }
         const std::string csv = table(counter);
         for (std::size_t t = 0; t < to.size(); ++t)
-            keepFirst(errors[t], writeText(leafs ? to[t].leafsCounts : to[t].testsCounts, csv));
+            if (!to[t].counts(counter).empty())
+                keepFirst(errors[t], writeText(to[t].counts(counter), csv));
     }
     return errors;
 }
@@ -65,6 +72,8 @@ CCostRangeMaximum largestCounts(const CPixelCounts& counts)
         largest.leafsVisited = std::max(largest.leafsVisited, count);
     for (const long long count : counts.intersectionTests)
         largest.intersectionTests = std::max(largest.intersectionTests, count);
+    for (const long long count : counts.nanoseconds)
+        largest.nanoseconds = std::max(largest.nanoseconds, count);
     return largest;
 }
 
@@ -72,10 +81,7 @@ std::vector<std::string> writeCostFiles(const std::vector<CCountFiles>& to, cons
                                         const std::string& caption, CCountScale scale,
                                         const CCostRangeMaximum& range)
 {
-    const auto draw = [&](CCostCounter counter) {
-        const bool leafs = counter == CCostCounter::leafsVisited;
-        return costPicture(counts, counter, caption, scale, leafs ? range.leafsVisited : range.intersectionTests);
-    };
+    const auto draw = [&](CCostCounter counter) { return costPicture(counts, counter, caption, scale, range.of(counter)); };
     const auto table = [&](CCostCounter counter) {
         return countsCsv(counterValues(counts, counter), counts.width, counts.height);
     };

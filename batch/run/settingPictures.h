@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "batch/options/batchSettings.h"
 #include "batch/pictures/treePicture.h"
 #include "batch/run/settingRun.h"
+#include "display/costMap.h"
 #include "display/countScale.h"
 #include "batch/options/treeView.h"
 #include "batch/run/runOutputs.h"
@@ -25,6 +27,21 @@ std::string settingCaption(const CTreeSetting& setting, const CBatchSettings& se
 struct CCostRangeMaximum {
     long long leafsVisited = 0;
     long long intersectionTests = 0;
+    long long nanoseconds = 0;  // of the time per pixel
+
+    long long of(CCostCounter counter) const
+    {
+        return counter == CCostCounter::leafsVisited        ? leafsVisited
+               : counter == CCostCounter::intersectionTests ? intersectionTests
+                                                            : nanoseconds;
+    }
+    // The largest of each of the two, kept as the larger.
+    void include(const CCostRangeMaximum& other)
+    {
+        leafsVisited = std::max(leafsVisited, other.leafsVisited);
+        intersectionTests = std::max(intersectionTests, other.intersectionTests);
+        nanoseconds = std::max(nanoseconds, other.nanoseconds);
+    }
 };
 
 // The largest counts of a frame.

@@ -88,25 +88,35 @@ CSettingTree::~CSettingTree() { clear(); }
 void CSettingTree::clear() { renderer.reset(); }
 
 bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& setting, const CBatchSettings& settings,
-                      CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result)
+                      CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result, CProgressLine* progress)
 {
     // The builds are timed for their median, each from a fresh tree, and each
     // says so as the window's builds do; the last one is traced.
     std::vector<double> buildTimes;
+    long long firstLeaves = 0;
     for (int build = 0; build < settings.frames; ++build) {
         tree.clear();
+        CTreeBuild treeBuild = settingTreeBuild(setting, settings);
+        if (progress != nullptr) {
+            progress->beginBuild(build + 1, settings.frames, firstLeaves);
+            treeBuild.leavesMade = progress->leavesMade();
+        }
         const auto buildStart = std::chrono::steady_clock::now();
         try {
             std::optional<CSilentStandardOutput> silence;
             if (treeMessages == CTreeMessages::discarded)
                 silence.emplace();
-            tree.renderer = std::make_unique<CSettingRenderer>(fence, 1, lights, settingTreeBuild(setting, settings),
-                                                               settings.camera, settings.reference, settings.kernel);
+            tree.renderer = std::make_unique<CSettingRenderer>(fence, 1, lights, treeBuild, settings.camera,
+                                                               settings.reference, settings.kernel);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {
             result.failure = "out of memory while building the BSP tree";
         }
+        if (progress != nullptr)
+            progress->endPhase();
+        if (!result.failed())
+            firstLeaves = tree.renderer->totals().leaves;
         if (result.failed()) {
             tree.clear();
             return false;
@@ -175,7 +185,7 @@ CSettingResult traceSetting(CObject* fence, CLight* lights, const CTreeSetting& 
 {
     CSettingResult result = startSettingResult(setting, settings);
     CSettingTree tree;
-    if (!buildSettingTree(fence, lights, setting, settings, treeMessages, tree, result))
+    if (!buildSettingTree(fence, lights, setting, settings, treeMessages, tree, result, progress))
         return result;
     const CSettingRenderer& renderer = *tree.renderer;
     if (!measureUniformLines(fence, lights, setting, settings, renderer, result)) {

@@ -56,9 +56,11 @@ struct CSettingTree {
 // treeMessages says) and keeps the last, with the
 // median build time, the tree's size and its statistics in result. Returns false, with the
 // failure in result and nothing kept, when a tree passes its budget or memory
-// runs out.
+// runs out. progress, when given, watches each build (the first one's leaves
+// are what the later ones expect).
 bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& setting, const CBatchSettings& settings,
-                      CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result);
+                      CTreeMessages treeMessages, CSettingTree& tree, CSettingResult& result,
+                      CProgressLine* progress = nullptr);
 
 // Traces one whole frame into an empty rendering, counting each pixel's cost
 // as counting says and finished rows in rowsDone when given. Returns why the
@@ -84,7 +86,7 @@ void timeSettingFrames(const CFrameSource& traceFrame, const CSettingRenderer& t
 // tree, and frees it again; in between, the uniform lines of the settings are
 // followed through the tree (see measureUniformLines). Each frame's report goes to frameReports when it
 // is given; the last frame's image is kept in lastImage when that is given;
-// progress, when given, watches each frame. One more frame keeps each pixel's
+// progress, when given, watches each build and frame. One more frame keeps each pixel's
 // counts when the settings' outputs need them (see timeSettingFrames);
 // visitLastFrame, when given, sees the last frame and its tree. A tree past its budget, or memory running out for
 // the tree or an image, gives a result with its failure set and all it built

@@ -687,8 +687,10 @@ std::vector<CHostileCase> hostileCases()
     } earlierReports[] = {
         {"ReportOverAnEarlierReport", {"plot.png", "f10-l1-d20-image.png", "f10-l1-d20-tree-cells.csv"}, {"notes.txt"}},
         {"ReportOverAnEarlierReportOfOtherScenesAndRules",
-         {"clusters-f10-l5-d20-image.png", "scatter-f2000-l5-d20-sah-tree.png", "f10-l5-d20-sah-leafs.csv",
-          "difference-leafs.png", "difference-tests.csv"},
+         {"clusters-s10-l5-d20-image.png", "scatter-s2000-l5-d20-sah-tree.png", "f10-l5-d20-sah-leafs.csv",
+          "difference-leafs.png", "difference-tests.csv",
+          // named as versions before the squares' own letter named them
+          "clusters-f10-l5-d20-image.png", "scatter-f2000-l5-d20-sah-tree.png"},
          {"clusters-notes.png", "difference.png", "fence-f10-l5-d20-image.png", "f10-l5-d20-image.jpg",
           "f10-l5-d20-sah-notes.csv"}},
     };
@@ -762,13 +764,17 @@ std::vector<CHostileCase> hostileCases()
          "RayTracerBatch: --tree-image: cannot write 'p-tests.png': --cost-image writes the same file\n"},
         {"SweptCostPictureAndTheImage", {"--leaf", "1,2", "--cost-image", "p", "-o", "p-f10-l2-d20-tests.png"},
          "RayTracerBatch: --cost-image: cannot write 'p-f10-l2-d20-tests.png': -o writes the same file\n"},
+        {"CostTimeAndTheTable", {"--cost-image", "p", "--csv", "p-time.csv"},
+         "RayTracerBatch: --cost-image: cannot write 'p-time.csv': --csv writes the same file\n"},
+        {"SweptCostTimePictureAndTheImage", {"--leaf", "1,2", "--cost-image", "p", "-o", "p-f10-l1-d20-time.png"},
+         "RayTracerBatch: --cost-image: cannot write 'p-f10-l1-d20-time.png': -o writes the same file\n"},
         {"ReportPageAndTheTable", {"--report", "r", "--csv", "r/index.html"},
          "RayTracerBatch: --report: cannot write 'r/index.html': --csv writes the same file\n"},
         {"TableInAReportFolderYetToBeMade", {"--report", "new", "--csv", "new/f10-l5-d20-tree-cells.csv"},
          "RayTracerBatch: --csv: cannot write 'new/f10-l5-d20-tree-cells.csv': no directory 'new'\n"},
         {"SweptSceneCostPictureAndTheImage",
-         {"--scene", "fence,clusters", "--cost-image", "p", "-o", "p-clusters-f10-l5-d20-tests.png"},
-         "RayTracerBatch: --cost-image: cannot write 'p-clusters-f10-l5-d20-tests.png': -o writes the same file\n"},
+         {"--scene", "fence,clusters", "--cost-image", "p", "-o", "p-clusters-s10-l5-d20-tests.png"},
+         "RayTracerBatch: --cost-image: cannot write 'p-clusters-s10-l5-d20-tests.png': -o writes the same file\n"},
         // sah's own leaf and depth name its files: 11 objects, leaf 1, depth round(8 + 1.3 log2 11).
         {"SweptRuleTreeCellsAndTheTable",
          {"--split", "midpoint,sah", "--tree-image", "t.png", "--csv", "t-f10-l1-d12-sah-cells.csv"},
@@ -819,12 +825,13 @@ std::vector<CHostileCase> hostileCases()
         cases.push_back(c);
     }
     {
-        // Each setting's cost pictures carry its tag; the difference's do not.
+        // Each setting's cost pictures carry its tag; the difference's do not, and it has no time.
         CHostileCase c{"CostAndDifferenceOnOnePrefix", CProgram::batch,
                        {"--size", "30x20", "--fence", "5,6", "--cost-image", "p", "--diff-image", "p"}};
         for (const char* setting : {"", "-f5-l5-d20", "-f6-l5-d20"})
-            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png"})
-                c.entries.push_back(std::string("p") + setting + file);
+            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png", "-time.csv", "-time.png"})
+                if (*setting != '\0' || std::string(file).find("time") == std::string::npos)
+                    c.entries.push_back(std::string("p") + setting + file);
         std::sort(c.entries.begin(), c.entries.end());
         cases.push_back(c);
     }
@@ -834,7 +841,7 @@ std::vector<CHostileCase> hostileCases()
                        withSmall({"--leaf", "1,2", "--cost-image", "c", "--tree-image", "t.png", "--csv", "t.csv",
                                   "--png", "i.png"})};
         for (const char* setting : {"-f10-l1-d20", "-f10-l2-d20"}) {
-            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png"})
+            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png", "-time.csv", "-time.png"})
                 c.entries.push_back(std::string("c") + setting + file);
             c.entries.push_back(std::string("t") + setting + ".png");
             c.entries.push_back(std::string("t") + setting + "-cells.csv");
@@ -937,7 +944,8 @@ std::vector<CHostileCase> hostileCases()
     // Each picture's format follows its name's extension, in either case.
     {
         CHostileCase c{"PicturesAsPpm", CProgram::batch, withSmall({"--tree-image", "t.ppm", "--cost-image", "c.PPM"})};
-        c.entries = {"c-leafs.PPM", "c-leafs.csv", "c-tests.PPM", "c-tests.csv", "t-cells.csv", "t.ppm"};
+        c.entries = {"c-leafs.PPM", "c-leafs.csv", "c-tests.PPM", "c-tests.csv", "c-time.PPM", "c-time.csv",
+                     "t-cells.csv", "t.ppm"};
         c.check = [](CHostileCaseTest& t, const CChildProcess&) {
             for (const char* name : {"c-leafs.PPM", "c-tests.PPM", "t.ppm"})
                 EXPECT_EQ(t.contents(t.file(name)).compare(0, 3, "P6\n"), 0) << name;
@@ -959,7 +967,7 @@ std::vector<CHostileCase> hostileCases()
                        {"--size", "30x20", "--fence", "10,500", "--depth", "auto", "--cost-image", "p", "--tree-image",
                         "t.png", "--csv", "t.csv"}};
         for (const char* tag : {"f10-l5-d12", "f500-l5-d18"}) {
-            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png"})
+            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png", "-time.csv", "-time.png"})
                 c.entries.push_back(std::string("p-") + tag + file);
             c.entries.push_back(std::string("t-") + tag + "-cells.csv");
             c.entries.push_back(std::string("t-") + tag + ".png");
@@ -1472,12 +1480,12 @@ std::vector<CHostileCase> hostileCases()
     }
     {
         // Cost pictures on the sweep's one colour range wait for the last setting; their counts
-        // must not: 16 settings' counts (92 MB) do not fit beside the program, one does.
+        // must not: 16 settings' counts and times (138 MB) do not fit beside the program, one does.
         CHostileCase c{"LongSweepOnOneColourRange", CProgram::batch,
                        {"--size", "600x600", "--fence", "1:16", "--threads", "1", "--cost-image", "p"}, addressLimit};
         c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, gigabyte / 10}); };
         for (int panels = 1; panels <= 16; ++panels)
-            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png"})
+            for (const char* file : {"-leafs.csv", "-leafs.png", "-tests.csv", "-tests.png", "-time.csv", "-time.png"})
                 c.entries.push_back("p-f" + std::to_string(panels) + "-l5-d20" + file);
         std::sort(c.entries.begin(), c.entries.end());
         c.check = [](CHostileCaseTest& t, const CChildProcess&) {
@@ -1487,13 +1495,16 @@ std::vector<CHostileCase> hostileCases()
     }
     {
         // A setting's cost pictures and counts are made one at a time: under a limit that holds
-        // one of them beside the frame's counts, all four are written.
+        // one of them beside the frame's counts, all six are written. The limit is the one that
+        // held one picture beside the two counts, and the 32 MB of the time per pixel.
         CHostileCase c{"LargeCostPicturesOneAtATime", CProgram::batch,
                        {"--size", "2000x2000", "--fence", "50", "--threads", "1", "--cost-image", "p", "--cost-range",
                         "own"},
                        addressLimit};
-        c.prepare = [](CHostileCaseTest&, CChildOptions& o) { o.limits.push_back({RLIMIT_AS, 165000000}); };
-        c.entries = {"p-leafs.csv", "p-leafs.png", "p-tests.csv", "p-tests.png"};
+        c.prepare = [](CHostileCaseTest&, CChildOptions& o) {
+            o.limits.push_back({RLIMIT_AS, 165000000 + 2000 * 2000 * 8});
+        };
+        c.entries = {"p-leafs.csv", "p-leafs.png", "p-tests.csv", "p-tests.png", "p-time.csv", "p-time.png"};
         c.check = [](CHostileCaseTest& t, const CChildProcess&) {
             EXPECT_EQ(pngFileProblem(t.file("p-tests.png")), "");
         };

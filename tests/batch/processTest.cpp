@@ -233,6 +233,49 @@ TEST_F(BatchProcessTest, ReferenceLoopGivesTheSameOutput)
     }
 }
 
+// On a terminal the table shows the columns that fit its width (COLUMNS when
+// set, else the terminal's own), the setting's first; off a terminal, all.
+TEST_F(BatchProcessTest, OnATerminalTheTableFitsItsWidth)
+{
+    const struct {
+        bool terminal;
+        const char* columns;  // COLUMNS, or nothing
+        std::size_t widest;   // of a line of the table, at most
+        std::size_t fewest;   // columns of the header, at least
+    } cases[] = {
+        {true, nullptr, 80, 8},   // the pseudo-terminal's 80 columns
+        {true, "120", 120, 12},
+        {true, "40", 40, 3},
+        {true, "wide", 80, 8},     // not a number: the terminal's width
+        {false, "40", 1000, 31},  // a pipe takes every column, whatever COLUMNS says
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.terminal << " " << (c.columns ? c.columns : "-"));
+        CChildOptions options;
+        options.unset = {"DISPLAY"};
+        options.stdoutIsTerminal = c.terminal;
+        if (c.columns != nullptr)
+            options.environment["COLUMNS"] = c.columns;
+        else
+            options.unset.push_back("COLUMNS");
+        const CRun sweep = runToEnd(RAYTRACERBATCH_PATH, {"--size", "30x20", "--leaf", "2,5", "--split", "midpoint,sah"},
+                                    options, CTimeout(300000));
+        ASSERT_EQ(sweep.status, 0) << sweep.err;
+        std::string out = sweep.out;
+        out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+        const std::vector<std::string> table = textLines(out);
+        ASSERT_EQ(table.size(), 5u) << out;
+        for (const std::string& line : table)
+            EXPECT_LE(line.size(), c.widest) << line;
+        const std::vector<std::string> header = fields(table[0]);
+        EXPECT_GE(header.size(), c.fewest) << table[0];
+        EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 3),
+                  (std::vector<std::string>{"panels", "leaf", "depth"}));
+        for (std::size_t row = 1; row < table.size(); ++row)
+            EXPECT_EQ(fields(table[row]).size(), header.size()) << table[row];
+    }
+}
+
 TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
 {
     const CRun sweep = run({"--leaf", "2,5", "--csv", file("sweep.csv")});
@@ -266,11 +309,12 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
         std::vector<std::string> tableRow = fields(table[row + 1]);
         std::vector<std::string> csvRow = fields(csv[row + 1], ',');
         ASSERT_EQ(tableRow.size(), 35u);
-        ASSERT_EQ(csvRow.size(), 71u);  // without the empty failure and frame counted per pixel
+        ASSERT_EQ(csvRow.size(), 72u);  // without the empty failure and frame counted per pixel
         // The uniform lines close both, the table's four as the CSV's rounded.
         for (std::size_t k = 0; k < 4; ++k)
             EXPECT_NEAR(std::stod(tableRow.at(31 + k)), std::stod(csvRow.at(64 + k)), 0.005) << k;
         EXPECT_EQ(csvRow.at(68), "100000");
+        EXPECT_EQ(csvRow.back(), "panels") << "what the first column counts";
         cpu_set_t own;
         ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
         const std::string threads = std::to_string(CPU_COUNT(&own));  // the CPUs it may run on

@@ -7,6 +7,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,12 +57,17 @@ std::string fileBytes(const fs::path& path)
 }
 
 // The top-left width x height pixels of an image.
-CImage topLeft(const CImage& image, int width, int height)
+// The map of a cost picture of a width x height image, at the picture's top
+// left: each pixel a square as wide as the map is zoomed, the map as wide as
+// the picture (or the picture's 620 pixels when the map is narrower).
+CImage costMapOf(const CImage& picture, int width, int height)
 {
+    const int zoom = std::max(1, picture.width / width);
     CImage part(width, height);
-    for (int y = 0; y < height && y < image.height; ++y)
-        for (int x = 0; x < width && x < image.width; ++x)
-            std::copy(image.pixel(x, y), image.pixel(x, y) + 3, &part.rgb[(std::size_t(y) * width + x) * 3]);
+    for (int y = 0; y < height && y * zoom < picture.height; ++y)
+        for (int x = 0; x < width && x * zoom < picture.width; ++x)
+            std::copy(picture.pixel(x * zoom, y * zoom), picture.pixel(x * zoom, y * zoom) + 3,
+                      &part.rgb[(std::size_t(y) * width + x) * 3]);
     return part;
 }
 
@@ -199,7 +205,7 @@ TEST_F(CExplorerTest, ViewsCycleThroughTheBatchToolsCostMaps)
         ASSERT_NO_FATAL_FAILURE(typeForImage('v'));
         CImage picture;
         ASSERT_TRUE(readPng(prefix + "-" + word + ".png", picture));
-        EXPECT_EQ(imageDifference(topLeft(picture, 300, 200), screenshot(std::string("view-") + word)), "");
+        EXPECT_EQ(imageDifference(costMapOf(picture, 300, 200), screenshot(std::string("view-") + word)), "");
         EXPECT_EQ(describe(frameReports(program->output()).back()), report);
     }
     ASSERT_NO_FATAL_FAILURE(typeForImage('v'));

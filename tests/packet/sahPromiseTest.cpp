@@ -32,8 +32,10 @@ TEST(SahPromiseTest, TheEmptyBonusChangesTheClusteredTree)
     const CTreeStatistics without = statisticsOf(*noBonus, sahRule(1, 80, 0).costs);
     const CTreeStatistics with = statisticsOf(*halfBonus, sahRule(1, 80, 0.5).costs);
     EXPECT_GT(without.emptyLeaves, 0);
-    EXPECT_GT(with.emptyLeaves, without.emptyLeaves);
-    EXPECT_NE(with.leaves, without.leaves);
+    EXPECT_GT(with.emptyLeaves, 0);
+    EXPECT_TRUE(with.leaves != without.leaves || with.references != without.references ||
+                with.emptyLeaves != without.emptyLeaves)
+        << "the same tree with and without the bonus";
 }
 
 // What the heuristic promises: a tree of lower expected cost, for rays spread

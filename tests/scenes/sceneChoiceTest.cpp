@@ -1,5 +1,7 @@
 #include "scenes/sceneChoice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "scenes/clusterScene.h"
 #include "scenes/fence.h"
+#include "display/camera.h"
 #include "geometry/object.h"
 
 namespace {
@@ -57,6 +60,21 @@ std::uint64_t chainHash(const CChain& chain)
     return hash;
 }
 
+// A point as the start view's camera sees it: its distance along the line of
+// sight, and where it falls on a 300 x 200 image, -1 to 1 across and up.
+struct CViewPoint {
+    float depth, x, y;
+};
+
+CViewPoint inStartView(const CVec3df& point)
+{
+    const CCamera camera = startCamera();
+    const CVec3df d = point - camera.eye;
+    const float depth = -d.dot(camera.w);
+    const float halfUp = 0.3152988f;  // tan(17.5 degrees)
+    return {depth, d.dot(camera.u) / depth / (1.5f * halfUp), d.dot(camera.v) / depth / halfUp};
+}
+
 CSceneChoice choiceOf(CSceneKind kind, int count, std::uint32_t seed)
 {
     CSceneChoice choice;
@@ -68,6 +86,8 @@ CSceneChoice choiceOf(CSceneKind kind, int count, std::uint32_t seed)
 
 // The same numbers give the same list of objects, bit for bit, in every build
 // (clang, g++, the sanitizer build): the hashes are written down here once.
+// The random scenes' were written anew when their squares moved into the
+// start view.
 TEST(SceneChoiceTest, EachSceneIsTheSameObjectListInEveryBuild)
 {
     const struct {
@@ -78,12 +98,12 @@ TEST(SceneChoiceTest, EachSceneIsTheSameObjectListInEveryBuild)
     } cases[] = {
         {CSceneKind::fence, 500, 1, 7299652878251546615u},
         {CSceneKind::fence, 500, 99, 7299652878251546615u},
-        {CSceneKind::scatter, 500, 1, 1689351622334800633u},
-        {CSceneKind::scatter, 500, 2, 14270445135622296267u},
-        {CSceneKind::scatter, 3, 0, 12721891567700936855u},
-        {CSceneKind::clusters, 500, 1, 2415676504187679712u},
-        {CSceneKind::clusters, 4, maxSceneSeed, 15326175373994920520u},
-        {CSceneKind::clusters, 20000, 7, 7036213716577903374u},
+        {CSceneKind::scatter, 500, 1, 3537150454615265310u},
+        {CSceneKind::scatter, 500, 2, 1611231290692128706u},
+        {CSceneKind::scatter, 3, 0, 1175667500359225825u},
+        {CSceneKind::clusters, 500, 1, 544707213834350366u},
+        {CSceneKind::clusters, 4, maxSceneSeed, 12483411841434311121u},
+        {CSceneKind::clusters, 20000, 7, 6760805823807079453u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << sceneKindName(c.kind) << " " << c.count << " seed " << c.seed);
@@ -118,11 +138,11 @@ TEST(SceneChoiceTest, RandomSquaresLieInTheirRegionWithExactBoxes)
             const float thickness[3] = {box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin};
             for (int axis = 0; axis < 3; ++axis)
                 facing[axis] += thickness[axis] < 1e-4f;
-            // Over the floor, under the fence's top, along its length.
-            EXPECT_GE(box.ymin, -1.0f);
-            EXPECT_LE(box.ymax, 11.0f);
-            EXPECT_GE(box.zmin, -2.0f * count - 1.0f);
-            EXPECT_LE(box.zmax, 1.0f);
+            // Over the floor, in front of the start view's camera.
+            EXPECT_GE(box.ymin, 0.0f);
+            const CViewPoint seen = inStartView(transformPoint(square.transform, CVec3df(0.0f, 0.0f, 0.0f)));
+            EXPECT_GE(seen.depth, 3.0f) << "square " << k;
+            EXPECT_LE(seen.depth, 63.0f) << "square " << k;
             EXPECT_EQ(square.material.shininess, fenceMaterial.shininess);
         }
         for (int axis = 0; axis < 3; ++axis)
@@ -131,6 +151,47 @@ TEST(SceneChoiceTest, RandomSquaresLieInTheirRegionWithExactBoxes)
         const CObject& fenceFloor = *fence.objects().back();
         EXPECT_EQ(std::memcmp(floor.transform.m, fenceFloor.transform.m, sizeof floor.transform.m), 0);
         EXPECT_EQ(floor.material.shininess, floorMaterial.shininess);
+    }
+}
+
+// The random scenes fill the start view: the scatter's squares stand in
+// every part of its 300 x 200 image (of a few hundred, the lowest parts show
+// the floor, over which few of the view's points lie), and each cluster
+// stands in it, large enough to see (the clusters once lay along the fence's
+// whole length and showed as dots on the horizon).
+TEST(SceneChoiceTest, TheRandomScenesFillTheStartView)
+{
+    for (const int count : {2000, 20000}) {
+        SCOPED_TRACE(count);
+        const CChain scatter(choiceOf(CSceneKind::scatter, count, 3));
+        const std::vector<CObject*> squares = scatter.objects();
+        bool part[4][6] = {};
+        for (std::size_t k = 0; k + 1 < squares.size(); ++k) {
+            const CViewPoint seen = inStartView(transformPoint(squares[k]->transform, CVec3df(0.0f, 0.0f, 0.0f)));
+            ASSERT_LE(std::abs(seen.x), 1.0f) << "square " << k << " out of the image";
+            ASSERT_LE(std::abs(seen.y), 1.0f) << "square " << k << " out of the image";
+            part[std::min(3, int((seen.y + 1.0f) * 2.0f))][std::min(5, int((seen.x + 1.0f) * 3.0f))] = true;
+        }
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 6; ++column)
+                EXPECT_TRUE(part[row][column]) << "no square in the image's part " << column << ", " << row;
+
+        // A cluster's squares lie within its cube; the cube's centre is the middle of its squares' extent.
+        const CChain clusters(choiceOf(CSceneKind::clusters, count, 3));
+        const std::vector<CObject*> objects = clusters.objects();
+        const int groups = clusterCount(count);
+        for (int c = 0; c < groups; ++c) {
+            CBoundingBox cube = objects[std::size_t(c)]->box;
+            for (std::size_t k = std::size_t(c); k + 1 < objects.size(); k += std::size_t(groups))
+                cube.merge(objects[k]->box);
+            const CViewPoint seen = inStartView(
+                CVec3df(0.5f * (cube.xmin + cube.xmax), 0.5f * (cube.ymin + cube.ymax), 0.5f * (cube.zmin + cube.zmax)));
+            EXPECT_LE(std::abs(seen.x), 1.0f) << "cluster " << c;
+            EXPECT_LE(std::abs(seen.y), 1.0f) << "cluster " << c;
+            // Its side in pixels of the 200 rows.
+            EXPECT_GT((cube.xmax - cube.xmin) / seen.depth / 0.3152988f * 100.0f, 20.0f) << "cluster " << c;
+            EXPECT_GE(cube.ymin, 0.0f) << "cluster " << c;
+        }
     }
 }
 

@@ -88,7 +88,7 @@ void closeIfOpen(int& fd)
 
 // A pseudo-terminal in raw mode, so that the child's bytes arrive unchanged,
 // 80 columns wide.
-void openTerminal(int& master, int& slave)
+void openTerminal(int& master, int& slave, int columns)
 {
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
@@ -107,7 +107,7 @@ void openTerminal(int& master, int& slave)
         throw systemError("tcsetattr");
     winsize size{};
     size.ws_row = 24;
-    size.ws_col = 80;
+    size.ws_col = static_cast<unsigned short>(columns);
     if (ioctl(slave, TIOCSWINSZ, &size) != 0)
         throw systemError("TIOCSWINSZ");
 }
@@ -145,7 +145,7 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
     switch (options.stdoutMode) {
     case CChildOutput::captured:
         if (options.stdoutIsTerminal) {
-            openTerminal(outRead, outWrite);
+            openTerminal(outRead, outWrite, options.terminalColumns);
         } else {
             int ends[2];
             if (pipe2(ends, O_CLOEXEC) != 0)
@@ -170,7 +170,7 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
     }
     }
     if (options.stderrIsTerminal) {
-        openTerminal(errRead, errWrite);
+        openTerminal(errRead, errWrite, options.terminalColumns);
     } else if (options.captureStderr) {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0)

@@ -47,6 +47,8 @@ struct CChildOptions {
     // Standard error on a pseudo-terminal (80 columns) instead of a pipe, for
     // what a program shows only on a terminal.
     bool stderrIsTerminal = false;
+    // The pseudo-terminals' width in columns.
+    int terminalColumns = 80;
     // Whether standard error is captured; otherwise it is the test's own.
     bool captureStderr = true;
     CChildOutput stdoutMode = CChildOutput::captured;

@@ -231,18 +231,21 @@ TEST_P(CMpiEquality, OutputEqualsOneProcessesButForTiming)
         written.replace(at, ranksDirectory.size(), file("one/"));
     EXPECT_EQ(written, reference.err);
 
-    // Every picture and its counts byte for byte; the table, and the report
-    // page and plot that show its times, hold timings.
+    // Every picture and its counts byte for byte; the table, the report page
+    // and plot that show its times, and the time per pixel hold timings.
     const std::set<std::string> timed = {"table.csv", "report/index.html", "report/plot.png"};
+    const auto isTimed = [&](const std::string& name) {
+        return timed.count(name) != 0 || name.find("-time.") != std::string::npos;
+    };
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(directory / "one"))
         if (entry.is_regular_file())
             files.push_back(fs::relative(entry.path(), directory / "one").string());
     EXPECT_GE(files.size(), c.pictures ? (c.sweep ? 40u : 6u) : 1u);
     for (const std::string& name : files) {
-        if (timed.count(name) != 0)
-            continue;
         ASSERT_TRUE(fs::exists(directory / "ranks" / name)) << name << " is missing";
+        if (isTimed(name))
+            continue;
         EXPECT_TRUE(contents(directory / "ranks" / name) == contents(directory / "one" / name)) << name << " differs";
     }
 #endif

@@ -73,9 +73,15 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
          {"fence 10, leaf 3", "fence 10, leaf 5", "fence 20, leaf 3", "fence 20, leaf 5"}},
         // A series per rule, and per scene.
         {{500}, {1, 2, 5}, {20}, false, "maxNumObjInLeaf", {"midpoint", "sah"}, {CSceneKind::fence}, bothRules},
-        {{10, 100, 1000}, {5}, {20}, true, "numFenceElements (log scale)",
+        {{10, 100, 1000}, {5}, {20}, true, "numFenceElements or squares (log scale)",
          {"fence, midpoint", "fence, sah", "clusters, midpoint", "clusters, sah"},
          {CSceneKind::fence, CSceneKind::clusters}, bothRules},
+        // The random scenes count squares.
+        {{10, 100, 1000}, {5}, {20}, true, "squares (log scale)", {}, {CSceneKind::scatter}},
+        {{10, 20}, {5}, {4, 8, 12}, false, "maxTreeDepth", {"squares 10", "squares 20"}, {CSceneKind::clusters}},
+        {{10, 20}, {5}, {4, 8, 12}, false, "maxTreeDepth",
+         {"fence, fence 10", "fence, fence 20", "scatter, squares 10", "scatter, squares 20"},
+         {CSceneKind::fence, CSceneKind::scatter}},
         {{500}, {1, 2, 5}, {4, 8}, false, "maxNumObjInLeaf",
          {"scatter, depth 4", "scatter, depth 8", "fence, depth 4", "fence, depth 8"},
          {CSceneKind::scatter, CSceneKind::fence}, {CSplitRule::CKind::sah}},
@@ -119,6 +125,26 @@ TEST(BatchPlotTest, AxisAndSeriesFollowTheSweptOptions)
     }
 }
 
+// The title names the fixed count by what the scenes count.
+TEST(BatchPlotTest, TheTitleNamesTheCountForTheScenes)
+{
+    const struct {
+        std::vector<CSceneKind> scenes;
+        const char* title;
+    } cases[] = {
+        {{CSceneKind::fence}, "title 'RayTracerBatch: 300x200, numFenceElements 2000, maxTreeDepth 20'"},
+        {{CSceneKind::scatter}, "title 'RayTracerBatch: 300x200, scene scatter, squares 2000, maxTreeDepth 20'"},
+        {{CSceneKind::clusters, CSceneKind::scatter}, "title 'RayTracerBatch: 300x200, squares 2000, maxTreeDepth 20'"},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        settings.scenes = c.scenes;
+        settings.fenceSizes = {2000};
+        settings.leafSizes = {1, 5};
+        EXPECT_THAT(plotScript(resultsOf(settings), settings, "/tmp/plot.png"), testing::HasSubstr(c.title));
+    }
+}
+
 // With every swept option at one value, the rules and scenes are the x
 // axis' categories: a tick named for each in table order, each setting's
 // point at its category's place, a series (and colour) per rule, drawn as
@@ -133,13 +159,18 @@ TEST(BatchPlotTest, RulesAndScenesAreTheCategoriesOfAnAxisOfOneValue)
         std::vector<std::string> series;  // each series' title and x values; one untitled series when empty
         std::vector<std::vector<int>> xs;
     } cases[] = {
-        {{CSceneKind::fence}, bothRules, "split rule", "set xtics ('midpoint' 0, 'sah' 1)\n", {"midpoint", "sah"},
-         {{0}, {1}}},
-        {{CSceneKind::fence, CSceneKind::scatter, CSceneKind::clusters}, {CSplitRule::CKind::midpoint}, "scene",
-         "set xtics ('fence' 0, 'scatter' 1, 'clusters' 2)\n", {}, {{0, 1, 2}}},
-        {{CSceneKind::clusters, CSceneKind::fence}, bothRules, "scene and split rule",
-         "set xtics ('clusters, midpoint' 0, 'clusters, sah' 1, 'fence, midpoint' 2, 'fence, sah' 3)\n",
+        {{CSceneKind::fence}, bothRules, "split rule'\n", "set xtics (\"midpoint\" 0, \"sah\" 1)\n",
+         {"midpoint", "sah"}, {{0}, {1}}},
+        {{CSceneKind::fence, CSceneKind::scatter, CSceneKind::clusters}, {CSplitRule::CKind::midpoint}, "scene'\n",
+         "set xtics (\"fence\" 0, \"scatter\" 1, \"clusters\" 2)\n", {}, {{0, 1, 2}}},
+        // A line for the scene and one for the rule, so that neighbours do not run together.
+        {{CSceneKind::clusters, CSceneKind::fence}, bothRules, "scene and split rule' offset 0,-1\n",
+         "set xtics (\"clusters\\nmidpoint\" 0, \"clusters\\nsah\" 1, \"fence\\nmidpoint\" 2, \"fence\\nsah\" 3)\n",
          {"midpoint", "sah"}, {{0, 2}, {1, 3}}},
+        {{CSceneKind::fence, CSceneKind::scatter, CSceneKind::clusters}, bothRules, "scene and split rule' offset 0,-1\n",
+         "set xtics (\"fence\\nmidpoint\" 0, \"fence\\nsah\" 1, \"scatter\\nmidpoint\" 2, \"scatter\\nsah\" 3, "
+         "\"clusters\\nmidpoint\" 4, \"clusters\\nsah\" 5)\n",
+         {"midpoint", "sah"}, {{0, 2, 4}, {1, 3, 5}}},
     };
     for (const auto& c : cases) {
         CBatchSettings settings;
@@ -149,8 +180,9 @@ TEST(BatchPlotTest, RulesAndScenesAreTheCategoriesOfAnAxisOfOneValue)
         settings.splits = c.splits;
         const std::string script = plotScript(resultsOf(settings), settings, "/tmp/plot.png");
         SCOPED_TRACE(script);
-        EXPECT_THAT(script, testing::HasSubstr("set xlabel '" + std::string(c.xLabel) + "'\n"));
+        EXPECT_THAT(script, testing::HasSubstr("set xlabel '" + std::string(c.xLabel)));
         EXPECT_THAT(script, testing::HasSubstr(c.xtics));
+        EXPECT_EQ(script.find("rotate"), std::string::npos) << "the run's names fit without turning";
         const std::size_t seriesCount = c.xs.size();
         std::size_t categories = 0;
         for (const std::vector<int>& xs : c.xs)
@@ -174,6 +206,25 @@ TEST(BatchPlotTest, RulesAndScenesAreTheCategoriesOfAnAxisOfOneValue)
             EXPECT_EQ(occurrences(script, "title '" + title + "'"), 6) << title;
         EXPECT_EQ(script.find("set logscale x"), std::string::npos);
     }
+}
+
+// Names that would still run together at a tick each are turned: by the
+// widest line of a name and how many share the axis.
+TEST(BatchPlotTest, CategoryNamesTooWideForTheirTicksAreTurned)
+{
+    const struct {
+        std::vector<std::string> names;
+        bool crowded;
+    } cases[] = {
+        {{"fence\nmidpoint", "fence\nsah", "scatter\nmidpoint", "scatter\nsah", "clusters\nmidpoint", "clusters\nsah"},
+         false},
+        {{"fence, midpoint", "fence, sah", "scatter, midpoint", "scatter, sah", "clusters, midpoint", "clusters, sah"},
+         true},
+        {std::vector<std::string>(8, "triangles\nmidpoint"), true},
+        {std::vector<std::string>(5, "triangles\nmidpoint"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(categoryTicksCrowd(c.names), c.crowded) << c.names[0] << " x " << c.names.size();
 }
 
 // Per ray means over camera and shadow rays: 405 leaf visits and 1020 tests over 200 rays;

@@ -80,6 +80,7 @@ std::string joinedTables(const std::string& written, const std::string& csv)
     const std::vector<std::string> header = split(csvLines[0], ',');
     std::vector<std::string> joined(csvLines.size() - 1);
     for (std::size_t c = 0; c < header.size(); ++c) {
+        bool held = false;
         for (const auto& table : tables) {
             if (table.empty())
                 continue;
@@ -88,7 +89,14 @@ std::string joinedTables(const std::string& written, const std::string& csv)
                 continue;
             for (std::size_t r = 0; r < joined.size() && r < table.size(); ++r)
                 joined[r] += (c == 0 ? "" : ",") + table[r].at(std::size_t(column - table[0].begin()));
+            held = true;
             break;
+        }
+        // A column no table holds (the failure's, when nothing failed) is empty.
+        if (!held) {
+            joined[0] += "," + header[c];
+            for (std::size_t r = 1; r < joined.size(); ++r)
+                joined[r] += ",";
         }
     }
     std::string text;
@@ -267,7 +275,11 @@ TEST_F(ReportBrowserTest, FitsA1400PixelWindowAndSaysWhatRunMadeIt)
     EXPECT_NE(page.find(" hardware threads</td>"), std::string::npos);
     EXPECT_NE(page.find("leaf visits: total "), std::string::npos);
 
-    std::ofstream(report / "check.html") << page.substr(0, page.rfind("</body>")) << widthCheck << "</body></html>\n";
+    // Every folded section opened, so that what it holds is measured too.
+    std::string opened = page.substr(0, page.rfind("</body>"));
+    for (std::size_t at = opened.find("<details>"); at != std::string::npos; at = opened.find("<details>", at))
+        opened.replace(at, 9, "<details open>");
+    std::ofstream(report / "check.html") << opened << widthCheck << "</body></html>\n";
     CChildProcess* run = startChromium({"--window-size=1400,1000", "--virtual-time-budget=10000", "--dump-dom",
                                         "file://" + (report / "check.html").string()});
     ASSERT_TRUE(run->waitForExit(CTimeout(120000))) << "chromium is still running";
@@ -276,15 +288,16 @@ TEST_F(ReportBrowserTest, FitsA1400PixelWindowAndSaysWhatRunMadeIt)
     ASSERT_NE(start, std::string::npos) << dom.substr(0, 2000);
     EXPECT_EQ(dom.substr(start, dom.find("</pre>", start) - start), "<pre id=\"widthCheck\">scrolling sideways []");
 
-    // A run over both rules has its sections in this order, and every picture of them loads: the plot; for
-    // each of the eight settings its image, two cost pictures and tree picture; for each of the four scenes
-    // and numbers both rules' two cost pictures and the picture of both trees.
+    // A run over both rules has its sections in this order, and every picture of them loads, once: the
+    // plot; for each of the eight settings its image and two cost pictures; for each of the four scenes
+    // and numbers the picture of both rules' trees.
     std::size_t at = 0;
-    for (const char* section : {"Table", "Plot", "Pictures", "Rule against rule", "Trees"}) {
-        at = page.find("<h2>" + std::string(section) + "</h2>", at);
+    for (const char* section : {"<h2>Table</h2>", "<h2>Plot</h2>", "<h2>Rule against rule</h2>", "<h2>Pictures</h2>",
+                                "<summary>Leaf sizes</summary>"}) {
+        at = page.find(section, at);
         ASSERT_NE(at, std::string::npos) << section << " missing or out of its place";
     }
-    EXPECT_EQ(checkPage(withCheck(report, page)), "images 53 broken 0 []");
+    EXPECT_EQ(checkPage(withCheck(report, page)), "images 29 broken 0 []");
     fs::remove(report / "check.html");
 }
 

@@ -137,6 +137,14 @@ std::string rowOf(const std::string& text, const std::string& name)
     return text.substr(start, text.find("</tr>", start) - start);
 }
 
+int occurrences(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 // Every src="..." in text, in order.
 std::vector<std::string> sources(const std::string& text)
 {
@@ -186,10 +194,10 @@ struct CRuleSweep {
     std::string page() const { return reportHtml({}, settings, results, pictures, "", "no plot"); }
 };
 
-// Rule against rule: one block per scene and numbers, the rules side by side
-// in the run's order, each column with its own rule's cost and tree pictures,
-// the least of a cost in bold and the rule with the fewest tests named.
-TEST(ReportPageTest, RuleAgainstRuleShowsEachRulesPicturesUnderItsName)
+// Rule against rule: one folded block per scene and numbers, named with the
+// rule of the fewest tests, the rules side by side in the run's order, the
+// least of a cost in bold; no picture, which the Pictures show.
+TEST(ReportPageTest, RuleAgainstRuleSetsEachRulesFiguresSideBySide)
 {
     const CRuleSweep sweep({CSplitRule::CKind::midpoint, CSplitRule::CKind::sah});
     const std::string rules = section(sweep.page(), "Rule against rule");
@@ -199,75 +207,134 @@ TEST(ReportPageTest, RuleAgainstRuleShowsEachRulesPicturesUnderItsName)
         const char* fewest;
         const char* midpointTests;
         const char* sahTests;
-        const char* sahCaption;
-    } groups[] = {{5, "sah", "1005", "<b>900</b>", "tests: total 900, mean 1.5 per pixel"},
-                  {8, "midpoint", "<b>1008</b>", "2880", "tests: total 2880, mean 4.8 per pixel"}};
+    } groups[] = {{5, "sah", "1005", "<b>900</b>"}, {8, "midpoint", "<b>1008</b>", "2880"}};
     for (const auto& g : groups) {
         SCOPED_TRACE(g.leaf);
         const std::string leaf = std::to_string(g.leaf);
-        const std::size_t start = rules.find("<h3>fence 500, leaf " + leaf + ", depth 20</h3>");
+        const std::size_t start =
+            rules.find("<details><summary>fence 500, leaf " + leaf + ", depth 20: fewest tests " + g.fewest + "</summary>");
         ASSERT_NE(start, std::string::npos);
-        const std::string block = rules.substr(start, rules.find("<h3>", start + 4) - start);
+        const std::string block = rules.substr(start, rules.find("</details>", start) - start);
         EXPECT_NE(block.find("<th class=\"rule\">midpoint</th><th class=\"rule\">sah</th>"), std::string::npos);
-        EXPECT_NE(block.find(std::string("Fewest tests: ") + g.fewest + "."), std::string::npos);
         EXPECT_EQ(rowOf(block, "tests, all rays"), std::string("<tr><th>tests, all rays</th><td class=\"figure\">") +
                                                        g.midpointTests + "</td><td class=\"figure\">" + g.sahTests +
                                                        "</td>");
-        for (const char* kind : {"tests", "leafs"}) {
-            const std::string row =
-                rowOf(block, kind == std::string("tests") ? "tests per pixel" : "leaf visits per pixel");
-            EXPECT_EQ(sources(row), (std::vector<std::string>{"mid" + leaf + "-" + kind + ".png",
-                                                              "sah" + leaf + "-" + kind + ".png"}))
-                << kind;
-        }
-        // Every rule's tree is in each rule's tree picture: one, across both columns.
-        const std::string trees = rowOf(block, "trees");
-        EXPECT_EQ(sources(trees), std::vector<std::string>{"mid" + leaf + "-tree.png"});
-        EXPECT_NE(trees.find("<td colspan=\"2\">"), std::string::npos);
-        EXPECT_NE(trees.find("midpoint " + std::to_string(100 * g.leaf) + " leaves, sah " +
-                             std::to_string(100 * g.leaf + 7) + " leaves"),
-                  std::string::npos);
-        EXPECT_NE(rowOf(block, "tests per pixel").find(g.sahCaption), std::string::npos)
-            << "the cost picture's caption as text";
     }
+    EXPECT_EQ(sources(rules), std::vector<std::string>{});
     EXPECT_EQ(section(CRuleSweep({CSplitRule::CKind::sah}).page(), "Rule against rule"), "")
         << "a run of one rule has nothing to set against it";
 }
 
-// A rule whose tree failed keeps its column, which says why, beside the
-// other rule's pictures; no figure of the failed rule is marked.
+// A time's lower median is bold only when its fastest-to-slowest range lies
+// below every other rule's: ranges that overlap (or touch) mark nothing.
+TEST(ReportPageTest, ATimeIsBoldOnlyWhenItsRangeLiesBelowTheOthers)
+{
+    const struct {
+        double midpoint[3];  // fastest, median, slowest
+        double sah[3];
+        const char* frameRow;
+    } cases[] = {
+        {{1.0, 1.5, 2.0}, {2.5, 3.0, 3.5}, "<td class=\"figure\"><b>1.50 ms</b></td><td class=\"figure\">3.00 ms</td>"},
+        {{2.5, 3.0, 3.5}, {1.0, 1.5, 2.0}, "<td class=\"figure\">3.00 ms</td><td class=\"figure\"><b>1.50 ms</b></td>"},
+        {{1.0, 1.5, 2.6}, {2.5, 3.0, 3.5}, "<td class=\"figure\">1.50 ms</td><td class=\"figure\">3.00 ms</td>"},
+        {{1.0, 1.5, 2.5}, {2.5, 3.0, 3.5}, "<td class=\"figure\">1.50 ms</td><td class=\"figure\">3.00 ms</td>"},
+        {{1.0, 1.5, 9.0}, {1.2, 3.0, 3.5}, "<td class=\"figure\">1.50 ms</td><td class=\"figure\">3.00 ms</td>"},
+    };
+    for (const auto& c : cases) {
+        CRuleSweep sweep({CSplitRule::CKind::midpoint, CSplitRule::CKind::sah});
+        for (CSettingResult& r : sweep.results) {
+            const double* times = r.setting.split == CSplitRule::CKind::sah ? c.sah : c.midpoint;
+            r.frameMinMs = r.buildMinMs = times[0];
+            r.frameMs = r.buildMs = times[1];
+            r.frameMaxMs = r.buildMaxMs = times[2];
+        }
+        const std::string rules = section(sweep.page(), "Rule against rule");
+        EXPECT_EQ(rowOf(rules, "frame"), "<tr><th>frame</th>" + std::string(c.frameRow)) << c.frameRow;
+        EXPECT_EQ(rowOf(rules, "build"), "<tr><th>build</th>" + std::string(c.frameRow)) << "the build's times likewise";
+    }
+}
+
+// A rule whose tree failed keeps its column, which says why; no figure of
+// the failed rule is marked, and the other rule's row shows the tree picture.
 TEST(ReportPageTest, RuleAgainstRuleSaysWhyARuleFailed)
 {
     CRuleSweep sweep({CSplitRule::CKind::midpoint, CSplitRule::CKind::sah});
-    sweep.results[1].failure = "the tree is too large <8>";
-    sweep.pictures.erase(sweep.pictures.begin() + 1);
+    sweep.results[0].failure = "the tree is too large <8>";
+    sweep.pictures.erase(sweep.pictures.begin());
     const std::string rules = section(sweep.page(), "Rule against rule");
-    const std::string block = rules.substr(0, rules.find("<h3>fence 500, leaf 8"));
-    EXPECT_NE(rowOf(block, "tests, all rays").find("<td class=\"figure\">1005</td><td class=\"figure\">failed: "
-                                                   "the tree is too large &lt;8&gt;</td>"),
+    const std::string block = rules.substr(0, rules.find("fence 500, leaf 8"));
+    EXPECT_NE(rowOf(block, "tests, all rays").find("<td class=\"figure\">failed: the tree is too large &lt;8&gt;</td>"
+                                                   "<td class=\"figure\">900</td>"),
               std::string::npos)
         << "the one rule left is not marked as the least";
-    EXPECT_EQ(sources(rowOf(block, "trees")), std::vector<std::string>{"mid5-tree.png"});
-    EXPECT_EQ(sources(rowOf(block, "tests per pixel")), std::vector<std::string>{"mid5-tests.png"});
-    EXPECT_NE(block.find("Fewest tests: midpoint."), std::string::npos);
+    EXPECT_NE(block.find("fewest tests sah"), std::string::npos);
+    const std::string pictures = section(sweep.page(), "Pictures");
+    EXPECT_NE(pictures.find("<td colspan=\"3\">failed: the tree is too large &lt;8&gt;</td><td rowspan=\"2\">"
+                            "<a href=\"sah5-tree.png\">"),
+              std::string::npos);
 }
 
-// The Trees section: a row per setting named with its rule, in the order of
-// the results; the difference pictures only when they were written.
-TEST(ReportPageTest, TreesNameEverySettingsRuleAndTheDifferenceShowsWhenWritten)
+// Each picture shows once: a row per setting with its image and cost
+// pictures, and the tree picture, which holds every rule's tree, once for
+// the rules of one scene and numbers, beside their rows.
+TEST(ReportPageTest, EachPictureShowsOnce)
+{
+    for (const auto& splits : {std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint},
+                               std::vector<CSplitRule::CKind>{CSplitRule::CKind::midpoint, CSplitRule::CKind::sah}}) {
+        const CRuleSweep sweep(splits);
+        std::vector<std::string> expected;
+        for (const CReportPictures& p : sweep.pictures) {
+            const bool firstRule = p.setting.split == splits[0];
+            expected.insert(expected.end(), {p.image, p.leafs, p.tests});
+            if (firstRule)
+                expected.push_back(p.tree);
+        }
+        EXPECT_EQ(sources(sweep.page()), expected);
+        if (splits.size() > 1)
+            EXPECT_NE(section(sweep.page(), "Pictures")
+                          .find("<td rowspan=\"2\"><a href=\"mid5-tree.png\"><img src=\"mid5-tree.png\" "
+                                "alt=\"tree picture\"></a><br><span class=\"caption\">midpoint 500 leaves, sah 507 "
+                                "leaves, a row per rule on one fill scale"),
+                      std::string::npos);
+    }
+}
+
+// The failure's column only when a setting failed; the table's groups after
+// the first fold.
+TEST(ReportPageTest, TheFailureColumnShowsOnlyWhenASettingFailed)
+{
+    CRuleSweep sweep({CSplitRule::CKind::midpoint});
+    const auto headers = [](const std::string& page) {
+        std::vector<std::string> all;
+        for (const auto& table : numberTables(page))
+            all.insert(all.end(), table[0].begin(), table[0].end());
+        return all;
+    };
+    const std::vector<std::string> ran = headers(sweep.page());
+    EXPECT_EQ(std::find(ran.begin(), ran.end(), "failure"), ran.end());
+    sweep.results[1].failure = "out of memory";
+    const std::vector<std::string> failed = headers(sweep.page());
+    EXPECT_NE(std::find(failed.begin(), failed.end(), "failure"), failed.end());
+    EXPECT_EQ(occurrences(section(sweep.page(), "Table"), "<details><summary>"), 6);  // every group but the first
+}
+
+// The Leaf sizes section: a row per setting named with its rule, in the order
+// of the results; the difference pictures only when they were written.
+TEST(ReportPageTest, LeafSizesNameEverySettingsRuleAndTheDifferenceShowsWhenWritten)
 {
     const CRuleSweep sweep({CSplitRule::CKind::midpoint, CSplitRule::CKind::sah});
-    const std::string trees = section(sweep.page(), "Trees");
+    const std::string page = sweep.page();
+    const std::string sizes = page.substr(page.find("<details><summary>Leaf sizes</summary>"));
     std::size_t at = 0;
     for (const char* setting : {"leaf 5<br>depth 20<br>midpoint", "leaf 5<br>depth 20<br>sah",
                                 "leaf 8<br>depth 20<br>midpoint", "leaf 8<br>depth 20<br>sah"}) {
-        const std::size_t found = trees.find(std::string("<th class=\"setting\">fence 500<br>") + setting + "</th>", at);
+        const std::size_t found = sizes.find(std::string("<th class=\"setting\">fence 500<br>") + setting + "</th>", at);
         ASSERT_NE(found, std::string::npos) << setting << " in its place";
         at = found + 1;
     }
-    EXPECT_NE(trees.find("<td>507</td>"), std::string::npos) << "the heuristic's leaves at leaf 5";
-    EXPECT_EQ(section(CRuleSweep({CSplitRule::CKind::midpoint}).page(), "Trees").find("<br>midpoint</th>"),
-              std::string::npos)
+    EXPECT_EQ(occurrences(sizes, "<td title=\"3 leaves\">"), 4) << "each setting's bins";
+    const std::string single = CRuleSweep({CSplitRule::CKind::midpoint}).page();
+    EXPECT_EQ(single.substr(single.find("<summary>Leaf sizes")).find("<br>midpoint</th>"), std::string::npos)
         << "a run of the midpoint rule alone does not name it";
 
     EXPECT_EQ(section(sweep.page(), "Difference"), "");
@@ -278,42 +345,32 @@ TEST(ReportPageTest, TreesNameEverySettingsRuleAndTheDifferenceShowsWhenWritten)
     EXPECT_EQ(sources(difference), (std::vector<std::string>{"difference-leafs.png", "difference-tests.png"}));
 }
 
-// Each kind's counts per ray of the kind that met the scene box; a kind
-// without such rays shows 0, a failed setting its escaped failure.
-TEST(ReportPageTest, CostsByKindOfRayArePerRayOfEachKindInTheBox)
+// The settings and the table's first column say what the run's scenes count.
+TEST(ReportPageTest, TheCountIsNamedForTheRunsScenes)
 {
-    CBatchSettings settings;
-    CSettingResult ran;
-    ran.setting = {500, 5, 20};
-    ran.statistics.kinds[int(CRayKind::camera)] = {100, 80, 160, 800, 120};
-    ran.statistics.kinds[int(CRayKind::shadow)] = {50, 50, 100, 250, 10};
-    ran.statistics.kinds[int(CRayKind::reflected)] = {10, 8, 4, 40, 2};
-    ran.statistics.intersectionTests = 1090;
-    CSettingResult noMirrors = ran;
-    noMirrors.setting = {500, 2, 20};
-    noMirrors.statistics.kinds[int(CRayKind::reflected)] = {};
-    noMirrors.statistics.intersectionTests = 0;
-    CSettingResult failed;
-    failed.setting = {4194304, 1, 1000};
-    failed.failure = "out of <memory> & more";
-    const std::string page = reportHtml({}, settings, {ran, noMirrors, failed}, {}, "", "no plot");
-
-    std::size_t at = page.find("<h2>Costs by kind of ray</h2>");
-    ASSERT_NE(at, std::string::npos);
-    const std::string table = nextBetween(page, "<table class=\"trees\">", "</table>", at);
-    std::vector<std::string> rows;
-    for (std::size_t row = 0;;) {
-        const std::string cells = nextBetween(table, "<tr>", "</tr>", row);
-        if (row == std::string::npos)
-            break;
-        rows.push_back(cells.substr(cells.find("</th>") + 5));
+    const struct {
+        std::vector<CSceneKind> scenes;
+        const char* setting;  // the Settings row of the counts
+        const char* header;   // the tables' first column after the scene
+    } cases[] = {
+        {{CSceneKind::fence}, "<tr><td>numFenceElements</td><td>2000</td></tr>", "panels"},
+        {{CSceneKind::scatter}, "<tr><td>squares</td><td>2000</td></tr>", "squares"},
+        {{CSceneKind::fence, CSceneKind::clusters}, "<tr><td>numFenceElements or squares</td><td>2000</td></tr>",
+         "panels or squares"},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        settings.scenes = c.scenes;
+        settings.fenceSizes = {2000};
+        std::vector<CSettingResult> results;
+        for (const CTreeSetting& setting : sweepSettings(settings))
+            results.emplace_back().setting = setting;
+        const std::string page = reportHtml({}, settings, results, {}, "", "no plot");
+        EXPECT_NE(page.find(c.setting), std::string::npos) << c.setting;
+        const auto tables = numberTables(page);
+        ASSERT_FALSE(tables.empty());
+        EXPECT_EQ(tables[0][0][1], c.header);
     }
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[1], "<td>80 / 50 / 8</td><td>2.00 / 2.00 / 0.50</td><td>10.00 / 5.00 / 5.00</td>"
-                       "<td>1.50 / 0.20 / 0.25</td><td>12.1 %</td>");
-    EXPECT_EQ(rows[2], "<td>80 / 50 / 0</td><td>2.00 / 2.00 / 0.00</td><td>10.00 / 5.00 / 0.00</td>"
-                       "<td>1.50 / 0.20 / 0.00</td><td>none</td>");
-    EXPECT_EQ(rows[3], "<td colspan=\"5\">failed: out of &lt;memory&gt; &amp; more</td>");
 }
 
 }  // namespace
@@ -346,7 +403,7 @@ TEST(ReportPageTest, RuleAgainstRuleSaysWhichRuleWinsOnWhichRays)
     ASSERT_EQ(results[1].setting.leafSize, 1);
 
     const std::string rules = section(reportHtml({}, settings, results, {}, "", "no plot"), "Rule against rule");
-    EXPECT_NE(rules.find("<h3>fence 500</h3>"), std::string::npos);
+    EXPECT_NE(rules.find("<details><summary>fence 500: fewest tests "), std::string::npos);
     EXPECT_NE(rules.find("<th class=\"rule\">midpoint<br><span class=\"note\">leaf 5, depth 20</span></th>"
                          "<th class=\"rule\">sah<br><span class=\"note\">leaf 1, depth 18 (auto)</span></th>"),
               std::string::npos);

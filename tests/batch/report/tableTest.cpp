@@ -74,12 +74,13 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                              "reflected_leaf_visits,reflected_intersection_tests,reflected_hit_tests,"
                              "uniform_whole_box_leaf_visits_per_line,uniform_whole_box_tests_per_line,"
                              "uniform_first_hit_leaf_visits_per_line,uniform_first_hit_tests_per_line,uniform_lines,"
-                             "uniform_lines_hitting,uniform_whole_box_traversals_per_line\n";
+                             "uniform_lines_hitting,uniform_whole_box_traversals_per_line,counted\n";
     const std::string measured = ",1087,2,11,2144,0,4.5,5,2;0;10;232;300,97208,40000,9.250,2.6250,2.9400,11.4062,"
                                  "14.0000,921.750,50000,147000,700000,110361,543525,5.9259,5.0000,1.6000,0.1481,"
                                  "0.7500,60000,80000,27000,33000,160000,4000,500,400,600,2000,300";
     // The columns of earlier versions lead, in their order; the spread, the
-    // frame that counted per pixel and the tree's columns follow.
+    // frame that counted per pixel, the tree's columns and what the first
+    // column counts follow.
     EXPECT_EQ(csvText({row, other, failed}, settings),
               "panels,leaf_size,depth,leaves,avg_objects_per_leaf,shade_rays,shadow_rays,intersection_tests,"
               "leaf_visits,build_ms,frame_ms,mrays_per_s,width,height,threads,frames,failure,"
@@ -88,13 +89,108 @@ TEST(BatchTableTest, CsvHasTheTableColumnsUnderAHeader)
                   tree +
                   "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,300,200,15,3,,"
                   "40.500,50.250,1.250,2.000,,fence,7,midpoint,1,5,0.25,0" +
-                  measured + ",,,,,,,\n" +
+                  measured + ",,,,,,,,panels\n" +
                   "500,5,20,544,3.94118,60000,27422,1243525,257361,1.500,43.711,2.000,1920,1080,1,1,,"
                   "40.500,50.250,1.250,2.000,45.500,clusters,7,sah,1,5,0.25,1" +
-                  measured + ",2.6213,11.3803,2.1313,9.0823,100000,73277,11.2065\n" +
+                  measured + ",2.6213,11.3803,2.1313,9.0823,100000,73277,11.2065,squares\n" +
                   "500,5,20,,,,,,,,,,1920,1080,1,1,\"out of memory, it says\",,,,,,clusters,7,sah,1,5,0.25,1"
-                  ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n");
+                  ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,squares\n");
     EXPECT_EQ(timingLine(row), "Tree build 1.50 ms, frame 43.7 ms, 2.00 Mrays/s");
+}
+
+// The table's first column is headed by what the run's scenes count; the
+// CSV keeps "panels" for every scene, for the readers of earlier files.
+TEST(BatchTableTest, TheCountsHeaderSaysWhatTheScenesCount)
+{
+    const struct {
+        std::vector<CSceneKind> scenes;
+        const char* header;
+    } cases[] = {
+        {{CSceneKind::fence}, " panels  leaf"},
+        {{CSceneKind::scatter}, "squares  leaf"},
+        {{CSceneKind::scatter, CSceneKind::clusters}, "squares  leaf"},
+        {{CSceneKind::fence, CSceneKind::clusters}, "  count  leaf"},
+    };
+    for (const auto& c : cases) {
+        CBatchSettings settings;
+        settings.scenes = c.scenes;
+        std::ostringstream out;
+        printTableHeader(out, CTableLayout(settings));
+        EXPECT_EQ(out.str().substr(0, 13), c.header);
+        EXPECT_EQ(csvText({}, settings).substr(0, 7), "panels,");
+    }
+}
+
+// A narrow line keeps the columns a reader needs most, in the table's
+// order: the setting, then the counts and the frame time, the tree and the
+// spread after them; a row holds the same columns as the header.
+TEST(BatchTableTest, ANarrowLineKeepsTheColumnsMostNeededInTheTablesOrder)
+{
+    CBatchSettings settings;
+    settings.scenes = {CSceneKind::scatter};
+    settings.splits = {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah};
+    CSettingResult row;
+    row.setting = {2000, 5, 20, false, CSceneKind::scatter, CSplitRule::CKind::sah};
+    row.leaves = 851;
+    row.statistics.intersectionTests = 930566;
+    row.statistics.leafsVisited = 217658;
+    row.frameMs = 0.37;
+    const struct {
+        std::size_t width;
+        const char* header;
+        const char* row;
+    } cases[] = {
+        {82,
+         "squares  leaf depth    leaves   isectTests  leafVisits   frameMs    scene    split",
+         "   2000     5    20       851       930566      217658      0.37  scatter      sah"},
+        {80, "squares  leaf depth   isectTests  leafVisits   frameMs    scene    split",
+         "   2000     5    20       930566      217658      0.37  scatter      sah"},
+        {62, "squares  leaf depth   isectTests  leafVisits    scene    split",
+         "   2000     5    20       930566      217658  scatter      sah"},
+        {61, "squares  leaf depth   isectTests    scene    split", "   2000     5    20       930566  scatter      sah"},
+        {40, "squares  leaf depth    scene    split", "   2000     5    20  scatter      sah"},
+        {10, "squares  leaf depth", "   2000     5    20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const CTableLayout layout(settings, false, c.width);
+        std::ostringstream header, text;
+        printTableHeader(header, layout);
+        printTableRow(text, layout, row);
+        EXPECT_EQ(header.str(), std::string(c.header) + "\n");
+        EXPECT_EQ(text.str(), std::string(c.row) + "\n");
+        EXPECT_GT(layout.hidden, 0u);
+    }
+    // Wide enough, every column; a failed row its three numbers and why.
+    const CTableLayout everything(settings, true);
+    EXPECT_EQ(everything.hidden, 0u);
+    std::ostringstream header;
+    printTableHeader(header, everything);
+    EXPECT_GT(header.str().size(), 250u);
+    EXPECT_EQ(header.str().substr(header.str().size() - 14), "ranks threads\n");
+    CSettingResult failed = row;
+    failed.failure = "out of memory";
+    std::ostringstream text;
+    printTableRow(text, CTableLayout(settings, false, 40), failed);
+    EXPECT_EQ(text.str(), "   2000     5    20  failed: out of memory\n");
+}
+
+// Every column fits some width, and no width gives a row wider than itself
+// but for the three numbers of a setting.
+TEST(BatchTableTest, NoLineIsWiderThanItsWidth)
+{
+    CBatchSettings settings;
+    CSettingResult row;
+    row.setting = {500, 5, 20};
+    std::size_t previous = 0;
+    for (std::size_t width = 19; width <= 400; ++width) {
+        const CTableLayout layout(settings, true, width);
+        std::ostringstream header;
+        printTableHeader(header, layout);
+        EXPECT_LE(header.str().size() - 1, width);
+        EXPECT_GE(layout.shown.size(), previous) << "a wider line never shows fewer columns";
+        previous = layout.shown.size();
+    }
 }
 
 }  // namespace
@@ -115,8 +211,9 @@ std::vector<std::string> words(const std::string& line)
 // when the run followed none; a failed row shows none of them.
 TEST(BatchTableTest, UniformLinesCloseTheTableRow)
 {
+    const CTableLayout layout(CBatchSettings(), true);
     std::ostringstream header;
-    printTableHeader(header, true);
+    printTableHeader(header, layout);
     const std::vector<std::string> names = words(header.str());
     ASSERT_GE(names.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
@@ -133,7 +230,7 @@ TEST(BatchTableTest, UniformLinesCloseTheTableRow)
     failed.failure = "out of memory for the uniform lines' tree (--uniform-rays 0 follows none)";
     std::ostringstream rows;
     for (const CSettingResult& r : {result, none, failed})
-        printTableRow(rows, r);
+        printTableRow(rows, layout, r);
     std::istringstream lines(rows.str());
     std::string line;
     std::getline(lines, line);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -46,6 +47,16 @@ std::vector<std::vector<long long>> readGrid(const std::string& text)
     return rows;
 }
 
+// A CSV line's fields (none of them quoted).
+std::vector<std::string> fields(const std::string& line, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream text(line);
+    for (std::string part; std::getline(text, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
 std::vector<long long> flatten(const std::vector<std::vector<long long>>& grid)
 {
     std::vector<long long> values;
@@ -67,6 +78,15 @@ CRgb pixelOf(const CImage& image, int x, int y)
 {
     const std::uint8_t* p = image.pixel(x, y);
     return {p[0], p[1], p[2]};
+}
+
+// The colour of the image's pixel (x, y) in a cost picture of a width x
+// height image, whose map zooms each pixel to a square: the square's last
+// canvas pixel, so that every one of them is where it should be.
+CRgb mapPixelOf(const CImage& picture, int width, int height, int x, int y)
+{
+    const int zoom = costPictureZoom(width, height);
+    return pixelOf(picture, x * zoom + zoom - 1, y * zoom + zoom - 1);
 }
 
 class BatchPicturesTest : public CScratchDirectoryTest {
@@ -97,7 +117,8 @@ TEST_F(BatchPicturesTest, CostFilesHoldThePixelLoopsCounts)
     const CRun made = run({"--size", "40x30", "--fence", "20", "--leaf", "3", "--depth", "8", "--threads", "3",
                            "--cost-image", file("c")});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(files(), (std::vector<std::string>{"c-leafs.csv", "c-leafs.png", "c-tests.csv", "c-tests.png"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"c-leafs.csv", "c-leafs.png", "c-tests.csv", "c-tests.png",
+                                                 "c-time.csv", "c-time.png"}));
 
     const CFenceScene scene(20, 3, 8);
     const CRendering reference = renderOffscreen(camera, scene.tracer, width, height, 1, CPixelCounting::on);
@@ -122,9 +143,55 @@ TEST_F(BatchPicturesTest, CostFilesHoldThePixelLoopsCounts)
         const long long maximum = *std::max_element(values.begin(), values.end());
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                ASSERT_EQ(pixelOf(picture, x, y),
+                ASSERT_EQ(mapPixelOf(picture, width, height, x, y),
                           costColour(CCountScale::logarithmic, grid[std::size_t(y)][std::size_t(x)], maximum))
                     << "(" << x << ", " << y << ")";
+    }
+}
+
+// The time per pixel: a whole number of nanoseconds a pixel, each pixel's
+// picture colour by the run's range as the counts' are, and all of them
+// together within the counted frame's time on all its threads, with either
+// tracer.
+TEST_F(BatchPicturesTest, TheTimePerPixelIsItsRaysTimeOnTheRunsRange)
+{
+    for (const bool reference : {false, true}) {
+        SCOPED_TRACE(reference ? "reference" : "packets");
+        const std::string prefix = file(reference ? "r" : "p");
+        std::vector<std::string> arguments{"--size", "32x24", "--fence", "30", "--leaf", "1,30", "--threads", "2",
+                                           "--frames", "1", "--cost-image", prefix, "--csv", prefix + ".csv"};
+        if (reference)
+            arguments.push_back("--reference");
+        const CRun made = run(arguments);
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::vector<std::string> csv = textLines(contents(prefix + ".csv"));
+        const std::vector<std::string> header = fields(csv[0], ',');
+        const std::size_t counted =
+            std::size_t(std::find(header.begin(), header.end(), "counted_frame_ms") - header.begin());
+        ASSERT_LT(counted, header.size());
+        std::vector<std::vector<long long>> times;
+        long long runMost = 0;
+        for (const char* tag : {"-f30-l1-d20", "-f30-l30-d20"}) {
+            times.push_back(flatten(readGrid(contents(prefix + tag + "-time.csv"))));
+            ASSERT_EQ(times.back().size(), std::size_t(32 * 24)) << tag;
+            runMost = std::max(runMost, *std::max_element(times.back().begin(), times.back().end()));
+        }
+        for (std::size_t t = 0; t < times.size(); ++t) {
+            const std::vector<long long>& values = times[t];
+            EXPECT_GE(*std::min_element(values.begin(), values.end()), 0);
+            const long long total = std::accumulate(values.begin(), values.end(), 0LL);
+            EXPECT_GT(total, 0);
+            // Each thread's pixels take parts of the frame's time that do not overlap.
+            const double frameMs = std::stod(fields(csv[t + 1], ',').at(counted));
+            EXPECT_LE(double(total), frameMs * 1e6 * 2.0) << "nanoseconds past the counted frame's time";
+            CImage picture;
+            ASSERT_TRUE(readPng(prefix + (t == 0 ? "-f30-l1-d20" : "-f30-l30-d20") + "-time.png", picture));
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 32; ++x)
+                    ASSERT_EQ(mapPixelOf(picture, 32, 24, x, y),
+                              costColour(CCountScale::logarithmic, values[std::size_t(y * 32 + x)], runMost))
+                        << "(" << x << ", " << y << ")";
+        }
     }
 }
 
@@ -159,7 +226,7 @@ TEST_F(BatchPicturesTest, CostRangeIsTheSweepsOrEachPicturesOwn)
                 ASSERT_TRUE(readPng(prefix + tags[t] + "-" + word + ".png", picture));
                 for (int y = 0; y < 24; ++y)
                     for (int x = 0; x < 32; ++x)
-                        ASSERT_EQ(pixelOf(picture, x, y),
+                        ASSERT_EQ(mapPixelOf(picture, 32, 24, x, y),
                                   costColour(CCountScale::logarithmic, values[std::size_t(y * 32 + x)], maximum))
                             << "(" << x << ", " << y << ")";
             }
@@ -188,8 +255,9 @@ TEST_F(BatchPicturesTest, OneLeafTreeShowsOneTestCountPerRayInTheSceneBox)
             const long long count = tests[std::size_t(y)][std::size_t(x)];
             ASSERT_EQ(count, objects * leafs[std::size_t(y)][std::size_t(x)]) << "(" << x << ", " << y << ")";
             ASSERT_TRUE(count == 0 || count == objects || count == 2 * objects) << count;
-            const auto [known, added] = colours.emplace(count, pixelOf(picture, x, y));
-            ASSERT_EQ(known->second, pixelOf(picture, x, y)) << "one colour per count, at (" << x << ", " << y << ")";
+            const CRgb colour = mapPixelOf(picture, 60, 40, x, y);
+            const auto [known, added] = colours.emplace(count, colour);
+            ASSERT_EQ(known->second, colour) << "one colour per count, at (" << x << ", " << y << ")";
         }
     }
     EXPECT_EQ(colours.size(), 3u);
@@ -201,8 +269,9 @@ TEST_F(BatchPicturesTest, OneLeafTreeShowsOneTestCountPerRayInTheSceneBox)
 // A cell of the tree picture's whole-scene view, placed as the picture maps the
 // world: the scene box and the camera with some room around them; from above,
 // z falling to the right across the plot's 1000 pixels from x 70, x growing
-// downwards from y 56; from the side, on the same rows, y growing to the
-// right from x 1126 across as many pixels as x's scale gives it, within 160 to 420.
+// downwards from y 56; from the side, 34 pixels under that on the same
+// columns of z, y growing upwards over as many pixels as z's scale gives it,
+// within 120 to 360.
 struct CTreeCellRow {
     double xmin, xmax, ymin, ymax, zmin, zmax;
     int objects;
@@ -231,23 +300,28 @@ public:
         ymin -= yPad;
         ymax += yPad;
         zScale = 1000.0 / (zmax - zmin);
-        xScale = std::clamp((xmax - xmin) * zScale, 180.0, 640.0) / (xmax - xmin);
-        yScale = std::round(std::clamp((ymax - ymin) * xScale, 160.0, 420.0)) / (ymax - ymin);
+        topHeight = std::clamp((xmax - xmin) * zScale, 180.0, 640.0);
+        xScale = topHeight / (xmax - xmin);
+        sideHeight = std::round(std::clamp((ymax - ymin) * zScale, 120.0, 360.0));
+        yScale = sideHeight / (ymax - ymin);
     }
     int px(double z) const { return int(70.0 + (zmax - z) * zScale); }
     int py(double x) const { return int(56.0 + (x - xmin) * xScale); }
     // The same for the row of a picture of several trees: each under a heading of 26 pixels.
-    int py(double x, int row) const
+    int py(double x, int row) const { return int(rowTop(row) + (x - xmin) * xScale); }
+    // Down the side view, under the view from above.
+    int sidePy(double y, int row = -1) const
     {
-        return int(56.0 + 26.0 + row * (26.0 + std::ceil((xmax - xmin) * xScale) + 50.0) + (x - xmin) * xScale);
+        return int((row < 0 ? 56.0 : rowTop(row)) + std::ceil(topHeight) + 34.0 + (ymax - y) * yScale);
     }
-    // Across the side view.
-    int sidePx(double y) const { return int(1126.0 + (y - ymin) * yScale); }
     double xPixels(double length) const { return length * xScale; }
     double yPixels(double length) const { return length * yScale; }
+    double zPixels(double length) const { return length * zScale; }
 
 private:
-    double zmin, zmax, xmin, xmax, ymin, ymax, zScale = 1.0, xScale = 1.0, yScale = 1.0;
+    double zmin, zmax, xmin, xmax, ymin, ymax, zScale = 1.0, xScale = 1.0, yScale = 1.0, topHeight = 0.0,
+                                               sideHeight = 0.0;
+    double rowTop(int row) const { return 56.0 + 26.0 + row * (26.0 + std::ceil(topHeight) + 34.0 + sideHeight + 50.0); }
 };
 
 std::vector<CTreeCellRow> treeCellRows(const std::string& csv)
@@ -268,9 +342,36 @@ std::vector<CTreeCellRow> treeCellRows(const std::string& csv)
     return rows;
 }
 
-// The whole scene seen from above: the widest cell shows the colour of its
-// object count (or of a fuller cell above it) inside its outline, and the
-// camera is a dark dot where its eye stands.
+// Of the cells over a point of a view, the nearest to the viewer that lists
+// an object (from above the highest, from the side the nearest +x), as the
+// tree picture shows it: its object count, or 0 when every cell there is empty.
+template <typename Covers, typename Near>
+int nearestListing(const std::vector<CTreeCellRow>& cells, Covers covers, Near near)
+{
+    const CTreeCellRow* nearest = nullptr;
+    for (const CTreeCellRow& c : cells)
+        if (covers(c) && c.objects > 0 && (nearest == nullptr || near(c) > near(*nearest)))
+            nearest = &c;
+    return nearest == nullptr ? 0 : nearest->objects;
+}
+
+int shownFromAbove(const std::vector<CTreeCellRow>& cells, double z, double x)
+{
+    return nearestListing(
+        cells, [&](const CTreeCellRow& c) { return c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax; },
+        [](const CTreeCellRow& c) { return c.ymax; });
+}
+
+int shownFromTheSide(const std::vector<CTreeCellRow>& cells, double z, double y)
+{
+    return nearestListing(
+        cells, [&](const CTreeCellRow& c) { return c.zmin <= z && z <= c.zmax && c.ymin <= y && y <= c.ymax; },
+        [](const CTreeCellRow& c) { return c.xmax; });
+}
+
+// The whole scene seen from above: the widest cell shows the colour of the
+// nearest listing cell over it inside its outline, and the camera is a dark
+// dot where its eye stands.
 TEST_F(BatchPicturesTest, TreePictureFillsACellWithItsObjectCountAndDotsTheCamera)
 {
     const std::string picture = file("tree.png");
@@ -290,12 +391,9 @@ TEST_F(BatchPicturesTest, TreePictureFillsACellWithItsObjectCountAndDotsTheCamer
         if ((c.zmax - c.zmin) * (c.xmax - c.xmin) > (widest->zmax - widest->zmin) * (widest->xmax - widest->xmin))
             widest = &c;
     }
-    // The fullest of the cells over the widest one's middle, which the picture shows there.
+    // The cell over the widest one's middle that the picture shows there.
     const double z = 0.5 * (widest->zmin + widest->zmax), x = 0.5 * (widest->xmin + widest->xmax);
-    int shown = 0;
-    for (const CTreeCellRow& c : cells)
-        if (c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax)
-            shown = std::max(shown, c.objects);
+    const int shown = shownFromAbove(cells, z, x);
     const CRgb fill = sequentialColour(double(shown) / maxObjects);
     int filled = 0, samples = 0;
     for (int i = 1; i < 10; ++i) {
@@ -319,9 +417,11 @@ TEST_F(BatchPicturesTest, TreePictureFillsACellWithItsObjectCountAndDotsTheCamer
     EXPECT_NE(pixelOf(image, eyeX, eyeY - 8), pixelOf(image, eyeX, eyeY));
 }
 
-// The side view shows the cuts in y that the view from above hides: inside
-// every cell, the colour of the fullest cell over the same x and y, whatever
-// its z; and on one row of x, cells cut in y that differ in colour.
+// The side view, z-y from +x, shows the cuts in y that the view from above
+// hides: inside every cell, the colour of the nearest cell to +x over the same
+// z and y that lists an object; and on one column of z, cells cut in y that
+// differ in colour. The fence's panels stand in y, so a view along the fence
+// would show them all on top of one another.
 TEST_F(BatchPicturesTest, TreePictureSideViewShowsTheCutsInY)
 {
     const std::string picture = file("tree.png");
@@ -335,37 +435,90 @@ TEST_F(BatchPicturesTest, TreePictureSideViewShowsTheCutsInY)
     int maxObjects = 0;
     for (const CTreeCellRow& c : cells)
         maxObjects = std::max(maxObjects, c.objects);
-    auto fullestAt = [&](double x, double y) {
-        int fullest = 0;
-        for (const CTreeCellRow& c : cells)
-            if (c.xmin <= x && x <= c.xmax && c.ymin <= y && y <= c.ymax)
-                fullest = std::max(fullest, c.objects);
-        return fullest;
-    };
-    // The cells' colours along a row of x, by the y where they start.
-    std::map<std::pair<double, double>, std::set<int>> shownOnRow;
+    // The cells' colours along a column of z, by the z where they start and end.
+    std::map<std::pair<double, double>, std::set<int>> shownOnColumn;
     int checked = 0;
     for (const CTreeCellRow& c : cells) {
-        if (map.xPixels(c.xmax - c.xmin) < 12.0 || map.yPixels(c.ymax - c.ymin) < 12.0)
+        if (map.zPixels(c.zmax - c.zmin) < 12.0 || map.yPixels(c.ymax - c.ymin) < 12.0)
             continue;
         ++checked;
-        const double x = 0.5 * (c.xmin + c.xmax), y = 0.5 * (c.ymin + c.ymax);
-        const int shown = fullestAt(x, y);
-        shownOnRow[{c.xmin, c.xmax}].insert(shown);
+        const double z = 0.5 * (c.zmin + c.zmax), y = 0.5 * (c.ymin + c.ymax);
+        const int shown = shownFromTheSide(cells, z, y);
+        shownOnColumn[{c.zmin, c.zmax}].insert(shown);
         const CRgb fill = sequentialColour(double(shown) / maxObjects);
         int filled = 0, samples = 0;
         for (int i = -2; i <= 2; ++i)
             for (int j = -2; j <= 2; ++j, ++samples)
-                filled += pixelOf(image, map.sidePx(y + 0.06 * j * (c.ymax - c.ymin)),
-                                  map.py(x + 0.06 * i * (c.xmax - c.xmin))) == fill;
-        EXPECT_GT(filled, samples * 3 / 4) << "the cell at x " << c.xmin << ".." << c.xmax << ", y " << c.ymin << ".."
+                filled += pixelOf(image, map.px(z + 0.06 * i * (c.zmax - c.zmin)),
+                                  map.sidePy(y + 0.06 * j * (c.ymax - c.ymin))) == fill;
+        EXPECT_GT(filled, samples * 3 / 4) << "the cell at z " << c.zmin << ".." << c.zmax << ", y " << c.ymin << ".."
                                            << c.ymax << " is not in the colour of " << shown << " objects";
     }
     EXPECT_GT(checked, 4);
     bool cutShows = false;
-    for (const auto& [row, shown] : shownOnRow)
+    for (const auto& [column, shown] : shownOnColumn)
         cutShows = cutShows || shown.size() > 1;
-    EXPECT_TRUE(cutShows) << "the fixture should cut some row of x in y into cells of different fullness";
+    EXPECT_TRUE(cutShows) << "the fixture should cut some column of z in y into cells of different fullness";
+}
+
+// Where cells lie over one another, an empty one never hides one that lists
+// objects, and of those the nearest shows, not the fullest: from above the
+// fence's upper cells, not the fuller ones under them that hold the floor too.
+TEST_F(BatchPicturesTest, TreePictureShowsTheNearestListingCellNotTheFullest)
+{
+    const std::string picture = file("tree.png");
+    const CRun made = run({"--size", "60x40", "--fence", "20", "--leaf", "3", "--depth", "8", "--frames", "1",
+                           "--tree-view", "all", "--tree-image", picture});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<CTreeCellRow> cells = treeCellRows(contents(file("tree-cells.csv")));
+    CImage image;
+    ASSERT_TRUE(readPng(picture, image));
+    const CWholeSceneMap map(cells, camera.eye);
+    int maxObjects = 0;
+    for (const CTreeCellRow& c : cells)
+        maxObjects = std::max(maxObjects, c.objects);
+    ASSERT_GT(maxObjects, 1) << "the fixture should hold some leaf of more than one object";
+    // Whether an outline of a cell over the point lies within two pixels of it.
+    const auto nearOutline = [&](double z, double other, bool side) {
+        for (const CTreeCellRow& c : cells) {
+            const double low = side ? c.ymin : c.xmin, high = side ? c.ymax : c.xmax;
+            const double pixels = side ? map.yPixels(1.0) : map.xPixels(1.0);
+            if (c.zmin <= z && z <= c.zmax && low <= other && other <= high &&
+                std::min({map.zPixels(z - c.zmin), map.zPixels(c.zmax - z), (other - low) * pixels,
+                          (high - other) * pixels}) < 2.0)
+                return true;
+        }
+        return false;
+    };
+    int differs = 0, checked = 0, matched = 0;
+    // Between the panels (panel k stands from z -2k-1 to -2k), where from the side no object lies over the cells.
+    for (double z = -38.5; z < 0.0; z += 0.5) {
+        for (const double x : {-6.0, -1.0, 1.0, 3.0}) {
+            if (nearOutline(z, x, false))
+                continue;
+            const int shown = shownFromAbove(cells, z, x);
+            int fullest = 0;
+            for (const CTreeCellRow& c : cells)
+                if (c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax)
+                    fullest = std::max(fullest, c.objects);
+            differs += shown != fullest;
+            ++checked;
+            matched += pixelOf(image, map.px(z), map.py(x)) == sequentialColour(double(shown) / maxObjects);
+        }
+        const bool betweenPanels = std::fmod(-z, 2.0) > 1.25 && std::fmod(-z, 2.0) < 1.75;
+        for (const double y : {2.0, 7.0}) {
+            if (!betweenPanels || nearOutline(z, y, true))
+                continue;
+            ++checked;
+            matched += pixelOf(image, map.px(z), map.sidePy(y)) ==
+                       sequentialColour(double(shownFromTheSide(cells, z, y)) / maxObjects);
+        }
+    }
+    // The camera's lines cross a few of the places.
+    EXPECT_GT(checked, 60);
+    EXPECT_GT(matched, checked * 9 / 10);
+    EXPECT_GT(differs, checked / 5) << "the fixture should have places where the nearest is not the fullest, more "
+                                       "than the few that a picture of the fullest could match by chance";
 }
 
 // With both split rules, each setting's tree picture shows its own rule's
@@ -385,13 +538,7 @@ TEST_F(BatchPicturesTest, TreePictureOfEachRuleShowsItsOwnTreeFirstAndTheOthersB
             maxObjects = std::max(maxObjects, c.objects);
     const CWholeSceneMap map(midpoint, camera.eye);
     // Where a rule's cells differ from the other's, its row shows its own.
-    auto fullestAt = [](const std::vector<CTreeCellRow>& cells, double z, double x) {
-        int fullest = 0;
-        for (const CTreeCellRow& c : cells)
-            if (c.zmin <= z && z <= c.zmax && c.xmin <= x && x <= c.xmax)
-                fullest = std::max(fullest, c.objects);
-        return fullest;
-    };
+    const auto fullestAt = shownFromAbove;
     const struct {
         const char* picture;
         const std::vector<CTreeCellRow>* rows[2];
@@ -454,9 +601,12 @@ TEST_F(BatchPicturesTest, DifferenceHoldsSecondMinusFirst)
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(files(), (std::vector<std::string>{"c-f50-l2-d20-leafs.csv", "c-f50-l2-d20-leafs.png",
                                                  "c-f50-l2-d20-tests.csv", "c-f50-l2-d20-tests.png",
+                                                 "c-f50-l2-d20-time.csv", "c-f50-l2-d20-time.png",
                                                  "c-f50-l8-d20-leafs.csv", "c-f50-l8-d20-leafs.png",
-                                                 "c-f50-l8-d20-tests.csv", "c-f50-l8-d20-tests.png", "d-leafs.csv",
-                                                 "d-leafs.png", "d-tests.csv", "d-tests.png"}));
+                                                 "c-f50-l8-d20-tests.csv", "c-f50-l8-d20-tests.png",
+                                                 "c-f50-l8-d20-time.csv", "c-f50-l8-d20-time.png", "d-leafs.csv",
+                                                 "d-leafs.png", "d-tests.csv", "d-tests.png"}))
+        << "the difference has no time: a change of noise";
     for (const char* word : {"leafs", "tests"}) {
         SCOPED_TRACE(word);
         const auto first = flatten(readGrid(contents(file(std::string("c-f50-l2-d20-") + word + ".csv"))));

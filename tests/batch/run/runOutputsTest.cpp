@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -55,8 +56,15 @@ TEST(RunOutputsTest, AReportsFilesAreKnownByTheirNamesWhateverTheSettings)
         {"f500-l5-d20-image.png", true},
         {"f1-l1-d0-tree-cells.csv", true},
         {"f500-l5-d20-sah-leafs.png", true},
+        {"clusters-s2000-l5-d20-tests.csv", true},
+        {"scatter-s10-l10-d30-sah-tree.png", true},
+        // Earlier reports' names of the random scenes, which this one replaces.
         {"clusters-f2000-l5-d20-tests.csv", true},
         {"scatter-f10-l10-d30-sah-tree.png", true},
+        {"s500-l5-d20-image.png", false},  // the squares' letter needs a scene
+        {"scatter-t10-l10-d30-tree.png", false},
+        {"scatter-ff10-l10-d30-tree.png", false},
+        {"fence-s500-l5-d20-image.png", false},
         {"notes.txt", false},
         {"difference.png", false},
         {"difference-leafs.ppm", false},
@@ -73,6 +81,47 @@ TEST(RunOutputsTest, AReportsFilesAreKnownByTheirNamesWhateverTheSettings)
     };
     for (const auto& c : cases)
         EXPECT_EQ(isReportFileName(c.name), c.isReports) << c.name;
+}
+
+// A setting's tag names what its scene counts by a letter: f for the fence's
+// panels, s for squares; the fence's names are those of every earlier run.
+TEST(RunOutputsTest, ATagCarriesTheLetterOfWhatItsSceneCounts)
+{
+    const struct {
+        CTreeSetting setting;
+        const char* tag;
+    } cases[] = {
+        {{500, 5, 20}, "f500-l5-d20"},
+        {{500, 5, 20, false, CSceneKind::fence, CSplitRule::CKind::sah}, "f500-l5-d20-sah"},
+        {{2000, 5, 20, false, CSceneKind::scatter}, "scatter-s2000-l5-d20"},
+        {{10, 1, 0, false, CSceneKind::clusters, CSplitRule::CKind::sah}, "clusters-s10-l1-d0-sah"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settingTag(c.setting), c.tag);
+}
+
+// No two settings of a run share a file, whatever their scene, count, leaf,
+// depth or rule: the numbers that could run into each other included.
+TEST(RunOutputsTest, NoTwoSettingsOfARunShareAFile)
+{
+    CBatchSettings settings;
+    settings.reportDirectory = "r";
+    settings.costImagePrefix = "p";
+    settings.treeImagePath = "t.png";
+    settings.scenes = {CSceneKind::fence, CSceneKind::scatter, CSceneKind::clusters};
+    settings.splits = {CSplitRule::CKind::midpoint, CSplitRule::CKind::sah};
+    settings.fenceSizes = {1, 11, 111};
+    settings.leafSizes = {1, 11};
+    settings.depths = {1, 11};
+    settings.leafGiven = settings.depthGiven = true;  // as lists only come from the command line
+    std::set<std::string> paths;
+    int files = 0;
+    CRunOutputs(settings).forEach([&](const std::string&, const std::string& path, bool) {
+        ++files;
+        EXPECT_TRUE(paths.insert(path).second) << path;
+    });
+    EXPECT_EQ(std::size_t(files), paths.size());
+    EXPECT_GT(files, 3 * 3 * 2 * 2 * 2 * 7);
 }
 
 // Every file a report writes, of any scene and rule, is known as a report's.
