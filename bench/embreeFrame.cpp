@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/object.h"
+#include "geometry/square.h"
 #include "tracer/rayTracer.h"
 #include "tracer/shading.h"
 
@@ -57,7 +58,7 @@ CEmbreeFrame::CEmbreeFrame(const CRayTracer& tracer, CObject* head) : state(new 
     for (std::size_t q = 0; q < n; ++q) {
         CObject* object = state->objects[q];
         for (int c = 0; c < 4; ++c) {
-            transformPoint(object->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &vertices[12 * q + 3 * c]);
+            transformPoint(static_cast<const CSquare*>(object)->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &vertices[12 * q + 3 * c]);
             indices[4 * q + c] = unsigned(4 * q + c);
         }
         CVec3df point, normal;

@@ -130,13 +130,14 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
             if (read != nullptr)
                 read->read(i, object->box);
             CPacketSquare& square = scene.squares[i];
+            const CMatrix4& inverse = static_cast<const CSquare*>(object)->inverseTransform;
             for (int k = 0; k < 12; ++k)
-                square.inverse[k] = object->inverseTransform.m[k];
+                square.inverse[k] = inverse.m[k];
             for (int k = 0; k < 4; ++k)
-                scene.bottomRows[4 * i + std::size_t(k)] = object->inverseTransform.m[12 + k];
+                scene.bottomRows[4 * i + std::size_t(k)] = inverse.m[12 + k];
             // The same operations as the square's own test of a ray from the eye.
-            transformPoint(object->inverseTransform, eye, square.localEye);
-            square.affine = isAffine(object->inverseTransform) ? 1 : 0;
+            transformPoint(inverse, eye, square.localEye);
+            square.affine = isAffine(inverse) ? 1 : 0;
             // The normal that the square's getHitInfo gives for every hit.
             object->getHitInfo(anyRay, 0.0f, point, normal);
             for (int a = 0; a < 3; ++a)

@@ -10,6 +10,7 @@
 #include "app/clusterScene.h"
 #include "app/scene.h"
 #include "geometry/object.h"
+#include "geometry/square.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::uint64_t chainHash(const CChain& chain)
         }
     };
     for (const CObject* object : chain.objects()) {
-        add(object->transform.m, 16);
+        add(static_cast<const CSquare*>(object)->transform.m, 16);
         const float box[6] = {object->box.xmin, object->box.xmax, object->box.ymin,
                               object->box.ymax, object->box.zmin, object->box.zmax};
         add(box, 6);
@@ -105,7 +106,7 @@ TEST(SceneChoiceTest, RandomSquaresLieInTheirRegionWithExactBoxes)
         const std::vector<CObject*> objects = chain.objects();
         int facing[3] = {0, 0, 0};
         for (int k = 0; k < count; ++k) {
-            const CObject& square = *objects[std::size_t(k)];
+            const CSquare& square = static_cast<const CSquare&>(*objects[std::size_t(k)]);
             const CBoundingBox& box = square.box;
             for (const float cx : {-0.5f, 0.5f})
                 for (const float cy : {-0.5f, 0.5f}) {
@@ -127,8 +128,8 @@ TEST(SceneChoiceTest, RandomSquaresLieInTheirRegionWithExactBoxes)
         }
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_GT(facing[axis], count / 5) << "squares facing axis " << axis;
-        const CObject& floor = *objects.back();
-        const CObject& fenceFloor = *fence.objects().back();
+        const CSquare& floor = static_cast<const CSquare&>(*objects.back());
+        const CSquare& fenceFloor = static_cast<const CSquare&>(*fence.objects().back());
         EXPECT_EQ(std::memcmp(floor.transform.m, fenceFloor.transform.m, sizeof floor.transform.m), 0);
         EXPECT_EQ(floor.material.shininess, floorMaterial.shininess);
     }
@@ -163,8 +164,8 @@ TEST(SceneChoiceTest, ClusteredSquaresGatherInAFewCubes)
         const std::vector<CObject*> objects = chain.objects();
         for (int k = c.clusters; k < c.count; ++k) {
             // Two squares of one cluster lie within its side of each other.
-            const CObject& a = *objects[std::size_t(k)];
-            const CObject& b = *objects[std::size_t(k % c.clusters)];
+            const CSquare& a = static_cast<const CSquare&>(*objects[std::size_t(k)]);
+            const CSquare& b = static_cast<const CSquare&>(*objects[std::size_t(k % c.clusters)]);
             for (const int i : {3, 7, 11})
                 EXPECT_LE(std::fabs(a.transform.m[i] - b.transform.m[i]), 2.0f * c.halfSide) << "square " << k;
         }

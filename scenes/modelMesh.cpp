@@ -1,0 +1,128 @@
+#include "scenes/modelMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/scene.h"
+#include "geometry/square.h"
+#include "geometry/triangle.h"
+#include "geometry/triangleHit.h"
+#include "maths/matrix4.h"
+
+namespace {
+
+bool finiteCorner(const std::vector<float>& vertices, std::uint32_t index)
+{
+    const float* p = &vertices[3 * std::size_t(index)];
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+}  // namespace
+
+CMaterial modelMaterial(const CColour& diffuse)
+{
+    CMaterial material = fenceMaterial;
+    material.diffuse = diffuse;
+    material.ambient = 0.3f * diffuse;
+    return material;
+}
+
+bool CModelMesh::place(std::vector<float> fileVertices, const std::vector<std::uint32_t>& fileTriangles,
+                       const std::vector<std::uint32_t>& fileMaterialOf)
+{
+    // Non-finite triangles first: they have no place in the box.
+    std::vector<std::uint32_t> kept;
+    std::vector<std::uint32_t> keptMaterials;
+    kept.reserve(fileTriangles.size());
+    keptMaterials.reserve(fileMaterialOf.size());
+    float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t k = 0; k + 2 < fileTriangles.size(); k += 3) {
+        const std::uint32_t* corner = &fileTriangles[k];
+        if (!finiteCorner(fileVertices, corner[0]) || !finiteCorner(fileVertices, corner[1]) ||
+            !finiteCorner(fileVertices, corner[2])) {
+            ++nonFinite;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            for (int a = 0; a < 3; ++a) {
+                const float x = fileVertices[3 * std::size_t(corner[c]) + std::size_t(a)];
+                low[a] = std::min(low[a], x);
+                high[a] = std::max(high[a], x);
+            }
+        kept.insert(kept.end(), corner, corner + 3);
+        keptMaterials.push_back(fileMaterialOf[k / 3]);
+    }
+    if (kept.empty())
+        return false;
+
+    // Uniformly scaled to modelSide, centred on x = z = 0, resting on y = 0.
+    const float largest = std::max(std::max(high[0] - low[0], high[1] - low[1]), high[2] - low[2]);
+    scale = largest > 0.0f && std::isfinite(largest) ? modelSide / largest : 1.0f;
+    const float origin[3] = {0.5f * (low[0] + high[0]), low[1], 0.5f * (low[2] + high[2])};
+    for (std::size_t i = 0; i + 2 < fileVertices.size(); i += 3)
+        for (std::size_t a = 0; a < 3; ++a)
+            fileVertices[i + a] = (fileVertices[i + a] - origin[a]) * scale;
+    vertices = std::move(fileVertices);
+
+    // Degenerate triangles as they are placed, which is how they are traced.
+    triangles.clear();
+    materialOf.clear();
+    triangles.reserve(kept.size());
+    materialOf.reserve(keptMaterials.size());
+    const float bigBox[6] = {INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY, -INFINITY};
+    std::copy(bigBox, bigBox + 6, sceneBox);
+    for (std::size_t k = 0; k < kept.size(); k += 3) {
+        const float* a = &vertices[3 * std::size_t(kept[k])];
+        const float* b = &vertices[3 * std::size_t(kept[k + 1])];
+        const float* c = &vertices[3 * std::size_t(kept[k + 2])];
+        float normal[3];
+        if (!triangleNormal(a, b, c, normal)) {
+            ++degenerate;
+            continue;
+        }
+        for (const float* p : {a, b, c})
+            for (int axis = 0; axis < 3; ++axis) {
+                sceneBox[2 * axis] = std::min(sceneBox[2 * axis], p[axis]);
+                sceneBox[2 * axis + 1] = std::max(sceneBox[2 * axis + 1], p[axis]);
+            }
+        triangles.insert(triangles.end(), &kept[k], &kept[k] + 3);
+        materialOf.push_back(keptMaterials[k / 3]);
+    }
+    return !triangles.empty();
+}
+
+CObject* buildModelChain(const CModelMesh& mesh)
+{
+    // The floor: a square three model sides wide at y = 0 under the model's
+    // centre, facing +y as the fence's floor does, so that the shadow of the
+    // far light (up and off along +x) falls on it.
+    const int count = int(mesh.triangleCount());
+    CObject* head = chainOverFloor(count, [&mesh](int k) -> CObject* {
+        const std::uint32_t* corner = &mesh.triangles[3 * std::size_t(k)];
+        return new CTriangle(mesh.vertices.data(), corner[0], corner[1], corner[2],
+                             mesh.materials[mesh.materialOf[std::size_t(k)]]);
+    });
+    // chainOverFloor ends with the fence's floor for count panels; the model's
+    // own floor replaces it.
+    CObject* last = head;
+    CObject* beforeLast = nullptr;
+    while (last->next != nullptr) {
+        beforeLast = last;
+        last = last->next;
+    }
+    const float side = 3.0f * modelSide;
+    const CMatrix4 m = product(rotation(0, -90.0f), scaling(side, side, 1.0f));
+    CObject* floor = nullptr;
+    try {
+        floor = new CSquare(m, floorMaterial);
+    } catch (...) {
+        freeFence(head);
+        throw;
+    }
+    delete last;
+    if (beforeLast == nullptr)
+        head = floor;
+    else
+        beforeLast->next = floor;
+    return head;
+}
