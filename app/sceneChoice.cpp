@@ -3,6 +3,8 @@
 #include "app/clusterScene.h"
 #include "app/scatterScene.h"
 #include "app/scene.h"
+#include "scenes/modelMesh.h"
+#include "scenes/modelScenes.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ const char* sceneKindName(CSceneKind kind)
     for (const auto& entry : sceneNames)
         if (entry.kind == kind)
             return entry.name;
+    if (const CModelMesh* model = modelOfScene(kind))
+        return model->name.c_str();
     return "";
 }
 
@@ -28,7 +32,7 @@ bool sceneKindNamed(const std::string& name, CSceneKind& kind)
             kind = entry.kind;
             return true;
         }
-    return false;
+    return modelSceneNamed(name, kind);
 }
 
 CObject* buildSceneChain(const CSceneChoice& choice)
@@ -41,5 +45,7 @@ CObject* buildSceneChain(const CSceneChoice& choice)
     case CSceneKind::fence:
         break;
     }
+    if (const CModelMesh* model = modelOfScene(choice.kind))
+        return buildModelChain(*model);
     return buildFence(choice.count);
 }

@@ -174,7 +174,12 @@ bool readModelFile(const std::string& path, CModelMesh& mesh, std::string& probl
                     aiColor4D diffuse;
                     const aiMaterial* material = scene->mMaterials[part->mMaterialIndex];
                     known = int(mesh.materials.size());
-                    if (material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == aiReturn_SUCCESS)
+                    // Assimp gives a file without materials one of its own, unnamed
+                    // or with its default name, which is not the file's.
+                    aiString name;
+                    const bool own = material->Get(AI_MATKEY_NAME, name) != aiReturn_SUCCESS || name.length == 0 ||
+                                     std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0;
+                    if (!own && material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == aiReturn_SUCCESS)
                         mesh.materials.push_back(modelMaterial(CColour(diffuse.r, diffuse.g, diffuse.b)));
                     else
                         mesh.materials.push_back(fenceMaterial);

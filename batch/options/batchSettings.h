@@ -13,6 +13,7 @@
 #include "bsp/splitRule.h"
 #include "display/camera.h"
 #include "display/countScale.h"
+#include "scenes/modelScenes.h"
 
 // Everything RayTracerBatch reads from its command line.
 struct CBatchSettings {
@@ -25,6 +26,9 @@ struct CBatchSettings {
     std::vector<int> depths{20};
     bool automaticDepth = false;  // --depth auto: each setting's depth from its object count
     std::vector<CSceneKind> scenes{CSceneKind::fence};
+    std::string sceneList;    // --scene as given, read once every option is known
+    std::string sceneOption;  // as --scene was spelt, when given
+    bool modelLog = false;    // Assimp's own messages while it reads a model
     std::uint32_t seed = 1;
     std::vector<CSplitRule::CKind> splits{CSplitRule::CKind::midpoint};
     CSahCosts sahCosts;
@@ -52,9 +56,13 @@ struct CBatchSettings {
 
     // More than one tree setting: the results become a table.
     bool isSweep() const { return settingCount() > 1; }
+    // A model has one count, its triangles', whatever the counts asked for.
     std::size_t settingCount() const
     {
-        return scenes.size() * fenceSizes.size() * leafSizes.size() * depths.size() * splits.size();
+        std::size_t counted = 0;
+        for (const CSceneKind scene : scenes)
+            counted += isModelScene(scene) ? 1 : fenceSizes.size();
+        return counted * leafSizes.size() * depths.size() * splits.size();
     }
     // An output goes to standard output ("-"), so all text goes to the error stream.
     bool writesStandardOutput() const

@@ -1,9 +1,12 @@
 #include "batch/options/commandLine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "batch/files/imageFile.h"
@@ -15,6 +18,8 @@
 #include "app/quotedText.h"
 #include "app/scene.h"
 #include "app/sceneChoice.h"
+#include "scenes/modelFile.h"
+#include "scenes/modelScenes.h"
 #include "bsp/automaticDepth.h"
 #include "packet/packetKernel.h"
 
@@ -291,16 +296,48 @@ std::string parseDepths(const std::string& option, const std::string& text, CBat
     return error;
 }
 
-std::string parseScenes(const std::string& option, const std::string& text, std::vector<CSceneKind>& scenes)
+bool isRegularFile(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A model file named in --scene: the kind it was given before, or the kind of
+// the model read from it now.
+std::string readModelScene(const std::string& option, const std::string& path, bool log, CSceneKind& kind)
+{
+    if (modelSceneOfPath(path, kind))
+        return {};
+    auto mesh = std::make_shared<CModelMesh>();
+    std::string problem;
+    if (!readModelFile(path, *mesh, problem, maxModelTriangles, log))
+        return optionError(option, "model " + quoted(path) + ": " + escaped(problem));
+    kind = addModelScene(std::move(mesh));
+    return {};
+}
+
+// The built-in names and model files of --scene, once every option is read:
+// the models are read here, each once. A name that is neither a built-in
+// scene nor an existing file, and looks like no file name, is a mistyped scene.
+std::string parseScenes(const std::string& option, const std::string& text, CBatchSettings& settings)
 {
     std::vector<CSceneKind> read;
-    for (const std::string& name : split(text, ',')) {
+    std::vector<std::string> names = split(text, ',');
+    if (names.size() > 1 && isRegularFile(text))
+        names = {text};  // one file whose name holds a comma
+    for (const std::string& name : names) {
         CSceneKind kind = CSceneKind::fence;
-        if (!sceneKindNamed(name, kind))
-            return optionError(option, "unknown scene " + quoted(name) + ": expected fence, scatter or clusters");
+        if (!sceneKindNamed(name, kind) || isModelScene(kind)) {
+            if (name.find_first_of("./") == std::string::npos && !isRegularFile(name))
+                return optionError(option, "unknown scene " + quoted(name) +
+                                               ": expected fence, scatter, clusters or a model file");
+            const std::string error = readModelScene(option, name, settings.modelLog, kind);
+            if (!error.empty())
+                return error;
+        }
         read.push_back(kind);
     }
-    scenes = read;
+    settings.scenes = read;
     return {};
 }
 
@@ -432,8 +469,18 @@ const CBatchOption options[] = {
      "image size in pixels" + byDefault(std::to_string(defaults.width) + "x" + std::to_string(defaults.height)),
      [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
     {"--scene", nullptr, "LIST",
-     "fence, scatter or clusters, or a list of them" + byDefault(sceneKindName(defaults.scenes[0])),
-     [](CText o, CText v, CBatchSettings& s) { return parseScenes(o, v, s.scenes); }},
+     "fence, scatter, clusters or a model file's path (OBJ, PLY, STL, glTF, COLLADA, IFC, 3DS, ...), or a list "
+     "of them" + byDefault(sceneKindName(defaults.scenes[0])),
+     [](CText o, CText v, CBatchSettings& s) {
+         s.sceneOption = o;
+         s.sceneList = v;
+         return std::string();
+     }},
+    {"--model-log", nullptr, nullptr, "Assimp's own messages while it reads a model, on the error stream",
+     [](CText, CText, CBatchSettings& s) {
+         s.modelLog = true;
+         return std::string();
+     }},
     {sweptOptions[0].option, nullptr, "LIST",
      std::string(sweptOptions[0].name) + ", 1 to " + std::to_string(maxFenceElements) +
          byDefault(defaults.fenceSizes[0]),
@@ -647,6 +694,11 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
     }
 
     if (!result.help && !result.version) {
+        if (!result.sceneList.empty() || !result.sceneOption.empty()) {
+            const std::string sceneError = parseScenes(result.sceneOption, result.sceneList, result);
+            if (!sceneError.empty())
+                return sceneError;
+        }
         const std::string fenceError = checkFenceSizes(result.countOption, result.fenceSizes);
         if (!fenceError.empty())
             return fenceError;

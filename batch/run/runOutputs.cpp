@@ -64,9 +64,10 @@ std::optional<CTreeSetting> settingOfTag(const std::string& text)
 {
     CTreeSetting setting;
     std::size_t at = 0;
-    const std::size_t dash = text.find('-');
-    if (dash != std::string::npos && sceneKindNamed(text.substr(0, dash), setting.scene))
-        at = dash + 1;
+    // A model's name may hold dashes itself: the scene is the longest name that leads.
+    for (std::size_t dash = text.find('-'); dash != std::string::npos; dash = text.find('-', dash + 1))
+        if (sceneKindNamed(text.substr(0, dash), setting.scene))
+            at = dash + 1;
     if (!(readWord(text, at, "f") && readNumber(text, at, setting.fenceSize) && readWord(text, at, "-l") &&
           readNumber(text, at, setting.leafSize) && readWord(text, at, "-d") && readNumber(text, at, setting.depth)))
         return std::nullopt;
@@ -269,6 +270,6 @@ bool CRunOutputs::isRunSetting(const CTreeSetting& setting) const
     };
     const bool depth = settings.automaticDepth ? setting.depth == automaticTreeDepth(setting.fenceSize + 1LL)
                                                : among(settings.depths, setting.depth);
-    return among(settings.scenes, setting.scene) && among(settings.fenceSizes, setting.fenceSize) &&
+    return among(settings.scenes, setting.scene) && among(modelCounts(setting.scene, settings.fenceSizes), setting.fenceSize) &&
            among(settings.leafSizes, setting.leafSize) && depth && among(settings.splits, setting.split);
 }

@@ -128,9 +128,14 @@ TEST_F(ModelFileTest, DiffuseColoursComeFromTheFileOrElseTheFence)
 
     const std::string plain = write("plain.stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
                                                  "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid s\n");
-    ASSERT_TRUE(readModelFile(plain, mesh, problem)) << problem;
-    ASSERT_EQ(mesh.triangleCount(), 1u);
-    EXPECT_EQ(mesh.materials[mesh.materialOf[0]].shininess, fenceMaterial.shininess);
+    for (const std::string& path : {plain, models + "/PLY/Wuson.ply"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(readModelFile(path, mesh, problem)) << problem;
+        ASSERT_EQ(mesh.materials.size(), 1u);
+        EXPECT_EQ(mesh.materials[0].diffuse.r, fenceMaterial.diffuse.r);
+        EXPECT_EQ(mesh.materials[0].diffuse.g, fenceMaterial.diffuse.g);
+        EXPECT_EQ(mesh.materials[0].ambient.b, fenceMaterial.ambient.b);
+    }
 }
 
 TEST_F(ModelFileTest, FilesThatCannotBeUsedAreRefusedWithTheirReason)
