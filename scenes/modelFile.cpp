@@ -102,7 +102,8 @@ bool readModelFile(const std::string& path, CModelMesh& mesh, std::string& probl
                            aiProcess_PreTransformVertices;
     const aiScene* scene = importer.ReadFile(path, flags);
     if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0) {
-        problem = "Assimp cannot read it: " + oneLine(importer.GetErrorString());
+        const std::string error = oneLine(importer.GetErrorString());
+        problem = error == "std::bad_alloc" ? "Assimp ran out of memory reading it" : "Assimp cannot read it: " + error;
         // A file of points alone fails the processing: read as it is, it
         // says so.
         const aiScene* plain = importer.ReadFile(path, 0);

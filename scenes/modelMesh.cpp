@@ -19,6 +19,21 @@ bool finiteCorner(const std::vector<float>& vertices, std::uint32_t index)
 
 }  // namespace
 
+std::string droppedPrimitives(const CModelMesh& mesh)
+{
+    if (mesh.points == 0 && mesh.lines == 0)
+        return {};
+    return "dropped " + std::to_string(mesh.points) + " points and " + std::to_string(mesh.lines) + " lines";
+}
+
+std::string droppedTriangles(const CModelMesh& mesh)
+{
+    if (mesh.degenerate == 0 && mesh.nonFinite == 0)
+        return {};
+    return "dropped " + std::to_string(mesh.degenerate) + " degenerate and " + std::to_string(mesh.nonFinite) +
+           " non-finite triangles";
+}
+
 CMaterial modelMaterial(const CColour& diffuse)
 {
     CMaterial material = fenceMaterial;

@@ -47,6 +47,11 @@ struct CModelMesh {
                const std::vector<std::uint32_t>& fileMaterialOf);
 };
 
+// What was dropped of the file, for one line each: "dropped 3 points and 2
+// lines", "dropped 5 degenerate and 1 non-finite triangles"; "" for nothing.
+std::string droppedPrimitives(const CModelMesh& mesh);
+std::string droppedTriangles(const CModelMesh& mesh);
+
 // The model's triangles (each of its own material), then a floor under it,
 // chained through next; returns the head. freeFence frees it; the mesh must
 // outlive the chain. Throws std::bad_alloc with nothing left.

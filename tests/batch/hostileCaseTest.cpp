@@ -401,7 +401,7 @@ std::vector<CHostileCase> hostileCases()
         {"EmptySplitRule", {"--split=", "--csv", "t.csv"},
          "RayTracerBatch: --split: unknown split rule '': expected midpoint or sah"},
         {"UnknownScene", {"--scene", "forest", "--csv", "t.csv"},
-         "RayTracerBatch: --scene: unknown scene 'forest': expected fence, scatter or clusters"},
+         "RayTracerBatch: --scene: unknown scene 'forest': expected fence, scatter, clusters or a model file"},
         {"SahCostsTwoNumbers", {"--sah-cost", "1,80", "--csv", "t.csv"},
          "RayTracerBatch: --sah-cost: expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), "
          "got '1,80'"},
@@ -450,6 +450,61 @@ std::vector<CHostileCase> hostileCases()
         hostile.errors = std::string(c.message) + "\n";
         hostile.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
         cases.push_back(hostile);
+    }
+
+    // Model files that cannot be traced: one line naming the file and why, status 2, no output written, and
+    // nothing of Assimp's own log.
+    const struct {
+        const char* label;
+        std::vector<std::string> scene;
+        std::function<void(CHostileCaseTest&)> make;
+        std::vector<std::string> made;  // the scratch directory's entries that make left
+        std::string message;
+    } badModels[] = {
+        {"ModelMissing", {"fence,gone.obj"}, {}, {}, "model 'gone.obj': No such file or directory"},
+        {"ModelFolder", {"folder.obj"}, [](CHostileCaseTest& t) { fs::create_directory(t.file("folder.obj")); },
+         {"folder.obj"}, "model 'folder.obj': is a folder"},
+        {"ModelWithoutReadPermission", {"locked.obj"},
+         [](CHostileCaseTest& t) {
+             t.write("locked.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+             fs::permissions(t.directory, fs::perms::owner_all | fs::perms::others_all);
+             fs::permissions(t.file("locked.obj"), fs::perms::owner_write);
+             t.unprivileged = true;
+         },
+         {"locked.obj"}, "model 'locked.obj': Permission denied"},
+        {"ModelMalformed", {"bad.obj"}, [](CHostileCaseTest& t) { t.write("bad.obj", "v 0 0 0\nv 1 0\nf 1 2 9\n"); },
+         {"bad.obj"}, "model 'bad.obj': Assimp cannot read it: OBJ: vertex index out of range"},
+        {"ModelWithoutFaces", {"/usr/share/assimp/models/PLY/pond.0.ply"}, {}, {},
+         "model '/usr/share/assimp/models/PLY/pond.0.ply': no faces: 70051 points and 0 lines, no triangle"},
+        {"ModelEmpty", {"empty.obj"}, [](CHostileCaseTest& t) { t.write("empty.obj", ""); }, {"empty.obj"},
+         "model 'empty.obj': the file is empty"},
+        {"ModelOfAnotherKind", {"/usr/share/assimp/models/OBJ/SpiderTex.jpg"}, {}, {},
+         "model '/usr/share/assimp/models/OBJ/SpiderTex.jpg': Assimp cannot read it: No suitable reader found for "
+         "the file format of file \"/usr/share/assimp/models/OBJ/SpiderTex.jpg\"."},
+        {"ModelNotFinite", {"nan.obj"},
+         [](CHostileCaseTest& t) {
+             t.write("nan.obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nv 0 inf 0\nf 1 2 3\nf 2 3 4\n");
+         },
+         {"nan.obj"}, "model 'nan.obj': no triangle left: 0 degenerate and 2 non-finite triangles dropped"},
+        {"ModelPathWithACommaInAList", {"fence,a,b.obj"},
+         [](CHostileCaseTest& t) { t.write("a,b.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"); }, {"a,b.obj"},
+         "unknown scene 'a': expected fence, scatter, clusters or a model file"},
+        {"ModelWithAHugeFaceCount", {"huge.off"},
+         [](CHostileCaseTest& t) { t.write("huge.off", "OFF\n3 4000000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"); },
+         {"huge.off"}, "model 'huge.off': Assimp ran out of memory reading it"},
+        {"ModelNameWithTerminalEscapes", {"\x1b[2Jx.obj"}, {}, {},
+         "model '\\x1b[2Jx.obj': No such file or directory"},
+    };
+    for (const auto& m : badModels) {
+        CHostileCase c{m.label, CProgram::batch, withSmall({"--scene", m.scene[0], "--csv", "t.csv"})};
+        const auto make = m.make;
+        if (make)
+            c.prepare = [make](CHostileCaseTest& t, CChildOptions&) { make(t); };
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --scene: " + m.message + "\n";
+        c.entries = m.made;
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
     }
 
     // Targets that are not regular files: written in place.
