@@ -9,6 +9,7 @@
 #include "geometry/square.h"
 #include "geometry/triangle.h"
 #include "scenes/modelFile.h"
+#include "support/assimpModels.h"
 #include "support/quietBuild.h"
 #include "tracer/rayTracer.h"
 
@@ -26,7 +27,7 @@ TEST(ModelChainTest, EveryTriangleThenTheFloor)
 {
     CModelMesh mesh;
     std::string problem;
-    ASSERT_TRUE(readModelFile(std::string(ASSIMP_MODELS_DIR) + "/PLY/Wuson.ply", mesh, problem)) << problem;
+    ASSERT_TRUE(readModelFile(assimpModels + "/PLY/Wuson.ply", mesh, problem)) << problem;
     CObject* head = buildModelChain(mesh);
     const std::vector<CObject*> objects = chainOf(head);
     ASSERT_EQ(objects.size(), mesh.triangleCount() + 1);
@@ -53,7 +54,7 @@ TEST(ModelChainTest, TheTreeFindsTheNearestHitOfAllObjects)
 {
     CModelMesh mesh;
     std::string problem;
-    ASSERT_TRUE(readModelFile(std::string(ASSIMP_MODELS_DIR) + "/PLY/Wuson.ply", mesh, problem)) << problem;
+    ASSERT_TRUE(readModelFile(assimpModels + "/PLY/Wuson.ply", mesh, problem)) << problem;
     CObject* head = buildModelChain(mesh);
     const std::vector<CObject*> objects = chainOf(head);
     CLight* lights = buildLights();

@@ -10,11 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "app/scene.h"
+#include "support/assimpModels.h"
 #include "support/scratchDirectoryTest.h"
 
 namespace {
 
-const std::string models = ASSIMP_MODELS_DIR;
+const std::string models = assimpModels;
 
 class ModelFileTest : public CScratchDirectoryTest {
 protected:
