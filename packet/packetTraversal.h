@@ -502,26 +502,8 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
     return reached;
 }
 
-// walkTree for the tree's kind of planes and where the lanes start.
+// The walk of tracePacket; fromEye as the packet's, mixed as the scene's.
 template <class L, bool fromEye, bool mixed>
-__attribute__((always_inline)) inline int walkTreeOf(const CPacketSceneView& scene, bool anyHit, const CRays<L>& r,
-                                                     typename L::F tmax, const typename L::F rayTmin, int lanesLeft,
-                                                     bool fromInside, CPacketHits& out, void* stackMemory,
-                                                     CWalkPath* walkPath)
-{
-    if (scene.ownSide)
-        return fromInside ? walkTree<L, fromEye, true, true, mixed>(scene, anyHit, r, tmax, rayTmin, lanesLeft, out,
-                                                                    stackMemory, walkPath)
-                          : walkTree<L, fromEye, false, true, mixed>(scene, anyHit, r, tmax, rayTmin, lanesLeft, out,
-                                                                     stackMemory, walkPath);
-    return fromInside ? walkTree<L, fromEye, true, false, mixed>(scene, anyHit, r, tmax, rayTmin, lanesLeft, out,
-                                                                 stackMemory, walkPath)
-                      : walkTree<L, fromEye, false, false, mixed>(scene, anyHit, r, tmax, rayTmin, lanesLeft, out,
-                                                                  stackMemory, walkPath);
-}
-
-// The walk of tracePacket; fromEye as the packet's.
-template <class L, bool fromEye>
 void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
                 CWalkPath* walkPath)
 {
@@ -572,12 +554,17 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     const int valid = (1 << packet.count) - 1;
     const int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
     const bool fromInside = (L::bits(L::gt(rayTmin, zero)) & lanesLeft) == 0;
-    const int reached =
-        scene.triangles != nullptr
-            ? walkTreeOf<L, fromEye, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, fromInside, out,
-                                           stackMemory, walkPath)
-            : walkTreeOf<L, fromEye, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, fromInside, out,
-                                            stackMemory, walkPath);
+    int reached;
+    if (scene.ownSide)
+        reached = fromInside ? walkTree<L, fromEye, true, true, mixed>(scene, packet.anyHit, r, tmax, rayTmin,
+                                                                       lanesLeft, out, stackMemory, walkPath)
+                             : walkTree<L, fromEye, false, true, mixed>(scene, packet.anyHit, r, tmax, rayTmin,
+                                                                        lanesLeft, out, stackMemory, walkPath);
+    else
+        reached = fromInside ? walkTree<L, fromEye, true, false, mixed>(scene, packet.anyHit, r, tmax, rayTmin,
+                                                                        lanesLeft, out, stackMemory, walkPath)
+                             : walkTree<L, fromEye, false, false, mixed>(scene, packet.anyHit, r, tmax, rayTmin,
+                                                                         lanesLeft, out, stackMemory, walkPath);
 
     // Lanes past count hold no counts.
     out.total.raysThroughBox = __builtin_popcount(unsigned(reached));
@@ -590,10 +577,17 @@ template <class L>
 void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
                  CWalkPath* walkPath)
 {
-    if (packet.fromEye)
-        walkPacket<L, true>(scene, packet, out, stackMemory, walkPath);
-    else
-        walkPacket<L, false>(scene, packet, out, stackMemory, walkPath);
+    // A scene of squares alone walks without the triangles' branch.
+    if (scene.triangles != nullptr) {
+        if (packet.fromEye)
+            walkPacket<L, true, true>(scene, packet, out, stackMemory, walkPath);
+        else
+            walkPacket<L, false, true>(scene, packet, out, stackMemory, walkPath);
+    } else if (packet.fromEye) {
+        walkPacket<L, true, false>(scene, packet, out, stackMemory, walkPath);
+    } else {
+        walkPacket<L, false, false>(scene, packet, out, stackMemory, walkPath);
+    }
 }
 
 }  // namespace packetTraversal
