@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,10 @@
 
 // Everything RayTracerBatch reads from its command line.
 struct CBatchSettings {
-    CCamera camera = startCamera();  // the window's view as it starts
+    CCamera camera = startCamera();  // the window's view as it starts, or as --eye, --look-at and --fov set it
+    // --eye, --look-at, --fov and --light as given; a scene takes its own for those not given.
+    std::optional<std::array<float, 3>> eye, lookAt, light;
+    std::optional<float> fov;
     int width = 300;
     int height = 200;
     std::vector<int> fenceSizes{500};

@@ -18,6 +18,7 @@
 #include "app/quotedText.h"
 #include "app/scene.h"
 #include "app/sceneChoice.h"
+#include "batch/options/sceneView.h"
 #include "scenes/modelFile.h"
 #include "scenes/modelScenes.h"
 #include "bsp/automaticDepth.h"
@@ -397,6 +398,41 @@ std::string parseSahCosts(const std::string& option, const std::string& text, CS
     return {};
 }
 
+// A point X,Y,Z of three finite numbers, each as a float holds it.
+std::string parsePoint(const std::string& option, const std::string& text, std::optional<std::array<float, 3>>& point)
+{
+    const std::string expected = "expected a point X,Y,Z of three finite numbers, got " + quoted(text);
+    const std::vector<std::string> parts = split(text, ',');
+    if (parts.size() != 3)
+        return optionError(option, expected);
+    std::array<float, 3> values;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string& part = parts[i];
+        if (part.empty() || part.find_first_not_of("0123456789.+-eE") != std::string::npos)
+            return optionError(option, expected);
+        char* end = nullptr;
+        const double value = std::strtod(part.c_str(), &end);
+        if (end != part.c_str() + part.size() || !std::isfinite(value) || !std::isfinite(float(value)))
+            return optionError(option, expected);
+        values[i] = float(value);
+    }
+    point = values;
+    return {};
+}
+
+// The vertical field of view in degrees, above 0 and below 180.
+std::string parseFov(const std::string& option, const std::string& text, std::optional<float>& fov)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || text.find_first_not_of("0123456789.+-eE") != std::string::npos ||
+        end != text.c_str() + text.size() || !(value > 0.0 && value < 180.0) || !(float(value) > 0.0f) ||
+        !(float(value) < 180.0f))
+        return optionError(option, "expected degrees above 0 and below 180, got " + quoted(text));
+    fov = float(value);
+    return {};
+}
+
 std::string parseCostRange(const std::string& option, const std::string& text, CCostRange& range)
 {
     if (text == "sweep")
@@ -476,6 +512,15 @@ const CBatchOption options[] = {
          s.sceneList = v;
          return std::string();
      }},
+    {"--eye", nullptr, "X,Y,Z", "where the camera stands (a built-in scene's own: 4,8,12; a model's: fitted to its box)",
+     [](CText o, CText v, CBatchSettings& s) { return parsePoint(o, v, s.eye); }},
+    {"--look-at", nullptr, "X,Y,Z", "the point the camera looks at (-10,0,-50; a model's box's centre)",
+     [](CText o, CText v, CBatchSettings& s) { return parsePoint(o, v, s.lookAt); }},
+    {"--fov", nullptr, "DEGREES", "the camera's vertical field of view" + byDefault(shortNumber(defaults.camera.fov)),
+     [](CText o, CText v, CBatchSettings& s) { return parseFov(o, v, s.fov); }},
+    {"--light", nullptr, "X,Y,Z",
+     "where the light stands (a built-in scene's own: 1e6,1e6,0; a model's: far over the camera's shoulder)",
+     [](CText o, CText v, CBatchSettings& s) { return parsePoint(o, v, s.light); }},
     {"--model-log", nullptr, nullptr, "Assimp's own messages while it reads a model, on the error stream",
      [](CText, CText, CBatchSettings& s) {
          s.modelLog = true;
@@ -699,6 +744,9 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
             if (!sceneError.empty())
                 return sceneError;
         }
+        const std::string viewError = viewsProblem(result);
+        if (!viewError.empty())
+            return batchPrefix + std::string("--eye, --look-at: ") + viewError;
         const std::string fenceError = checkFenceSizes(result.countOption, result.fenceSizes);
         if (!fenceError.empty())
             return fenceError;

@@ -15,6 +15,7 @@
 #include "app/silentStandardOutput.h"
 #include "bsp/treeStatistics.h"
 #include "bsp/treeTooLarge.h"
+#include "batch/options/sceneView.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 
@@ -72,6 +73,7 @@ CTreeBuild settingTreeBuild(const CTreeSetting& setting, const CBatchSettings& s
 CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, const CBatchSettings& settings,
                       CSettingResult& result)
 {
+    scene.placeLight(settingLight(setting, settings));
     try {
         return scene.scene(sceneChoice(setting, settings));
     } catch (const std::bad_alloc&) {
@@ -99,7 +101,8 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
             if (treeMessages == CTreeMessages::discarded || build > 0)
                 silence.emplace();
             tree.renderer = std::make_unique<CSettingRenderer>(fence, 1, lights, settingTreeBuild(setting, settings),
-                                                               settings.camera, settings.reference, settings.kernel);
+                                                               settingCamera(setting, settings), settings.reference,
+                                                               settings.kernel);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {
