@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "app/scene.h"
 #include "geometry/square.h"
@@ -32,6 +33,17 @@ std::string droppedTriangles(const CModelMesh& mesh)
         return {};
     return "dropped " + std::to_string(mesh.degenerate) + " degenerate and " + std::to_string(mesh.nonFinite) +
            " non-finite triangles";
+}
+
+std::string modelDescription(const CModelMesh& mesh)
+{
+    std::ostringstream text;
+    text << mesh.triangleCount() << " triangles of " << mesh.path << ", scaled by " << mesh.scale
+         << " so that its box's largest side is " << modelSide << ", centred on x = z = 0 on the floor at y = 0";
+    for (const std::string& dropped : {droppedPrimitives(mesh), droppedTriangles(mesh)})
+        if (!dropped.empty())
+            text << "; " << dropped;
+    return text.str();
 }
 
 CMaterial modelMaterial(const CColour& diffuse)

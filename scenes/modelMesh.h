@@ -52,6 +52,11 @@ struct CModelMesh {
 std::string droppedPrimitives(const CModelMesh& mesh);
 std::string droppedTriangles(const CModelMesh& mesh);
 
+// The model in words, for a report: its triangles, the file, its placement
+// and what was dropped: "3732 triangles of 'Wuson.ply', scaled by 10.1 so
+// that its box's largest side is 20, on the floor at y = 0; dropped ...".
+std::string modelDescription(const CModelMesh& mesh);
+
 // The model's triangles (each of its own material), then a floor under it,
 // chained through next; returns the head. freeFence frees it; the mesh must
 // outlive the chain. Throws std::bad_alloc with nothing left.

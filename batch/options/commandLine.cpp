@@ -505,21 +505,20 @@ const CBatchOption options[] = {
      "image size in pixels" + byDefault(std::to_string(defaults.width) + "x" + std::to_string(defaults.height)),
      [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
     {"--scene", nullptr, "LIST",
-     "fence, scatter, clusters or a model file's path (OBJ, PLY, STL, glTF, COLLADA, IFC, 3DS, ...), or a list "
-     "of them" + byDefault(sceneKindName(defaults.scenes[0])),
+     "fence, scatter, clusters or a model file (OBJ, PLY, STL, glTF, ...), or a list of them" +
+         byDefault(sceneKindName(defaults.scenes[0])),
      [](CText o, CText v, CBatchSettings& s) {
          s.sceneOption = o;
          s.sceneList = v;
          return std::string();
      }},
-    {"--eye", nullptr, "X,Y,Z", "where the camera stands (a built-in scene's own: 4,8,12; a model's: fitted to its box)",
+    {"--eye", nullptr, "POINT", "X,Y,Z where the camera stands (default 4,8,12; a model's is fitted to its box)",
      [](CText o, CText v, CBatchSettings& s) { return parsePoint(o, v, s.eye); }},
-    {"--look-at", nullptr, "X,Y,Z", "the point the camera looks at (-10,0,-50; a model's box's centre)",
+    {"--look-at", nullptr, "POINT", "X,Y,Z the camera looks at (default -10,0,-50; a model's box's centre)",
      [](CText o, CText v, CBatchSettings& s) { return parsePoint(o, v, s.lookAt); }},
     {"--fov", nullptr, "DEGREES", "the camera's vertical field of view" + byDefault(shortNumber(defaults.camera.fov)),
      [](CText o, CText v, CBatchSettings& s) { return parseFov(o, v, s.fov); }},
-    {"--light", nullptr, "X,Y,Z",
-     "where the light stands (a built-in scene's own: 1e6,1e6,0; a model's: far over the camera's shoulder)",
+    {"--light", nullptr, "POINT", "X,Y,Z of the light (default 1e6,1e6,0; a model's: over the camera's shoulder)",
      [](CText o, CText v, CBatchSettings& s) { return parsePoint(o, v, s.light); }},
     {"--model-log", nullptr, nullptr, "Assimp's own messages while it reads a model, on the error stream",
      [](CText, CText, CBatchSettings& s) {
