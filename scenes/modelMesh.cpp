@@ -120,36 +120,29 @@ bool CModelMesh::place(std::vector<float> fileVertices, const std::vector<std::u
 
 CObject* buildModelChain(const CModelMesh& mesh)
 {
-    // The floor: a square three model sides wide at y = 0 under the model's
-    // centre, facing +y as the fence's floor does, so that the shadow of the
-    // far light (up and off along +x) falls on it.
-    const int count = int(mesh.triangleCount());
-    CObject* head = chainOverFloor(count, [&mesh](int k) -> CObject* {
-        const std::uint32_t* corner = &mesh.triangles[3 * std::size_t(k)];
-        return new CTriangle(mesh.vertices.data(), corner[0], corner[1], corner[2],
-                             mesh.materials[mesh.materialOf[std::size_t(k)]]);
-    });
-    // chainOverFloor ends with the fence's floor for count panels; the model's
-    // own floor replaces it.
-    CObject* last = head;
-    CObject* beforeLast = nullptr;
-    while (last->next != nullptr) {
-        beforeLast = last;
-        last = last->next;
-    }
-    const float side = 3.0f * modelSide;
-    const CMatrix4 m = product(rotation(0, -90.0f), scaling(side, side, 1.0f));
-    CObject* floor = nullptr;
+    // head leads to everything made so far, for freeing on a failed allocation.
+    CObject* head = nullptr;
+    CObject* last = nullptr;
+    const auto append = [&](CObject* object) {
+        if (head == nullptr)
+            head = object;
+        else
+            last->next = object;
+        last = object;
+    };
     try {
-        floor = new CSquare(m, floorMaterial);
+        for (std::size_t k = 0; k < mesh.triangleCount(); ++k) {
+            const std::uint32_t* corner = &mesh.triangles[3 * k];
+            append(new CTriangle(mesh.vertices.data(), corner[0], corner[1], corner[2],
+                                 mesh.materials[mesh.materialOf[k]]));
+        }
+        // The floor: a square three model sides wide at y = 0 under the
+        // model's centre, facing +y as the fence's floor does.
+        const float side = 3.0f * modelSide;
+        append(new CSquare(product(rotation(0, -90.0f), scaling(side, side, 1.0f)), floorMaterial));
     } catch (...) {
         freeFence(head);
         throw;
     }
-    delete last;
-    if (beforeLast == nullptr)
-        head = floor;
-    else
-        beforeLast->next = floor;
     return head;
 }
