@@ -93,6 +93,7 @@ enum CNeeds : unsigned {
     heavy = 2,            // seconds and gigabytes: a tree at its budget
     mountNamespace = 4,   // a small or read-only file system of its own
     olderProcessor = 8,   // an x86-64 processor without AVX: the program under qemu-x86_64 -cpu Nehalem
+    plainAllocator = 16,  // an allocation past memory that throws std::bad_alloc, where the sanitizers' ends the process
 };
 
 class CHostileCaseTest;
@@ -473,49 +474,52 @@ std::vector<CHostileCase> hostileCases()
     const struct {
         const char* label;
         std::vector<std::string> scene;
-        std::function<void(CHostileCaseTest&)> make;
+        std::function<void(CHostileCaseTest&, CChildOptions&)> make;
         std::vector<std::string> made;  // the scratch directory's entries that make left
         std::string message;
+        unsigned needs = nothingSpecial;
     } badModels[] = {
         {"ModelMissing", {"fence,gone.obj"}, {}, {}, "model 'gone.obj': No such file or directory"},
-        {"ModelFolder", {"folder.obj"}, [](CHostileCaseTest& t) { fs::create_directory(t.file("folder.obj")); },
+        {"ModelFolder", {"folder.obj"}, [](CHostileCaseTest& t, CChildOptions&) { fs::create_directory(t.file("folder.obj")); },
          {"folder.obj"}, "model 'folder.obj': is a folder"},
         {"ModelWithoutReadPermission", {"locked.obj"},
-         [](CHostileCaseTest& t) {
+         [](CHostileCaseTest& t, CChildOptions&) {
              t.write("locked.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
              fs::permissions(t.directory, fs::perms::owner_all | fs::perms::others_all);
              fs::permissions(t.file("locked.obj"), fs::perms::owner_write);
              t.unprivileged = true;
          },
          {"locked.obj"}, "model 'locked.obj': Permission denied"},
-        {"ModelMalformed", {"bad.obj"}, [](CHostileCaseTest& t) { t.write("bad.obj", "v 0 0 0\nv 1 0\nf 1 2 9\n"); },
+        {"ModelMalformed", {"bad.obj"}, [](CHostileCaseTest& t, CChildOptions&) { t.write("bad.obj", "v 0 0 0\nv 1 0\nf 1 2 9\n"); },
          {"bad.obj"}, "model 'bad.obj': Assimp cannot read it: OBJ: vertex index out of range"},
         {"ModelWithoutFaces", {"/usr/share/assimp/models/PLY/pond.0.ply"}, {}, {},
          "model '/usr/share/assimp/models/PLY/pond.0.ply': no faces: 70051 points and 0 lines, no triangle"},
-        {"ModelEmpty", {"empty.obj"}, [](CHostileCaseTest& t) { t.write("empty.obj", ""); }, {"empty.obj"},
+        {"ModelEmpty", {"empty.obj"}, [](CHostileCaseTest& t, CChildOptions&) { t.write("empty.obj", ""); }, {"empty.obj"},
          "model 'empty.obj': the file is empty"},
         {"ModelOfAnotherKind", {"/usr/share/assimp/models/OBJ/SpiderTex.jpg"}, {}, {},
          "model '/usr/share/assimp/models/OBJ/SpiderTex.jpg': Assimp cannot read it: No suitable reader found for "
          "the file format of file \"/usr/share/assimp/models/OBJ/SpiderTex.jpg\"."},
         {"ModelNotFinite", {"nan.obj"},
-         [](CHostileCaseTest& t) {
+         [](CHostileCaseTest& t, CChildOptions&) {
              t.write("nan.obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nv 0 inf 0\nf 1 2 3\nf 2 3 4\n");
          },
          {"nan.obj"}, "model 'nan.obj': no triangle left: 0 degenerate and 2 non-finite triangles dropped"},
         {"ModelPathWithACommaInAList", {"fence,a,b.obj"},
-         [](CHostileCaseTest& t) { t.write("a,b.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"); }, {"a,b.obj"},
+         [](CHostileCaseTest& t, CChildOptions&) { t.write("a,b.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"); }, {"a,b.obj"},
          "unknown scene 'a': expected fence, scatter, clusters or a model file"},
         {"ModelWithAHugeFaceCount", {"huge.off"},
-         [](CHostileCaseTest& t) { t.write("huge.off", "OFF\n3 4000000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"); },
-         {"huge.off"}, "model 'huge.off': Assimp ran out of memory reading it"},
+         [](CHostileCaseTest& t, CChildOptions&) {
+             t.write("huge.off", "OFF\n3 4000000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+         },
+         {"huge.off"}, "model 'huge.off': Assimp ran out of memory reading it", plainAllocator},
         {"ModelNameWithTerminalEscapes", {"\x1b[2Jx.obj"}, {}, {},
          "model '\\x1b[2Jx.obj': No such file or directory"},
     };
     for (const auto& m : badModels) {
-        CHostileCase c{m.label, CProgram::batch, withSmall({"--scene", m.scene[0], "--csv", "t.csv"})};
+        CHostileCase c{m.label, CProgram::batch, withSmall({"--scene", m.scene[0], "--csv", "t.csv"}), m.needs};
         const auto make = m.make;
         if (make)
-            c.prepare = [make](CHostileCaseTest& t, CChildOptions&) { make(t); };
+            c.prepare = make;
         c.exitCode = 2;
         c.errors = "RayTracerBatch: --scene: " + m.message + "\n";
         c.entries = m.made;
@@ -1498,6 +1502,8 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
         GTEST_SKIP() << "a tree at its budget takes gigabytes and seconds, too much for the sanitizer build";
     if (c.needs & olderProcessor)
         GTEST_SKIP() << "the sanitizer build's shadow memory does not map under qemu";
+    if (c.needs & plainAllocator)
+        GTEST_SKIP() << "the sanitizer build's allocator ends the process on an allocation past memory";
 #endif
     if ((c.needs & olderProcessor) && (!fs::exists(olderProcessorEmulator) || !isX86))
         GTEST_SKIP() << "needs an x86-64 machine and " << olderProcessorEmulator;
