@@ -221,6 +221,21 @@ TEST_F(BatchProcessTest, ModelsNameTheirRowsAndFilesByTheirStems)
     EXPECT_NE(commaRows[1].find(",\"c,d\","), std::string::npos) << commaRows[1];
 }
 
+// Assimp's own log reaches the error stream only when asked for.
+TEST_F(BatchProcessTest, AssimpsLogIsShownOnlyWithModelLog)
+{
+    std::ofstream(file("m.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::vector<std::string> arguments = {"--scene", file("m.obj"), "--size", "30x20", "--frames", "1", "-q"};
+    const CRun quiet = run(arguments);
+    std::vector<std::string> logged = arguments;
+    logged.push_back("--model-log");
+    const CRun told = run(logged);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    ASSERT_EQ(told.status, 0) << told.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_NE(told.err.find("Info,  T0: Load " + file("m.obj")), std::string::npos) << told.err;
+}
+
 TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
 {
     const CRun sweep = run({"--leaf", "2,5", "--csv", file("sweep.csv")});
