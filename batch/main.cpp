@@ -61,7 +61,7 @@ int run(int argc, char** argv)
     }
 #if CORVEL_WITH_MPI
     if (job) {
-        start = job->agree(start);
+        start = job->agree(start, error);
         if (start == 0)
             return job->run(settings);
     }

@@ -19,6 +19,7 @@
 #include "bench/spinningWorkers.h"
 #include "display/frame.h"
 #include "geometry/object.h"
+#include "geometry/square.h"
 #include "tracer/rayTracer.h"
 #include "tracer/shading.h"
 
@@ -234,7 +235,7 @@ CEmbreeFrame::CEmbreeFrame(const CRayTracer& tracer, CObject* head, CCorners cor
         CObject* object = objects[q];
         float* corner = &vertices[12 * q];
         for (int c = 0; c < 4; ++c) {
-            transformPoint(object->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &corner[3 * c]);
+            transformPoint(static_cast<const CSquare*>(object)->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &corner[3 * c]);
             indices[4 * q + c] = unsigned(4 * q + c);
         }
         if (cornersWanted == CCorners::inPlanes)

@@ -1,15 +1,5 @@
 #include "geometry/object.h"
 
-void CObject::setTransform(const CMatrix4& m)
-{
-    transform = m;
-    inverseTransform = m.inverse();
-    inverseTranspose = inverseTransform.transpose();
-    const CVec3df p0 = transformPoint(m, box.corner(0));
-    const CVec3df p7 = transformPoint(m, box.corner(7));
-    box.setFromPoints(p0, p7);
-}
-
 int CObject::classify(const CPlane& plane)
 {
     int above = 0;

@@ -5,19 +5,15 @@
 #include "geometry/material.h"
 #include "geometry/plane.h"
 #include "geometry/ray.h"
-#include "maths/matrix4.h"
 
-// A primitive defined once in its own object space and placed in the world by a
-// transform. Every object keeps its own material, its world box, the transform
-// with its inverse and inverse transpose, and the link of the scene's chain.
+// A primitive of the scene. Every object keeps its own material, its world
+// box and the link of the scene's chain; how it lies in the world is its own
+// (a square's transform, a triangle's shared vertices).
 class CObject {
 public:
     CMaterial material;
     CObject* next = nullptr;  // not owned
-    CBoundingBox box;         // object space until setTransform, world space after
-    CMatrix4 transform;
-    CMatrix4 inverseTransform;
-    CMatrix4 inverseTranspose;
+    CBoundingBox box;         // in world space once the object is made
 
     // Empties hits, adds this object's hits along the world-space ray, and says
     // whether it added one. The ray's interval is not consulted.
@@ -30,8 +26,4 @@ public:
     virtual int classify(const CPlane& plane);
 
     virtual ~CObject() = default;
-
-    // Stores m with its inverse and inverse transpose, and carries box into the
-    // world through its minimum and maximum corners.
-    void setTransform(const CMatrix4& m);
 };

@@ -18,6 +18,16 @@ CSquare::CSquare(CMatrix4 m, const CMaterial& squareMaterial)
     setTransform(m);
 }
 
+void CSquare::setTransform(const CMatrix4& m)
+{
+    transform = m;
+    inverseTransform = m.inverse();
+    inverseTranspose = inverseTransform.transpose();
+    const CVec3df p0 = transformPoint(m, box.corner(0));
+    const CVec3df p7 = transformPoint(m, box.corner(7));
+    box.setFromPoints(p0, p7);
+}
+
 void CSquare::getHitInfo(const CRay& ray, float t, CVec3df& point, CVec3df& normal)
 {
     point = ray.pointAt(t);

@@ -1,12 +1,23 @@
 #pragma once
 
 #include "geometry/object.h"
+#include "maths/matrix4.h"
 
 // The unit square -0.5 < x, y < 0.5 in the plane z = 0 of object space, normal +z.
-// Its object-space box is a slab 2e-5 thick rather than a flat box.
+// Its object-space box is a slab 2e-5 thick rather than a flat box. It is
+// placed in the world by a transform, kept with its inverse and inverse
+// transpose.
 class CSquare : public CObject {
 public:
+    CMatrix4 transform;
+    CMatrix4 inverseTransform;
+    CMatrix4 inverseTranspose;
+
     CSquare(CMatrix4 m, const CMaterial& squareMaterial);
+
+    // Stores m with its inverse and inverse transpose, and carries box into the
+    // world through its minimum and maximum corners.
+    void setTransform(const CMatrix4& m);
 
     bool intersect(const CRay& ray, CHitList& hits) override
     {

@@ -36,14 +36,28 @@ struct alignas(64) CPacketSquare {
     std::int32_t affine;  // bottom row exactly (0, 0, 0, 1): the divide by 1 is skipped
 };
 
+// One triangle of a scene of squares and triangles: its corners' places in
+// the scene's vertices (x y z floats each), and its object's number in the
+// chain. Such a scene's leaves list square s as s and triangle k as ~k.
+struct CPacketTriangle {
+    std::int32_t corner[3];
+    std::int32_t object;
+};
+
 struct CPacketSceneView {
     const CPacketNode* nodes;         // the root first
-    const std::int32_t* leafObjects;  // indices into squares
+    const std::int32_t* leafObjects;  // indices into squares (and, as ~k, triangles)
     const CPacketSquare* squares;
     const float* bottomRows;          // per square: its inverse transform's fourth row
     float box[6];                     // the root's box: xmin, xmax, ymin, ymax, zmin, zmax
     int depth;                        // of the deepest leaf, the root being 0
     bool ownSide;                     // planes list objects by their own side: the walk keeps hits beyond a leaf's interval
+    // A scene with triangles: the triangles and their vertices, and each
+    // square's object number; all null in a scene of squares alone, whose
+    // square s is object s.
+    const CPacketTriangle* triangles;
+    const float* vertices;
+    const std::int32_t* squareObjects;
 };
 
 // Memory for a kernel's traversal stack, which holds at most two entries per

@@ -89,24 +89,73 @@ private:
     std::size_t mask = 0;
 };
 
-// The squares in the order of the chain that starts at head, and the box of
-// them all; false when an object is not a square. extents, when given, are
-// sized and read for the chain's objects on the way.
+// The squares and triangles of a chain that holds triangles, in the chain's
+// order: each object's leaf entry (square s as s, triangle k as ~k) in
+// entryOf. False when the triangles lie on more than one array of vertices.
+bool compileTriangles(const std::vector<CObject*>& chain, CPacketScene& scene, CLargeArray<std::int32_t>& entryOf)
+{
+    std::size_t squareCount = 0, triangleCount = 0;
+    for (CObject* object : chain)
+        ++(isPacketSquare(object) ? squareCount : triangleCount);
+    scene.squareObjects.resize(squareCount);
+    scene.triangles.resize(triangleCount);
+    entryOf.resize(chain.size());
+    std::size_t squares = 0, triangles = 0;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (isPacketSquare(chain[i])) {
+            scene.squareObjects[squares] = std::int32_t(i);
+            entryOf[i] = std::int32_t(squares++);
+            continue;
+        }
+        const auto* triangle = static_cast<const CTriangle*>(chain[i]);
+        if (scene.vertices == nullptr)
+            scene.vertices = triangle->vertices;
+        else if (scene.vertices != triangle->vertices)
+            return false;
+        CPacketTriangle& record = scene.triangles[triangles];
+        for (int c = 0; c < 3; ++c)
+            record.corner[c] = std::int32_t(triangle->corners[c]);
+        record.object = std::int32_t(i);
+        entryOf[i] = ~std::int32_t(triangles++);
+    }
+    return true;
+}
+
+// A leaf list of object numbers, in a scene with triangles, as the kernels
+// read it: each object's entry.
+void listEntries(CLargeArray<std::int32_t>& leafObjects, const CLargeArray<std::int32_t>& entryOf, int threads)
+{
+    runTasks(tasksFor(leafObjects.size()), threads, [&](int task) {
+        const std::size_t end = std::min(leafObjects.size(), std::size_t(task + 1) * objectsPerTask);
+        for (std::size_t i = std::size_t(task) * objectsPerTask; i < end; ++i)
+            leafObjects[i] = entryOf[std::size_t(leafObjects[i])];
+    });
+}
+
+// The squares (and triangles) in the order of the chain that starts at head,
+// and the box of them all; false when an object is neither. extents, when
+// given, are sized and read for the chain's objects on the way. In a chain
+// with triangles, entryOf is given each object's leaf entry.
 bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene& scene, CBoundingBox& box,
-                    std::unique_ptr<CObjectExtents>* extents = nullptr,
+                    CLargeArray<std::int32_t>& entryOf, std::unique_ptr<CObjectExtents>* extents = nullptr,
                     const std::function<void(std::size_t)>& counted = {})
 {
     std::vector<CObject*>& chain = scene.objects;
     chain = chainObjects(head);
     const int tasks = tasksFor(chain.size());
-    std::atomic<bool> allSquares{true};
+    std::atomic<bool> known{true};
+    std::atomic<bool> anyTriangle{false};
     runTasks(tasks, threads, [&](int task) {
         const std::size_t end = std::min(chain.size(), std::size_t(task + 1) * objectsPerTask);
-        for (std::size_t i = std::size_t(task) * objectsPerTask; i < end && allSquares; ++i)
-            if (!isPacketObject(chain[i]))
-                allSquares = false;
+        for (std::size_t i = std::size_t(task) * objectsPerTask; i < end && known; ++i)
+            if (!isPacketSquare(chain[i])) {
+                if (isPacketTriangle(chain[i]))
+                    anyTriangle = true;
+                else
+                    known = false;
+            }
     });
-    if (!allSquares)
+    if (!known)
         return false;
     // Announced before the arrays are made, so that running out of memory for
     // them follows the announcement.
@@ -115,8 +164,12 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
     if (extents != nullptr)
         extents->reset(new CObjectExtents(chain.size()));
     CObjectExtents* const read = extents != nullptr ? extents->get() : nullptr;
-    scene.squares.resize(chain.size());
-    scene.bottomRows.resize(4 * chain.size());
+    if (anyTriangle && !compileTriangles(chain, scene, entryOf))
+        return false;
+    // Square s is object s, or the object squareObjects names.
+    const std::size_t squareCount = anyTriangle ? scene.squareObjects.size() : chain.size();
+    scene.squares.resize(squareCount);
+    scene.bottomRows.resize(4 * squareCount);
     scene.normals.resize(3 * chain.size());
     std::vector<CBoundingBox> boxes(static_cast<std::size_t>(tasks));  // per task, merged in the chain's order
     runTasks(tasks, threads, [&](int task) {
@@ -129,15 +182,19 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
             boxes[std::size_t(task)].merge(object->box);
             if (read != nullptr)
                 read->read(i, object->box);
-            CPacketSquare& square = scene.squares[i];
-            for (int k = 0; k < 12; ++k)
-                square.inverse[k] = object->inverseTransform.m[k];
-            for (int k = 0; k < 4; ++k)
-                scene.bottomRows[4 * i + std::size_t(k)] = object->inverseTransform.m[12 + k];
-            // The same operations as the square's own test of a ray from the eye.
-            transformPoint(object->inverseTransform, eye, square.localEye);
-            square.affine = isAffine(object->inverseTransform) ? 1 : 0;
-            // The normal that the square's getHitInfo gives for every hit.
+            const std::size_t s = anyTriangle ? std::size_t(entryOf[i]) : i;
+            if (!anyTriangle || entryOf[i] >= 0) {
+                CPacketSquare& square = scene.squares[s];
+                const CMatrix4& inverse = static_cast<const CSquare*>(object)->inverseTransform;
+                for (int k = 0; k < 12; ++k)
+                    square.inverse[k] = inverse.m[k];
+                for (int k = 0; k < 4; ++k)
+                    scene.bottomRows[4 * s + std::size_t(k)] = inverse.m[12 + k];
+                // The same operations as the square's own test of a ray from the eye.
+                transformPoint(inverse, eye, square.localEye);
+                square.affine = isAffine(inverse) ? 1 : 0;
+            }
+            // The normal that the object's getHitInfo gives for every hit.
             object->getHitInfo(anyRay, 0.0f, point, normal);
             for (int a = 0; a < 3; ++a)
                 scene.normals[3 * i + std::size_t(a)] = normal[a];
@@ -318,7 +375,8 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
     scene->ownSide = tracer.root->ownSide;
 
     CBoundingBox chainBox;
-    if (!compileSquares(tracer.head, eye, threads, *scene, chainBox))
+    CLargeArray<std::int32_t> entryOf;
+    if (!compileSquares(tracer.head, eye, threads, *scene, chainBox, entryOf))
         return nullptr;
     const CSquareIndex index(scene->objects, threads);
 
@@ -380,6 +438,8 @@ std::unique_ptr<CPacketScene> CPacketScene::compile(const CRayTracer& tracer, co
     });
     if (!axisPlanes)
         return nullptr;
+    if (!scene->triangles.empty())
+        listEntries(scene->leafObjects, entryOf, threads);
     return scene;
 }
 
@@ -392,7 +452,8 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
     // The tracer's root: its objects in the chain's order, in the box of them all.
     CBoundingBox box;
     std::unique_ptr<CObjectExtents> extents;
-    if (!compileSquares(head, eye, build.threads, *scene, box, &extents, counted))
+    CLargeArray<std::int32_t> entryOf;
+    if (!compileSquares(head, eye, build.threads, *scene, box, entryOf, &extents, counted))
         return nullptr;
     scene->setBox(box);
     // Its leaves list the squares by their places in the chain, their indices.
@@ -406,6 +467,8 @@ std::unique_ptr<CPacketScene> CPacketScene::build(CObject* head, int lightCount,
         tree = buildFlatTree(scene->objects, box, build, totals, std::move(extents));
     }
     scene->leafObjects = std::move(tree.leafObjects);
+    if (!scene->triangles.empty())
+        listEntries(scene->leafObjects, entryOf, build.threads);
     scene->depth = tree.depth;
     scene->ownSide = tree.ownSide;
     // The kernels' records of the nodes, whose back child is the next one.
@@ -452,6 +515,11 @@ CPacketSceneView CPacketScene::view() const
     v.leafObjects = leafObjects.data();
     v.squares = squares.data();
     v.bottomRows = bottomRows.data();
+    if (!triangles.empty()) {
+        v.triangles = triangles.data();
+        v.vertices = vertices;
+        v.squareObjects = squareObjects.data();
+    }
     std::copy(box, box + 6, v.box);
     v.depth = depth;
     v.ownSide = ownSide;
@@ -464,5 +532,6 @@ std::size_t CPacketScene::memoryBytes() const
            squares.capacity() * sizeof(CPacketSquare) + bottomRows.capacity() * sizeof(float) +
            objects.capacity() * sizeof(CObject*) + normals.capacity() * sizeof(float) +
            lights.capacity() * sizeof(CShadeLight) + materials.capacity() * sizeof(CShadeMaterial) +
-           materialOf.capacity() * sizeof(std::int32_t);
+           materialOf.capacity() * sizeof(std::int32_t) + triangles.capacity() * sizeof(CPacketTriangle) +
+           squareObjects.capacity() * sizeof(std::int32_t);
 }

@@ -22,10 +22,12 @@ class CRayTracer;
 // it was made. The objects must outlive it; it changes none of them.
 class CPacketScene {
 public:
-    // Null when the tree holds an object that is not a square, cuts along a
+    // Null when the tree holds an object that is neither a square nor a
+    // triangle, triangles on more than one array of vertices, cuts along a
     // plane that is not at right angles to an axis, or is deeper than any
-    // build makes it: the packet kernels know only squares and axis cuts. Squares
-    // are numbered in the order of the tracer's chain; threads share the work.
+    // build makes it: the packet kernels know only squares, triangles and axis
+    // cuts. Objects are numbered in the order of the tracer's chain; threads
+    // share the work.
     // Throws std::bad_alloc when memory runs out.
     static std::unique_ptr<CPacketScene> compile(const CRayTracer& tracer, const CVec3df& eye, int threads = 1);
 
@@ -54,10 +56,15 @@ public:
     CLargeArray<std::int32_t> leafObjects;
     CLargeArray<CPacketSquare> squares;
     CLargeArray<float> bottomRows;  // per square: the fourth row of its inverse transform
-    std::vector<CObject*> objects;  // per square: the object
+    // With triangles: the triangles, their shared vertices (not owned), and
+    // each square's object number; empty, and null, in a scene of squares.
+    CLargeArray<CPacketTriangle> triangles;
+    const float* vertices = nullptr;
+    CLargeArray<std::int32_t> squareObjects;
+    std::vector<CObject*> objects;  // per object: the object
     std::vector<CShadeMaterial> materials;  // every different material once
-    CLargeArray<std::int32_t> materialOf;  // per square: its material's place in materials
-    CLargeArray<float> normals;  // per square: its unit world normal, x y z
+    CLargeArray<std::int32_t> materialOf;  // per object: its material's place in materials
+    CLargeArray<float> normals;  // per object: its unit world normal, x y z
     float box[6];
     int depth = 0;  // of the deepest leaf
     bool ownSide = false;  // the tree's planes list objects by their own side (CBSPNode::ownSide)

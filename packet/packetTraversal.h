@@ -114,6 +114,59 @@ typename L::M squareMisses(const CPacketSceneView& scene, std::int32_t index, co
     return L::either(miss, L::ge(L::abs(py), half));
 }
 
+// The test of CTriangle::intersect (triangleHit) of triangle `index`, for
+// every lane, in the same float operations in the same order: the lanes it
+// misses, and q = -t (negated exactly, so that the leaves compare triangles'
+// hits as they compare squares').
+template <class L>
+typename L::M triangleMisses(const CPacketSceneView& scene, std::int32_t index, const CRays<L>& r, typename L::F& q)
+{
+    using F = typename L::F;
+    const CPacketTriangle& triangle = scene.triangles[index];
+    const float* a = scene.vertices + 3 * std::size_t(triangle.corner[0]);
+    const float* b = scene.vertices + 3 * std::size_t(triangle.corner[1]);
+    const float* c = scene.vertices + 3 * std::size_t(triangle.corner[2]);
+    const F e1x = L::set1(b[0] - a[0]), e1y = L::set1(b[1] - a[1]), e1z = L::set1(b[2] - a[2]);
+    const F e2x = L::set1(c[0] - a[0]), e2y = L::set1(c[1] - a[1]), e2z = L::set1(c[2] - a[2]);
+    const F px = L::sub(L::mul(r.d[1], e2z), L::mul(r.d[2], e2y));
+    const F py = L::sub(L::mul(r.d[2], e2x), L::mul(r.d[0], e2z));
+    const F pz = L::sub(L::mul(r.d[0], e2y), L::mul(r.d[1], e2x));
+    const F det = L::add(L::add(L::mul(e1x, px), L::mul(e1y, py)), L::mul(e1z, pz));
+    const F inv = L::div(L::set1(1.0f), det);
+    const F sx = L::sub(r.o[0], L::set1(a[0]));
+    const F sy = L::sub(r.o[1], L::set1(a[1]));
+    const F sz = L::sub(r.o[2], L::set1(a[2]));
+    const F u = L::mul(L::add(L::add(L::mul(sx, px), L::mul(sy, py)), L::mul(sz, pz)), inv);
+    const F qx = L::sub(L::mul(sy, e1z), L::mul(sz, e1y));
+    const F qy = L::sub(L::mul(sz, e1x), L::mul(sx, e1z));
+    const F qz = L::sub(L::mul(sx, e1y), L::mul(sy, e1x));
+    const F v = L::mul(L::add(L::add(L::mul(r.d[0], qx), L::mul(r.d[1], qy)), L::mul(r.d[2], qz)), inv);
+    const F t = L::mul(L::add(L::add(L::mul(e2x, qx), L::mul(e2y, qy)), L::mul(e2z, qz)), inv);
+    const F zero = L::set1(0.0f);
+    const typename L::M hit = L::both(L::both(L::ge(u, zero), L::ge(v, zero)),
+                                      L::both(L::le(L::add(u, v), L::set1(1.0f)), L::gt(t, zero)));
+    q = L::neg(t);
+    return L::notM(hit);
+}
+
+// The test of a leaf's entry: a square's, or in a scene with triangles
+// (mixed) a triangle's for an entry ~k. object is set to the object's number.
+template <class L, bool mixed>
+typename L::M objectMisses(const CPacketSceneView& scene, std::int32_t entry, const CRays<L>& r, bool fromEye,
+                           typename L::F parallel, typename L::F& q, std::int32_t& object)
+{
+    if constexpr (mixed) {
+        if (entry < 0) {
+            object = scene.triangles[~entry].object;
+            return triangleMisses<L>(scene, ~entry, r, q);
+        }
+        object = scene.squareObjects[entry];
+    } else {
+        object = entry;
+    }
+    return squareMisses<L>(scene, entry, r, fromEye, parallel, q);
+}
+
 // CRay::clipToPlane for every lane, for a face of the box at right angles to
 // an axis: denom and num as its dot products give them for finite rays (the
 // other axes' terms are zeros, which change at most the sign of a zero that
@@ -155,7 +208,7 @@ void addLeafCounts(std::int32_t objectCount, typename L::I misses, int lanesLeft
 // and gives the lanes that found one. Every square is tested, as the
 // reference tests them, for the count of tests that found a hit; adds the
 // leaf's counts to the lanes'.
-template <class L>
+template <class L, bool mixed>
 int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, typename L::F parallel,
                typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
@@ -170,7 +223,8 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
     I misses = L::set1I(0);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F q;
-        const M miss = squareMisses<L>(scene, objects[k], r, false, parallel, q);
+        std::int32_t object;
+        const M miss = objectMisses<L, mixed>(scene, objects[k], r, false, parallel, q, object);
         misses = L::addI(misses, L::maskI(miss));  // a missing lane's mask is -1
         noneFound = L::both(noneFound, L::either(miss, L::lt(q, minusTmax)));
     }
@@ -184,7 +238,7 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
 // hit among the listed squares wins (among equal t the earlier one), and it
 // counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
 // ends; adds the leaf's counts to the lanes'.
-template <class L>
+template <class L, bool mixed>
 int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
                 typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
@@ -200,11 +254,12 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
     I misses = L::set1I(0);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F q;
-        const M miss = squareMisses<L>(scene, objects[k], r, fromEye, parallel, q);
+        std::int32_t object;
+        const M miss = objectMisses<L, mixed>(scene, objects[k], r, fromEye, parallel, q, object);
         misses = L::addI(misses, L::maskI(miss));  // a missing lane's mask is -1
         const M nearer = L::andNot(miss, L::either(noneHit, L::gt(q, bestQ)));
         bestQ = L::select(nearer, q, bestQ);
-        bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
+        bestObject = L::selectI(nearer, L::set1I(object), bestObject);
         noneHit = L::both(noneHit, miss);
     }
     addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
@@ -224,7 +279,7 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
 // tmax; one beyond tmax but nearer than the lane's best so far (bestT, for the
 // lanes in bests) becomes its best so far. Gives the lanes whose search it
 // ends; adds the leaf's counts to the lanes'.
-template <class L>
+template <class L, bool mixed>
 int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
                 typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out, typename L::F& bestT,
                 int& bests)
@@ -240,11 +295,12 @@ int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
     I misses = L::set1I(0);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F q;
-        const M miss = squareMisses<L>(scene, objects[k], r, fromEye, parallel, q);
+        std::int32_t object;
+        const M miss = objectMisses<L, mixed>(scene, objects[k], r, fromEye, parallel, q, object);
         misses = L::addI(misses, L::maskI(miss));
         const M nearer = L::andNot(miss, L::either(noneHit, L::gt(q, bestQ)));
         bestQ = L::select(nearer, q, bestQ);
-        bestObject = L::selectI(nearer, L::set1I(objects[k]), bestObject);
+        bestObject = L::selectI(nearer, L::set1I(object), bestObject);
         noneHit = L::both(noneHit, miss);
     }
     addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
@@ -271,7 +327,8 @@ int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
 // copy, which the walk's stores to out cannot reach: its arrays' addresses
 // need not be read again after each of them. ownSide: the tree's planes list
 // objects by their own side, and each lane walks as CBSPNode::traverseOwnSide.
-template <class L, bool fromEye, bool fromInside, bool ownSide>
+// mixed: the leaves list triangles as well as squares.
+template <class L, bool fromEye, bool fromInside, bool ownSide, bool mixed>
 __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene, bool anyHit, const CRays<L>& r,
                                                    typename L::F tmax, const typename L::F rayTmin, int lanesLeft,
                                                    CPacketHits& out, void* stackMemory, CWalkPath* walkPath)
@@ -420,10 +477,10 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
         const CPacketNode& n = *node;
         reached |= lanesLeft;
         if constexpr (ownSide)
-            done |= ownSideLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
+            done |= ownSideLeaf<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
         else
-            done |= anyHit ? shadowLeaf<L>(scene, n, r, parallel, tmax, lanesLeft, out)
-                           : nearestLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
+            done |= anyHit ? shadowLeaf<L, mixed>(scene, n, r, parallel, tmax, lanesLeft, out)
+                           : nearestLeaf<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         lanesLeft = 0;
         while (lanesLeft == 0 && depth > 0) {
             --depth;
@@ -445,8 +502,8 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
     return reached;
 }
 
-// The walk of tracePacket; fromEye as the packet's.
-template <class L, bool fromEye>
+// The walk of tracePacket; fromEye as the packet's, mixed as the scene's.
+template <class L, bool fromEye, bool mixed>
 void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
                 CWalkPath* walkPath)
 {
@@ -499,15 +556,15 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     const bool fromInside = (L::bits(L::gt(rayTmin, zero)) & lanesLeft) == 0;
     int reached;
     if (scene.ownSide)
-        reached = fromInside ? walkTree<L, fromEye, true, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft, out,
-                                                                stackMemory, walkPath)
-                             : walkTree<L, fromEye, false, true>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft,
-                                                                 out, stackMemory, walkPath);
+        reached = fromInside ? walkTree<L, fromEye, true, true, mixed>(scene, packet.anyHit, r, tmax, rayTmin,
+                                                                       lanesLeft, out, stackMemory, walkPath)
+                             : walkTree<L, fromEye, false, true, mixed>(scene, packet.anyHit, r, tmax, rayTmin,
+                                                                        lanesLeft, out, stackMemory, walkPath);
     else
-        reached = fromInside ? walkTree<L, fromEye, true, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft,
-                                                                 out, stackMemory, walkPath)
-                             : walkTree<L, fromEye, false, false>(scene, packet.anyHit, r, tmax, rayTmin, lanesLeft,
-                                                                  out, stackMemory, walkPath);
+        reached = fromInside ? walkTree<L, fromEye, true, false, mixed>(scene, packet.anyHit, r, tmax, rayTmin,
+                                                                        lanesLeft, out, stackMemory, walkPath)
+                             : walkTree<L, fromEye, false, false, mixed>(scene, packet.anyHit, r, tmax, rayTmin,
+                                                                         lanesLeft, out, stackMemory, walkPath);
 
     // Lanes past count hold no counts.
     out.total.raysThroughBox = __builtin_popcount(unsigned(reached));
@@ -520,10 +577,17 @@ template <class L>
 void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
                  CWalkPath* walkPath)
 {
-    if (packet.fromEye)
-        walkPacket<L, true>(scene, packet, out, stackMemory, walkPath);
-    else
-        walkPacket<L, false>(scene, packet, out, stackMemory, walkPath);
+    // A scene of squares alone walks without the triangles' branch.
+    if (scene.triangles != nullptr) {
+        if (packet.fromEye)
+            walkPacket<L, true, true>(scene, packet, out, stackMemory, walkPath);
+        else
+            walkPacket<L, false, true>(scene, packet, out, stackMemory, walkPath);
+    } else if (packet.fromEye) {
+        walkPacket<L, true, false>(scene, packet, out, stackMemory, walkPath);
+    } else {
+        walkPacket<L, false, false>(scene, packet, out, stackMemory, walkPath);
+    }
 }
 
 }  // namespace packetTraversal

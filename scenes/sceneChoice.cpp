@@ -3,6 +3,8 @@
 #include "scenes/clusterScene.h"
 #include "scenes/scatterScene.h"
 #include "scenes/fence.h"
+#include "scenes/modelMesh.h"
+#include "scenes/modelScenes.h"
 
 namespace {
 
@@ -24,14 +26,21 @@ const char* sceneKindName(CSceneKind kind)
     for (const auto& entry : sceneNames)
         if (entry.kind == kind)
             return entry.name;
+    if (const CModelMesh* model = modelOfScene(kind))
+        return model->name.c_str();
     return "";
 }
+
+// What a model's count counts.
+const CSceneCount modelCount = {"triangles", "triangles", "triangles", 't'};
 
 const CSceneCount& sceneCount(CSceneKind kind)
 {
     for (const auto& entry : sceneNames)
         if (entry.kind == kind)
             return entry.count;
+    if (modelOfScene(kind) != nullptr)
+        return modelCount;
     return sceneNames[0].count;
 }
 
@@ -42,7 +51,7 @@ bool sceneKindNamed(const std::string& name, CSceneKind& kind)
             kind = entry.kind;
             return true;
         }
-    return false;
+    return modelSceneNamed(name, kind);
 }
 
 CObject* buildSceneChain(const CSceneChoice& choice)
@@ -55,5 +64,7 @@ CObject* buildSceneChain(const CSceneChoice& choice)
     case CSceneKind::fence:
         break;
     }
+    if (const CModelMesh* model = modelOfScene(choice.kind))
+        return buildModelChain(*model);
     return buildFence(choice.count);
 }

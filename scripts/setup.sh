@@ -2,10 +2,12 @@
 # Installs what is missing of the Debian packages that the named uses need
 # (all of them when none is named):
 #
-#   run      building the two programs and running them (RayTracer under Xvfb)
+#   run      building the two programs and running them (RayTracer under Xvfb;
+#            Assimp reads the batch tool's model files)
 #   test     the test suite on top of run: its libraries, Chromium, the
 #            g++ build, the aarch64 cross build under qemu, the fuzzers and
-#            the Debian packages; it also builds the benchmarks and the MPI
+#            the Debian packages, and Assimp's test models under
+#            /usr/share/assimp/models; it also builds the benchmarks and the MPI
 #            build, so it takes those uses too
 #   bench    the benchmarks: Google Benchmark, jemalloc, Embree as a yardstick
 #   mpi      the MPI build of RayTracerBatch and mpirun
@@ -16,9 +18,9 @@ set -euo pipefail
 
 declare -A uses=(
   [run]="cmake ninja-build pkgconf clang freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
-         libpng-dev libcairo2-dev fonts-dejavu-core xvfb xauth"
+         libpng-dev libcairo2-dev libassimp-dev fonts-dejavu-core xvfb xauth"
   [test]="g++ libgtest-dev libgmock-dev libx11-dev libxtst-dev x11-apps gnuplot-nox chromium
-          g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev"
+          g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev assimp-testmodels"
   [bench]="g++ libbenchmark-dev libjemalloc-dev libembree-dev"
   [mpi]="libopenmpi-dev openmpi-bin"
   [package]="dpkg-dev file help2man"

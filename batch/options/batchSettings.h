@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,14 @@
 #include "bsp/splitRule.h"
 #include "display/camera.h"
 #include "display/countScale.h"
+#include "scenes/modelScenes.h"
 
 // Everything RayTracerBatch reads from its command line.
 struct CBatchSettings {
-    CCamera camera = startCamera();  // the window's view as it starts
+    CCamera camera = startCamera();  // the window's view as it starts, or as --eye, --look-at and --fov set it
+    // --eye, --look-at, --fov and --light as given; a scene takes its own for those not given.
+    std::optional<std::array<float, 3>> eye, lookAt, light;
+    std::optional<float> fov;
     int width = 300;
     int height = 200;
     std::vector<int> fenceSizes{500};
@@ -29,6 +35,9 @@ struct CBatchSettings {
     bool leafGiven = false;
     bool depthGiven = false;
     std::vector<CSceneKind> scenes{CSceneKind::fence};
+    std::string sceneList;    // --scene as given, read once every option is known
+    std::string sceneOption;  // as --scene was spelt, when given
+    bool modelLog = false;    // Assimp's own messages while it reads a model
     std::uint32_t seed = 1;
     std::vector<CSplitRule::CKind> splits{CSplitRule::CKind::midpoint};
     CSahCosts sahCosts;
@@ -57,9 +66,13 @@ struct CBatchSettings {
 
     // More than one tree setting: the results become a table.
     bool isSweep() const { return settingCount() > 1; }
+    // A model has one count, its triangles', whatever the counts asked for.
     std::size_t settingCount() const
     {
-        return scenes.size() * fenceSizes.size() * leafSizes.size() * depths.size() * splits.size();
+        std::size_t counted = 0;
+        for (const CSceneKind scene : scenes)
+            counted += isModelScene(scene) ? 1 : fenceSizes.size();
+        return counted * leafSizes.size() * depths.size() * splits.size();
     }
     // An output goes to standard output ("-"), so all text goes to the error stream.
     bool writesStandardOutput() const

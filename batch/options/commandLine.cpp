@@ -1,9 +1,13 @@
 #include "batch/options/commandLine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "batch/files/imageFile.h"
 #include "batch/options/numberText.h"
@@ -14,6 +18,9 @@
 #include "output/quotedText.h"
 #include "scenes/fence.h"
 #include "scenes/sceneChoice.h"
+#include "batch/options/sceneView.h"
+#include "scenes/modelFile.h"
+#include "scenes/modelScenes.h"
 #include "bsp/automaticDepth.h"
 #include "bsp/usableThreads.h"
 #include "packet/packetKernel.h"
@@ -310,16 +317,48 @@ std::string parseDepths(const std::string& option, const std::string& text, CBat
     return error;
 }
 
-std::string parseScenes(const std::string& option, const std::string& text, std::vector<CSceneKind>& scenes)
+bool isRegularFile(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A model file named in --scene: the kind it was given before, or the kind of
+// the model read from it now.
+std::string readModelScene(const std::string& option, const std::string& path, bool log, CSceneKind& kind)
+{
+    if (modelSceneOfPath(path, kind))
+        return {};
+    auto mesh = std::make_shared<CModelMesh>();
+    std::string problem;
+    if (!readModelFile(path, *mesh, problem, maxModelTriangles, log))
+        return optionError(option, "model " + quoted(path) + ": " + escaped(problem));
+    kind = addModelScene(std::move(mesh));
+    return {};
+}
+
+// The built-in names and model files of --scene, once every option is read:
+// the models are read here, each once. A name that is neither a built-in
+// scene nor an existing file, and looks like no file name, is a mistyped scene.
+std::string parseScenes(const std::string& option, const std::string& text, CBatchSettings& settings)
 {
     std::vector<CSceneKind> read;
-    for (const std::string& name : split(text, ',')) {
+    std::vector<std::string> names = split(text, ',');
+    if (names.size() > 1 && isRegularFile(text))
+        names = {text};  // one file whose name holds a comma
+    for (const std::string& name : names) {
         CSceneKind kind = CSceneKind::fence;
-        if (!sceneKindNamed(name, kind))
-            return optionError(option, "unknown scene " + quoted(name) + ": expected fence, scatter or clusters");
+        if (!sceneKindNamed(name, kind) || isModelScene(kind)) {
+            if (name.find_first_of("./") == std::string::npos && !isRegularFile(name))
+                return optionError(option, "unknown scene " + quoted(name) +
+                                               ": expected fence, scatter, clusters or a model file");
+            const std::string error = readModelScene(option, name, settings.modelLog, kind);
+            if (!error.empty())
+                return error;
+        }
         read.push_back(kind);
     }
-    scenes = read;
+    settings.scenes = read;
     return {};
 }
 
@@ -376,6 +415,41 @@ std::string parseSahCosts(const std::string& option, const std::string& text, CS
     if (values[2] < 0.0 || !(values[2] < 1.0))
         return optionError(option, "the empty bonus must be at least 0 and below 1, got " + quoted(parts[2]));
     costs = {values[0], values[1], values[2]};
+    return {};
+}
+
+// A point X,Y,Z of three finite numbers, each as a float holds it.
+std::string parsePoint(const std::string& option, const std::string& text, std::optional<std::array<float, 3>>& point)
+{
+    const std::string expected = "expected a point X,Y,Z of three finite numbers, got " + quoted(text);
+    const std::vector<std::string> parts = split(text, ',');
+    if (parts.size() != 3)
+        return optionError(option, expected);
+    std::array<float, 3> values;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string& part = parts[i];
+        if (part.empty() || part.find_first_not_of("0123456789.+-eE") != std::string::npos)
+            return optionError(option, expected);
+        char* end = nullptr;
+        const double value = std::strtod(part.c_str(), &end);
+        if (end != part.c_str() + part.size() || !std::isfinite(value) || !std::isfinite(float(value)))
+            return optionError(option, expected);
+        values[i] = float(value);
+    }
+    point = values;
+    return {};
+}
+
+// The vertical field of view in degrees, above 0 and below 180.
+std::string parseFov(const std::string& option, const std::string& text, std::optional<float>& fov)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || text.find_first_not_of("0123456789.+-eE") != std::string::npos ||
+        end != text.c_str() + text.size() || !(value > 0.0 && value < 180.0) || !(float(value) > 0.0f) ||
+        !(float(value) < 180.0f))
+        return optionError(option, "expected degrees above 0 and below 180, got " + quoted(text));
+    fov = float(value);
     return {};
 }
 
@@ -451,8 +525,26 @@ const CBatchOption options[] = {
      "image size in pixels" + byDefault(std::to_string(defaults.width) + "x" + std::to_string(defaults.height)),
      [](CText o, CText v, CBatchSettings& s) { return parseSize(o, v, s.width, s.height); }},
     {"--scene", nullptr, "LIST",
-     "fence, scatter or clusters, or a list of them" + byDefault(sceneKindName(defaults.scenes[0])),
-     [](CText o, CText v, CBatchSettings& s) { return parseScenes(o, v, s.scenes); }},
+     "fence, scatter, clusters or a model file (OBJ, PLY, STL, glTF, ...), or a list of them" +
+         byDefault(sceneKindName(defaults.scenes[0])),
+     [](CText o, CText v, CBatchSettings& s) {
+         s.sceneOption = o;
+         s.sceneList = v;
+         return std::string();
+     }},
+    {"--eye", nullptr, "POINT", "X,Y,Z where the camera stands (default 4,8,12; a model's is fitted to its box)",
+     [](CText o, CText v, CBatchSettings& s) { return parsePoint(o, v, s.eye); }},
+    {"--look-at", nullptr, "POINT", "X,Y,Z the camera looks at (default -10,0,-50; a model's box's centre)",
+     [](CText o, CText v, CBatchSettings& s) { return parsePoint(o, v, s.lookAt); }},
+    {"--fov", nullptr, "DEGREES", "the camera's vertical field of view" + byDefault(shortNumber(defaults.camera.fov)),
+     [](CText o, CText v, CBatchSettings& s) { return parseFov(o, v, s.fov); }},
+    {"--light", nullptr, "POINT", "X,Y,Z of the light (default 1e6,1e6,0; a model's: over the camera's shoulder)",
+     [](CText o, CText v, CBatchSettings& s) { return parsePoint(o, v, s.light); }},
+    {"--model-log", nullptr, nullptr, "Assimp's own messages while it reads a model, on the error stream",
+     [](CText, CText, CBatchSettings& s) {
+         s.modelLog = true;
+         return std::string();
+     }},
     {sweptOptions[0].option, nullptr, "LIST",
      std::string(sweptOptions[0].name) + ", 1 to " + std::to_string(maxFenceElements) +
          byDefault(defaults.fenceSizes[0]),
@@ -685,6 +777,14 @@ std::string parseBatchOptions(int argc, const char* const* argv, CBatchSettings&
         return optionError("--sah-cost", "sets the costs of the sah split rule, and --split has no sah");
 
     if (!result.help && !result.version) {
+        if (!result.sceneList.empty() || !result.sceneOption.empty()) {
+            const std::string sceneError = parseScenes(result.sceneOption, result.sceneList, result);
+            if (!sceneError.empty())
+                return sceneError;
+        }
+        const std::string viewError = viewsProblem(result);
+        if (!viewError.empty())
+            return batchPrefix + std::string("--eye, --look-at: ") + viewError;
         const std::string fenceError = checkFenceSizes(result.countOption, result.fenceSizes);
         if (!fenceError.empty())
             return fenceError;

@@ -3,13 +3,21 @@
 #include <algorithm>
 
 #include "bsp/automaticDepth.h"
+#include "scenes/modelMesh.h"
+
+std::vector<int> modelCounts(CSceneKind scene, const std::vector<int>& counts)
+{
+    if (const CModelMesh* model = modelOfScene(scene))
+        return {int(model->triangleCount())};
+    return counts;
+}
 
 std::vector<CTreeSetting> sweepSettings(const CBatchSettings& settings)
 {
     std::vector<CTreeSetting> all;
     all.reserve(settings.settingCount());
     for (const CSceneKind scene : settings.scenes)
-        for (const int fenceSize : settings.fenceSizes)
+        for (const int fenceSize : modelCounts(scene, settings.fenceSizes))
             for (const int leafSize : settings.leafSizes)
                 for (const int depth : settings.depths)
                     for (const CSplitRule::CKind split : settings.splits) {

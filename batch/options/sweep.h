@@ -22,6 +22,9 @@ bool sameNumbersButRule(const CTreeSetting& a, const CTreeSetting& b);
 
 // The split rule, and the scene, a setting is built with.
 CSplitRule splitRule(const CTreeSetting& setting, const CBatchSettings& settings);
+// The counts a scene is traced at: those asked for, or a model's triangles alone.
+std::vector<int> modelCounts(CSceneKind scene, const std::vector<int>& counts);
+
 CSceneChoice sceneChoice(const CTreeSetting& setting, const CBatchSettings& settings);
 
 // "midpoint" or "sah", as the command line spells the rule.

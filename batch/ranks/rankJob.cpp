@@ -29,15 +29,25 @@ CRankJob::~CRankJob()
         MPI_Finalize();
 }
 
-int CRankJob::agree(int start)
+int CRankJob::agree(int start, const std::string& rankError)
 {
     // Rank 0 traces its own bands on a thread that makes no MPI calls.
     if (rank == 0 && start == 0 && threadSupport < MPI_THREAD_FUNNELED) {
         std::cerr << batchPrefix << "the MPI library allows no threads beside the one calling it" << std::endl;
         start = 2;
     }
-    MPI_Bcast(&start, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    return start;
+    // Each rank reads the files named on the command line itself; one that
+    // cannot, where the coordinator could, ends the job with its message.
+    int failed = rankError.empty() ? 0 : 1;
+    int anyFailed = 0;
+    MPI_Allreduce(&failed, &anyFailed, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    int decided[2] = {start, start == 0 && anyFailed != 0 ? 1 : 0};
+    if (rank == 0 && decided[1] != 0)
+        decided[0] = 2;
+    MPI_Bcast(decided, 2, MPI_INT, 0, MPI_COMM_WORLD);
+    if (rank != 0 && decided[1] != 0 && failed != 0)
+        std::cerr << rankError << " (rank " << rank << ")" << std::endl;
+    return decided[0];
 }
 
 int CRankJob::run(const CBatchSettings& settings)

@@ -19,7 +19,10 @@ public:
 
     // Every rank takes rank 0's word on how to start: 0 to run, otherwise the
     // exit status (-1 for 0 without running, after --help or --version).
-    int agree(int start);
+    // rankError: why this rank could not read its command line (a model file
+    // it cannot read, say), or "". A worker rank that could not, in a job
+    // whose coordinator could, fails the job with its own message.
+    int agree(int start, const std::string& rankError);
 
     // This rank's part of the run: rank 0 runs the batch with the others'
     // help, the others trace. Returns the process exit status.

@@ -12,6 +12,8 @@
 #include "bsp/treeStatistics.h"
 #include "batch/options/sweptOptions.h"
 #include "display/countScale.h"
+#include "scenes/modelMesh.h"
+#include "scenes/modelScenes.h"
 
 std::string htmlEscape(const std::string& text)
 {
@@ -534,6 +536,20 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
         {"image size", std::to_string(settings.width) + " x " + std::to_string(settings.height) + " pixels"},
         {"scene", names(settings.scenes, [](CSceneKind kind) { return sceneKindName(kind); })},
         {"seed of the random scenes", std::to_string(settings.seed)}};
+    for (std::size_t k = 0; k < settings.scenes.size(); ++k)
+        if (const CModelMesh* model = modelOfScene(settings.scenes[k]))
+            if (std::find(settings.scenes.begin(), settings.scenes.begin() + long(k), settings.scenes[k]) ==
+                settings.scenes.begin() + long(k))
+                rows.emplace_back("model " + model->name, modelDescription(*model));
+    const auto point = [](const std::optional<std::array<float, 3>>& p, const char* otherwise) {
+        return p ? shortNumber((*p)[0]) + "," + shortNumber((*p)[1]) + "," + shortNumber((*p)[2])
+                 : std::string(otherwise);
+    };
+    rows.emplace_back("camera", "eye " + point(settings.eye, "the scene's own") + ", looking at " +
+                                    point(settings.lookAt, "the scene's own") + ", field of view " +
+                                    shortNumber(settings.camera.fov) +
+                                    " degrees (a model's own view is fitted to its box)");
+    rows.emplace_back("light", point(settings.light, "the scene's own (a model's: over the camera's shoulder)"));
     for (const CSweptOption& option : sweptOptions)
         rows.emplace_back(sweptName(option, settings), list(settings.*option.values));
     if (settings.automaticDepth)

@@ -1,6 +1,7 @@
 #include "batch/run/fenceCache.h"
 
 #include "scenes/fence.h"
+#include "geometry/light.h"
 
 CFenceCache::CFenceCache() : light(buildLights()) {}
 
@@ -9,6 +10,8 @@ CFenceCache::~CFenceCache()
     freeFence(chain);
     delete[] light;
 }
+
+void CFenceCache::placeLight(const CVec3df& position) { light[0].position = position; }
 
 CObject* CFenceCache::scene(const CSceneChoice& choice)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scenes/sceneChoice.h"
+#include "maths/vec3df.h"
 
 class CLight;
 class CObject;
@@ -19,6 +20,9 @@ public:
     CObject* scene(const CSceneChoice& choice);
 
     CLight* lights() const { return light; }
+
+    // Moves the light, for the scene of the setting about to be traced.
+    void placeLight(const CVec3df& position);
 
 private:
     CLight* light;

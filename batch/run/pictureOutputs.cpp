@@ -1,5 +1,6 @@
 #include "batch/options/programName.h"
 #include "batch/run/pictureOutputs.h"
+#include "batch/options/sceneView.h"
 
 #include <sys/stat.h>
 
@@ -161,7 +162,8 @@ void CPictureOutputs::writeTrees(const CTreeSetting& setting, const CTreeScene& 
         to.push_back(names.tree);
     if (!settings.reportDirectory.empty())
         to.push_back(names.reportTree);
-    const std::vector<std::string> errors = writeTreeFiles(to, scene, trees, settings, settingCaption(setting, settings));
+    const std::vector<std::string> errors =
+        writeTreeFiles(to, scene, trees, settings, settingCamera(setting, settings), settingCaption(setting, settings));
     if (!settings.treeImagePath.empty())
         written("--tree-image", errors.front());
     if (settings.reportDirectory.empty())

@@ -1,5 +1,6 @@
 #include "batch/run/ruleTrees.h"
 
+#include "batch/options/sceneView.h"
 #include "batch/options/sweep.h"
 #include "batch/run/settingRenderer.h"
 #include "bsp/treeCells.h"
@@ -16,7 +17,7 @@ void CRuleTrees::add(const CTreeSetting& setting, const CSettingRenderer& tree, 
     if (waiting.empty())
         scene = treeScene(
             tree.sceneBox(), [&tree](const CVec3df& direction, float& t) { return tree.eyeRayHit(direction, t); },
-            objects, settings.camera, settings.width, settings.height, settings.treeView);
+            objects, settingCamera(setting, settings), settings.width, settings.height, settings.treeView);
     // The rules are named once the run has several.
     const std::string rule = settings.splits.size() > 1 ? splitRuleName(setting.split) : "";
     waiting.push_back({setting, {rule, treeCells(tree.cells())}});

@@ -31,6 +31,8 @@
 #include "output/silentStandardOutput.h"
 #include "scenes/fence.h"
 #include "output/quotedText.h"
+#include "scenes/modelMesh.h"
+#include "scenes/modelScenes.h"
 
 namespace fs = std::filesystem;
 
@@ -281,8 +283,26 @@ int runBatch(const CBatchSettings& settings)
     return runBatch(settings, runner);
 }
 
+// What each model of the run dropped of its file, a line for each kind.
+void noteModelsDropped(const CBatchSettings& settings)
+{
+    if (settings.quiet)
+        return;
+    for (std::size_t k = 0; k < settings.scenes.size(); ++k) {
+        const CModelMesh* model = modelOfScene(settings.scenes[k]);
+        if (model == nullptr ||
+            std::find(settings.scenes.begin(), settings.scenes.begin() + long(k), settings.scenes[k]) !=
+                settings.scenes.begin() + long(k))
+            continue;
+        for (const std::string& note : {droppedPrimitives(*model), droppedTriangles(*model)})
+            if (!note.empty())
+                std::cerr << batchPrefix << "model " << quoted(model->path) << ": " << note << std::endl;
+    }
+}
+
 int runBatch(const CBatchSettings& settings, CSettingRunner& runner)
 {
+    noteModelsDropped(settings);
     const CRunStreams streams(settings);
     CPictureOutputs pictures(settings);
     const std::string error = pictures.prepare();

@@ -69,9 +69,10 @@ std::optional<CTreeSetting> settingOfTag(const std::string& text)
 {
     CTreeSetting setting;
     std::size_t at = 0;
-    const std::size_t dash = text.find('-');
-    if (dash != std::string::npos && sceneKindNamed(text.substr(0, dash), setting.scene))
-        at = dash + 1;
+    // A model's name may hold dashes itself: the scene is the longest name that leads.
+    for (std::size_t dash = text.find('-'); dash != std::string::npos; dash = text.find('-', dash + 1))
+        if (sceneKindNamed(text.substr(0, dash), setting.scene))
+            at = dash + 1;
     const char letter[] = {sceneCount(setting.scene).letter, '\0'};
     if (!(readWord(text, at, letter) && readNumber(text, at, setting.fenceSize) && readWord(text, at, "-l") &&
           readNumber(text, at, setting.leafSize) && readWord(text, at, "-d") && readNumber(text, at, setting.depth)))
@@ -288,6 +289,6 @@ bool CRunOutputs::isRunSetting(const CTreeSetting& setting) const
                                  : among(settings.depths, setting.depth);
     const bool leaf = sah && !settings.leafGiven ? setting.leafSize == sahDefaultLeafSize
                                                  : among(settings.leafSizes, setting.leafSize);
-    return among(settings.scenes, setting.scene) && among(settings.fenceSizes, setting.fenceSize) && leaf && depth &&
+    return among(settings.scenes, setting.scene) && among(modelCounts(setting.scene, settings.fenceSizes), setting.fenceSize) && leaf && depth &&
            among(settings.splits, setting.split);
 }

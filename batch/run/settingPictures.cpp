@@ -110,9 +110,9 @@ std::vector<std::string> writeDifferenceFiles(const std::vector<CCountFiles>& to
 
 std::vector<std::string> writeTreeFiles(const std::vector<CTreeFiles>& to, const CTreeScene& scene,
                                         const std::vector<CRuleTree>& trees, const CBatchSettings& settings,
-                                        const std::string& caption)
+                                        const CCamera& camera, const std::string& caption)
 {
-    const CDrawn picture = treePicture(scene, trees, settings.camera, settings.width, settings.height,
+    const CDrawn picture = treePicture(scene, trees, camera, settings.width, settings.height,
                                        settings.treeView, caption);
     const std::string cells = treeCellsCsv(trees[0].cells);
     std::vector<std::string> errors;

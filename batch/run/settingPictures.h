@@ -64,4 +64,4 @@ std::vector<std::string> writeDifferenceFiles(const std::vector<CCountFiles>& to
 // The tree picture of trees from the settings' camera, and the first tree's cells.
 std::vector<std::string> writeTreeFiles(const std::vector<CTreeFiles>& to, const CTreeScene& scene,
                                         const std::vector<CRuleTree>& trees, const CBatchSettings& settings,
-                                        const std::string& caption);
+                                        const CCamera& camera, const std::string& caption);

@@ -16,6 +16,7 @@
 #include "output/silentStandardOutput.h"
 #include "bsp/treeStatistics.h"
 #include "bsp/treeTooLarge.h"
+#include "batch/options/sceneView.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 
@@ -73,6 +74,7 @@ CTreeBuild settingTreeBuild(const CTreeSetting& setting, const CBatchSettings& s
 CObject* settingFence(CFenceCache& scene, const CTreeSetting& setting, const CBatchSettings& settings,
                       CSettingResult& result)
 {
+    scene.placeLight(settingLight(setting, settings));
     try {
         return scene.scene(sceneChoice(setting, settings));
     } catch (const std::bad_alloc&) {
@@ -106,8 +108,9 @@ bool buildSettingTree(CObject* fence, CLight* lights, const CTreeSetting& settin
             std::optional<CSilentStandardOutput> silence;
             if (treeMessages == CTreeMessages::discarded)
                 silence.emplace();
-            tree.renderer = std::make_unique<CSettingRenderer>(fence, 1, lights, treeBuild, settings.camera,
-                                                               settings.reference, settings.kernel);
+            tree.renderer = std::make_unique<CSettingRenderer>(fence, 1, lights, treeBuild,
+                                                               settingCamera(setting, settings), settings.reference,
+                                                               settings.kernel);
         } catch (const CTreeTooLarge& tooLarge) {
             result.failure = tooLarge.what();
         } catch (const std::bad_alloc&) {

@@ -99,6 +99,7 @@ enum CNeeds : unsigned {
     heavy = 2,            // seconds and gigabytes: a tree at its budget
     mountNamespace = 4,   // a small or read-only file system of its own
     olderProcessor = 8,   // an x86-64 processor without AVX: the program under qemu-x86_64 -cpu Nehalem
+    plainAllocator = 16,  // an allocation past memory that throws std::bad_alloc, where the sanitizers' ends the process
 };
 
 class CHostileCaseTest;
@@ -486,7 +487,7 @@ std::vector<CHostileCase> hostileCases()
         {"EmptySplitRule", {"--split=", "--csv", "t.csv"},
          "RayTracerBatch: --split: unknown split rule '': expected midpoint or sah"},
         {"UnknownScene", {"--scene", "forest", "--csv", "t.csv"},
-         "RayTracerBatch: --scene: unknown scene 'forest': expected fence, scatter or clusters"},
+         "RayTracerBatch: --scene: unknown scene 'forest': expected fence, scatter, clusters or a model file"},
         {"SahCostsTwoNumbers", {"--sah-cost", "1,80", "--csv", "t.csv"},
          "RayTracerBatch: --sah-cost: expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), "
          "got '1,80'"},
@@ -557,6 +558,22 @@ std::vector<CHostileCase> hostileCases()
         {"SahCostEmptyMiddle", {"--sah-cost", "1,,0.5", "--csv", "t.csv"},
          "RayTracerBatch: --sah-cost: expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), "
          "got '1,,0.5'"},
+        {"EyeTwoNumbers", {"--eye", "1,2", "--csv", "t.csv"},
+         "RayTracerBatch: --eye: expected a point X,Y,Z of three finite numbers, got '1,2'"},
+        {"LookAtPastTheFloats", {"--look-at", "1,1e39,0", "--csv", "t.csv"},
+         "RayTracerBatch: --look-at: expected a point X,Y,Z of three finite numbers, got '1,1e39,0'"},
+        {"LightNotANumber", {"--light", "nan,0,0", "--csv", "t.csv"},
+         "RayTracerBatch: --light: expected a point X,Y,Z of three finite numbers, got 'nan,0,0'"},
+        {"FovZero", {"--fov", "0", "--csv", "t.csv"},
+         "RayTracerBatch: --fov: expected degrees above 0 and below 180, got '0'"},
+        {"FovHalfATurn", {"--fov", "180", "--csv", "t.csv"},
+         "RayTracerBatch: --fov: expected degrees above 0 and below 180, got '180'"},
+        {"EyeOnTheLookAtPoint", {"--eye", "-10,0,-50", "--csv", "t.csv"},
+         "RayTracerBatch: --eye, --look-at: the eye and the point looked at are the same point"},
+        {"ViewStraightDown", {"--eye", "-10,9,-50", "--csv", "t.csv"},
+         "RayTracerBatch: --eye, --look-at: the view is straight up or down, where the image has no up"},
+        {"ModelViewStraightDown", {"--scene", "fence,/usr/share/assimp/models/PLY/Wuson.ply", "--look-at", "0,0,0", "--eye", "0,30,0", "--csv", "t.csv"},
+         "RayTracerBatch: --eye, --look-at: the view is straight up or down, where the image has no up"},
         {"SahCostTrailingComma", {"--sah-cost", "1,80,0.5,", "--csv", "t.csv"},
          "RayTracerBatch: --sah-cost: expected three numbers T,I,E (traversal cost, intersection cost, empty bonus), "
          "got '1,80,0.5,'"},
@@ -567,6 +584,64 @@ std::vector<CHostileCase> hostileCases()
         hostile.errors = std::string(c.message) + "\n";
         hostile.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
         cases.push_back(hostile);
+    }
+
+    // Model files that cannot be traced: one line naming the file and why, status 2, no output written, and
+    // nothing of Assimp's own log.
+    const struct {
+        const char* label;
+        std::vector<std::string> scene;
+        std::function<void(CHostileCaseTest&, CChildOptions&)> make;
+        std::vector<std::string> made;  // the scratch directory's entries that make left
+        std::string message;
+        unsigned needs = nothingSpecial;
+    } badModels[] = {
+        {"ModelMissing", {"fence,gone.obj"}, {}, {}, "model 'gone.obj': No such file or directory"},
+        {"ModelFolder", {"folder.obj"}, [](CHostileCaseTest& t, CChildOptions&) { fs::create_directory(t.file("folder.obj")); },
+         {"folder.obj"}, "model 'folder.obj': is a folder"},
+        {"ModelWithoutReadPermission", {"locked.obj"},
+         [](CHostileCaseTest& t, CChildOptions&) {
+             t.write("locked.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+             fs::permissions(t.directory, fs::perms::owner_all | fs::perms::others_all);
+             fs::permissions(t.file("locked.obj"), fs::perms::owner_write);
+             t.unprivileged = true;
+         },
+         {"locked.obj"}, "model 'locked.obj': Permission denied"},
+        {"ModelMalformed", {"bad.obj"}, [](CHostileCaseTest& t, CChildOptions&) { t.write("bad.obj", "v 0 0 0\nv 1 0\nf 1 2 9\n"); },
+         {"bad.obj"}, "model 'bad.obj': Assimp cannot read it: OBJ: vertex index out of range"},
+        {"ModelWithoutFaces", {"/usr/share/assimp/models/PLY/pond.0.ply"}, {}, {},
+         "model '/usr/share/assimp/models/PLY/pond.0.ply': no faces: 70051 points and 0 lines, no triangle"},
+        {"ModelEmpty", {"empty.obj"}, [](CHostileCaseTest& t, CChildOptions&) { t.write("empty.obj", ""); }, {"empty.obj"},
+         "model 'empty.obj': the file is empty"},
+        {"ModelOfAnotherKind", {"/usr/share/assimp/models/OBJ/SpiderTex.jpg"}, {}, {},
+         "model '/usr/share/assimp/models/OBJ/SpiderTex.jpg': Assimp cannot read it: No suitable reader found for "
+         "the file format of file \"/usr/share/assimp/models/OBJ/SpiderTex.jpg\"."},
+        {"ModelNotFinite", {"nan.obj"},
+         [](CHostileCaseTest& t, CChildOptions&) {
+             t.write("nan.obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nv 0 inf 0\nf 1 2 3\nf 2 3 4\n");
+         },
+         {"nan.obj"}, "model 'nan.obj': no triangle left: 0 degenerate and 2 non-finite triangles dropped"},
+        {"ModelPathWithACommaInAList", {"fence,a,b.obj"},
+         [](CHostileCaseTest& t, CChildOptions&) { t.write("a,b.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"); }, {"a,b.obj"},
+         "unknown scene 'a': expected fence, scatter, clusters or a model file"},
+        {"ModelWithAHugeFaceCount", {"huge.off"},
+         [](CHostileCaseTest& t, CChildOptions&) {
+             t.write("huge.off", "OFF\n3 4000000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+         },
+         {"huge.off"}, "model 'huge.off': Assimp ran out of memory reading it", plainAllocator},
+        {"ModelNameWithTerminalEscapes", {"\x1b[2Jx.obj"}, {}, {},
+         "model '\\x1b[2Jx.obj': No such file or directory"},
+    };
+    for (const auto& m : badModels) {
+        CHostileCase c{m.label, CProgram::batch, withSmall({"--scene", m.scene[0], "--csv", "t.csv"}), m.needs};
+        const auto make = m.make;
+        if (make)
+            c.prepare = make;
+        c.exitCode = 2;
+        c.errors = "RayTracerBatch: --scene: " + m.message + "\n";
+        c.entries = m.made;
+        c.check = [](CHostileCaseTest&, const CChildProcess& p) { EXPECT_EQ(p.output(), ""); };
+        cases.push_back(c);
     }
 
     // Targets that are not regular files: written in place.
@@ -1496,13 +1571,14 @@ std::vector<CHostileCase> hostileCases()
     {
         // A setting's cost pictures and counts are made one at a time: under a limit that holds
         // one of them beside the frame's counts, all six are written. The limit is the one that
-        // held one picture beside the two counts, and the 32 MB of the time per pixel.
+        // held one picture beside the two counts, the 32 MB of the time per pixel, and 8 MB for
+        // the model reader's libraries, mapped at start.
         CHostileCase c{"LargeCostPicturesOneAtATime", CProgram::batch,
                        {"--size", "2000x2000", "--fence", "50", "--threads", "1", "--cost-image", "p", "--cost-range",
                         "own"},
                        addressLimit};
         c.prepare = [](CHostileCaseTest&, CChildOptions& o) {
-            o.limits.push_back({RLIMIT_AS, 165000000 + 2000 * 2000 * 8});
+            o.limits.push_back({RLIMIT_AS, 165000000 + 2000 * 2000 * 8 + 8000000});
         };
         c.entries = {"p-leafs.csv", "p-leafs.png", "p-tests.csv", "p-tests.png", "p-time.csv", "p-time.png"};
         c.check = [](CHostileCaseTest& t, const CChildProcess&) {
@@ -1636,6 +1712,8 @@ TEST_P(CHostileCaseTest, EndsAsExpected)
         GTEST_SKIP() << "a tree at its budget takes gigabytes and seconds, too much for the sanitizer build";
     if (c.needs & olderProcessor)
         GTEST_SKIP() << "the sanitizer build's shadow memory does not map under qemu";
+    if (c.needs & plainAllocator)
+        GTEST_SKIP() << "the sanitizer build's allocator ends the process on an allocation past memory";
 #endif
     if ((c.needs & olderProcessor) && (!fs::exists(olderProcessorEmulator) || !isX86))
         GTEST_SKIP() << "needs an x86-64 machine and " << olderProcessorEmulator;

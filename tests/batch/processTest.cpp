@@ -276,6 +276,53 @@ TEST_F(BatchProcessTest, OnATerminalTheTableFitsItsWidth)
     }
 }
 
+// Models beside the built-in scenes: each row is named by its file's stem and
+// counts its triangles, two files of one stem are told apart, a setting's
+// files carry the name, and a file named alone may hold a comma.
+TEST_F(BatchProcessTest, ModelsNameTheirRowsAndFilesByTheirStems)
+{
+    fs::create_directory(file("a"));
+    fs::create_directory(file("b"));
+    std::ofstream(file("a/m.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 3 4\n";
+    std::ofstream(file("b/m.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::ofstream(file("c,d.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const CRun sweep = run({"--scene", "fence," + file("a/m.obj") + "," + file("b/m.obj"), "--fence", "20", "--size",
+                            "40x30", "--frames", "1", "--csv", file("t.csv"), "--cost-image", file("cost")});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::vector<std::string> rows = textLines(contents(file("t.csv")));
+    ASSERT_EQ(rows.size(), 4u);
+    // The count leads a row; the scene's name stands in a field of its own.
+    const std::vector<std::pair<std::string, std::string>> expected = {{"20,", ",fence,"}, {"2,", ",m,"},
+                                                                       {"1,", ",m-2,"}};
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        EXPECT_EQ(rows[row + 1].rfind(expected[row].first, 0), 0u) << rows[row + 1];
+        EXPECT_NE(rows[row + 1].find(expected[row].second), std::string::npos) << rows[row + 1];
+    }
+    for (const char* name : {"cost-f20-l5-d20-leafs.png", "cost-m-t2-l5-d20-tests.png", "cost-m-2-t1-l5-d20-leafs.png"})
+        EXPECT_TRUE(fs::exists(file(name))) << name;
+
+    const CRun comma = run({"--scene", file("c,d.obj"), "--size", "40x30", "--frames", "1", "--csv", file("c.csv")});
+    ASSERT_EQ(comma.status, 0) << comma.err;
+    const std::vector<std::string> commaRows = textLines(contents(file("c.csv")));
+    ASSERT_EQ(commaRows.size(), 2u);
+    EXPECT_NE(commaRows[1].find(",\"c,d\","), std::string::npos) << commaRows[1];
+}
+
+// Assimp's own log reaches the error stream only when asked for.
+TEST_F(BatchProcessTest, AssimpsLogIsShownOnlyWithModelLog)
+{
+    std::ofstream(file("m.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::vector<std::string> arguments = {"--scene", file("m.obj"), "--size", "30x20", "--frames", "1", "-q"};
+    const CRun quiet = run(arguments);
+    std::vector<std::string> logged = arguments;
+    logged.push_back("--model-log");
+    const CRun told = run(logged);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    ASSERT_EQ(told.status, 0) << told.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_NE(told.err.find("Info,  T0: Load " + file("m.obj")), std::string::npos) << told.err;
+}
+
 TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
 {
     const CRun sweep = run({"--leaf", "2,5", "--csv", file("sweep.csv")});

@@ -159,6 +159,18 @@ TEST_F(CDebianPackageTest, TheHeadlessBatchPackageDependsOnNoWindowSystemOrMpiLi
 #endif
 }
 
+// The batch tool reads model files with Assimp; the window reads none.
+TEST_F(CDebianPackageTest, TheBatchPackagesDependOnAssimpAndTheWindowsDoesNot)
+{
+    for (const CPackage& package : packages()) {
+        SCOPED_TRACE(package.name);
+        bool assimp = false;
+        for (const std::string& name : dependencyNames(field(package, "Depends")))
+            assimp = assimp || name.rfind("libassimp", 0) == 0;
+        EXPECT_EQ(assimp, std::string(package.program) == "RayTracerBatch");
+    }
+}
+
 TEST_F(CDebianPackageTest, UnpackedProgramsRun)
 {
     CChildOptions headless;

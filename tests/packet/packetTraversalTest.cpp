@@ -79,7 +79,7 @@ public:
             const float edge[] = {-0.5f, 0.5f, std::nextafter(0.5f, 0.0f), std::nextafter(0.5f, 1.0f)};
             const float local[3] = {edge[pick(0, 3)], pick(0, 1) == 0 ? float(uniform(-0.5, 0.5)) : edge[pick(0, 3)],
                                     0.0f};
-            transformPoint(object->transform, CVec3df(local[0], local[1], local[2]), target);
+            transformPoint(static_cast<const CSquare*>(object)->transform, CVec3df(local[0], local[1], local[2]), target);
             break;
         }
         case 3: {  // through a corner of the scene box, or along one of its faces
@@ -93,7 +93,7 @@ public:
         }
         case 7: {  // from a point of a panel, where its own test finds t = 0 or next to it
             const CObject* object = scene.objects[std::size_t(pick(0, int(scene.objects.size()) - 1))];
-            transformPoint(object->transform, CVec3df(float(uniform(-0.5, 0.5)), float(uniform(-0.5, 0.5)), 0.0f),
+            transformPoint(static_cast<const CSquare*>(object)->transform, CVec3df(float(uniform(-0.5, 0.5)), float(uniform(-0.5, 0.5)), 0.0f),
                            r.o);
             break;
         }
@@ -347,9 +347,10 @@ TEST(PacketSquareTest, ProjectiveInverseTransformsGetTheReferenceHits)
     int k = 0;
     for (CObject* object = fence->head; object != nullptr; object = object->next, ++k)
         if (k % 2 == 0) {
-            object->inverseTransform.m[12] = 0.01f * float(k % 5);
-            object->inverseTransform.m[14] = -0.003f;
-            object->inverseTransform.m[15] = 1.5f;
+            CMatrix4& inverse = static_cast<CSquare*>(object)->inverseTransform;
+            inverse.m[12] = 0.01f * float(k % 5);
+            inverse.m[14] = -0.003f;
+            inverse.m[15] = 1.5f;
         }
     expectReferenceQueries(*fence->tracer, 77u);
 }

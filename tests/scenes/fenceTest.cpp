@@ -94,8 +94,8 @@ TEST(SceneTest, EveryPanelOfTheLargestFenceStandsExactlyAtItsPlace)
     for (; object != nullptr && object->next != nullptr; object = object->next, ++k) {
         // The translation of the panel's transform is its centre.
         const double centre = -2.0 * k - 0.5;
-        if (double(object->transform.m[11]) != centre || !(object->box.zmax < previousZmin)) {
-            ADD_FAILURE() << "panel " << k << " stands at " << object->transform.m[11] << ", not " << centre
+        if (double(static_cast<const CSquare*>(object)->transform.m[11]) != centre || !(object->box.zmax < previousZmin)) {
+            ADD_FAILURE() << "panel " << k << " stands at " << static_cast<const CSquare*>(object)->transform.m[11] << ", not " << centre
                           << ", or reaches into its neighbour";
             break;
         }
@@ -103,7 +103,7 @@ TEST(SceneTest, EveryPanelOfTheLargestFenceStandsExactlyAtItsPlace)
     }
     EXPECT_EQ(k, maxFenceElements);
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(double(object->transform.m[11]), -0.5 * (2.0 * maxFenceElements - 1.0));  // the floor's centre
+    EXPECT_EQ(double(static_cast<const CSquare*>(object)->transform.m[11]), -0.5 * (2.0 * maxFenceElements - 1.0));  // the floor's centre
     // One panel more would stand half a unit away from its place.
     const double beyond = -2.0 * maxFenceElements - 0.5;
     EXPECT_NE(double(float(beyond)), beyond);

@@ -13,6 +13,7 @@
 #include "scenes/fence.h"
 #include "display/camera.h"
 #include "geometry/object.h"
+#include "geometry/square.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::uint64_t chainHash(const CChain& chain)
         }
     };
     for (const CObject* object : chain.objects()) {
-        add(object->transform.m, 16);
+        add(static_cast<const CSquare*>(object)->transform.m, 16);
         const float box[6] = {object->box.xmin, object->box.xmax, object->box.ymin,
                               object->box.ymax, object->box.zmin, object->box.zmax};
         add(box, 6);
@@ -125,7 +126,7 @@ TEST(SceneChoiceTest, RandomSquaresLieInTheirRegionWithExactBoxes)
         const std::vector<CObject*> objects = chain.objects();
         int facing[3] = {0, 0, 0};
         for (int k = 0; k < count; ++k) {
-            const CObject& square = *objects[std::size_t(k)];
+            const CSquare& square = static_cast<const CSquare&>(*objects[std::size_t(k)]);
             const CBoundingBox& box = square.box;
             for (const float cx : {-0.5f, 0.5f})
                 for (const float cy : {-0.5f, 0.5f}) {
@@ -147,8 +148,8 @@ TEST(SceneChoiceTest, RandomSquaresLieInTheirRegionWithExactBoxes)
         }
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_GT(facing[axis], count / 5) << "squares facing axis " << axis;
-        const CObject& floor = *objects.back();
-        const CObject& fenceFloor = *fence.objects().back();
+        const CSquare& floor = static_cast<const CSquare&>(*objects.back());
+        const CSquare& fenceFloor = static_cast<const CSquare&>(*fence.objects().back());
         EXPECT_EQ(std::memcmp(floor.transform.m, fenceFloor.transform.m, sizeof floor.transform.m), 0);
         EXPECT_EQ(floor.material.shininess, floorMaterial.shininess);
     }
@@ -167,7 +168,7 @@ TEST(SceneChoiceTest, TheRandomScenesFillTheStartView)
         const std::vector<CObject*> squares = scatter.objects();
         bool part[4][6] = {};
         for (std::size_t k = 0; k + 1 < squares.size(); ++k) {
-            const CViewPoint seen = inStartView(transformPoint(squares[k]->transform, CVec3df(0.0f, 0.0f, 0.0f)));
+            const CViewPoint seen = inStartView(transformPoint(static_cast<const CSquare*>(squares[k])->transform, CVec3df(0.0f, 0.0f, 0.0f)));
             ASSERT_LE(std::abs(seen.x), 1.0f) << "square " << k << " out of the image";
             ASSERT_LE(std::abs(seen.y), 1.0f) << "square " << k << " out of the image";
             part[std::min(3, int((seen.y + 1.0f) * 2.0f))][std::min(5, int((seen.x + 1.0f) * 3.0f))] = true;
@@ -224,8 +225,8 @@ TEST(SceneChoiceTest, ClusteredSquaresGatherInAFewCubes)
         const std::vector<CObject*> objects = chain.objects();
         for (int k = c.clusters; k < c.count; ++k) {
             // Two squares of one cluster lie within its side of each other.
-            const CObject& a = *objects[std::size_t(k)];
-            const CObject& b = *objects[std::size_t(k % c.clusters)];
+            const CSquare& a = static_cast<const CSquare&>(*objects[std::size_t(k)]);
+            const CSquare& b = static_cast<const CSquare&>(*objects[std::size_t(k % c.clusters)]);
             for (const int i : {3, 7, 11})
                 EXPECT_LE(std::fabs(a.transform.m[i] - b.transform.m[i]), 2.0f * c.halfSide) << "square " << k;
         }

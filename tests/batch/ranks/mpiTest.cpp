@@ -310,6 +310,48 @@ TEST_F(BatchMpiTest, BadOptionsAreReportedOnceWithTheSameStatus)
 #endif
 }
 
+// Each rank reads a model itself: the job traces what one process traces, and
+// a rank that cannot read the file (here, one started in another folder)
+// fails the job with its one line and writes nothing.
+TEST_F(BatchMpiTest, EachRankReadsTheModelAndOneThatCannotFailsTheJob)
+{
+#ifdef MPIRUN_PATH
+    const std::string model = file("model.obj");
+    std::ofstream(model) << "v 0 0 0\nv 4 0 0\nv 0 4 0\nv 0 0 4\nf 1 2 3\nf 1 3 4\nf 1 4 2\nf 2 4 3\n";
+    const CToolRun reference = single({"--scene", model, "--size", "40x30", "--frames", "1", "--csv", file("one.csv")});
+    const CToolRun distributed =
+        underMpirun(2, {"--scene", model, "--size", "40x30", "--frames", "1", "--csv", file("two.csv")});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    ASSERT_EQ(distributed.status, 0) << distributed.err;
+    // The first nine columns, up to the times: the tree's and the frame's counts.
+    const auto counts = [](const std::string& csv) {
+        std::istringstream lines(csv);
+        std::string header, row, field;
+        std::getline(lines, header);
+        std::getline(lines, row);
+        std::istringstream fields(row);
+        std::vector<std::string> first;
+        while (first.size() < 9 && std::getline(fields, field, ','))
+            first.push_back(field);
+        return first;
+    };
+    EXPECT_EQ(counts(contents(file("two.csv"))), counts(contents(file("one.csv"))));
+
+    fs::create_directory(file("other"));
+    std::vector<std::string> arguments = {"--oversubscribe", "-np", "1", "--wdir", directory.string(),
+                                          RAYTRACERBATCH_PATH, "--scene", "model.obj", "-o", "out.png", ":",
+                                          "-np", "1", "--wdir", file("other"), RAYTRACERBATCH_PATH, "--scene",
+                                          "model.obj", "-o", "out.png"};
+    const CToolRun split = runToEnd(MPIRUN_PATH, arguments, options(), CTimeout(240000));
+    EXPECT_EQ(split.status, 2);
+    EXPECT_EQ(split.err.rfind("RayTracerBatch: --scene: model 'model.obj': No such file or directory (rank 1)\n", 0),
+              0u)
+        << split.err;
+    EXPECT_FALSE(fs::exists(file("out.png")));
+    EXPECT_FALSE(fs::exists(file("other/out.png")));
+#endif
+}
+
 #ifndef CORVEL_SANITIZE
 // Two panels split a thousand deep pass the leaf budget after some seconds and
 // 3 GB on each rank that builds the tree: one such test, in the normal builds,
