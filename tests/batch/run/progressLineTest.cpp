@@ -101,9 +101,10 @@ TEST_F(BatchProgressTest, OnATerminalTheLineIsDrawnOnTheErrorStreamAndErased)
 }
 
 // A sweep whose trees take long enough to build for their lines: two
-// millions panels on one thread, two builds each.
+// millions panels on one thread, two builds each (and no uniform lines, whose
+// tree is built once more).
 const std::vector<std::string> slowBuilds{"--fence", "2000000", "--leaf", "1,5", "--frames", "2", "--threads", "1",
-                                          "--size", "30x20"};
+                                          "--size", "30x20", "--uniform-rays", "0"};
 
 // Each build's line names its setting, the sweep's progress, which build of
 // how many and the leaves made; the later build counts against the first's
