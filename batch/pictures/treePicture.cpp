@@ -253,7 +253,7 @@ void drawCells(CCanvas& canvas, const CView& view, std::vector<const CTreeCell*>
     cairo_stroke(cr);
 }
 
-// The objects' outlines: panels seen edge-on are thin bars. Seen through
+// The objects' outlines: thin objects (the fence's panels) seen edge-on are bars. Seen through
 // (opacity below 1), many objects over one another leave the cells visible.
 void drawObjects(CCanvas& canvas, const CView& view, const CArea& area, const std::vector<CBoundingBox>& objects,
                  double opacity)
@@ -407,7 +407,7 @@ void drawFillLegend(CCanvas& canvas, double left, double top, int maxObjects)
     drawColourBar(canvas, left, top + 20, 360, 14, sequentialAt, ticks);
 }
 
-// The symbols for a panel, the camera and its field of view.
+// The symbols for an object, the camera and its field of view.
 void drawSymbolLegend(CCanvas& canvas, double left, double top, const CCamera& camera, const CFrame& frame,
                       int imageWidth, int imageHeight)
 {
@@ -416,7 +416,7 @@ void drawSymbolLegend(CCanvas& canvas, double left, double top, const CCamera& c
     cairo_rectangle(cr, left, top + 8, 26, 3);
     cairo_fill(cr);
     canvas.setColour({0, 0, 0});
-    canvas.text(left + 34, top + 14, "object: a panel from above is a bar, an outline from the side", 11);
+    canvas.text(left + 34, top + 14, "object: a thin one seen edge-on is a bar, any other its outline", 11);
     cairo_arc(cr, left + 13, top + 32, 5.0, 0.0, 2.0 * M_PI);
     cairo_fill(cr);
     const double horizontalFov = 2.0 * std::atan(double(frame.A)) * 180.0 / M_PI;
@@ -495,7 +495,7 @@ void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<c
     });
     drawAxes(canvas, above, plot.area, false);
     drawAxes(canvas, side, plot.area, true);
-    const std::string alongName = "z (world units; the fence runs towards -z)";
+    const std::string alongName = "z (world units)";
     canvas.text(side.left() + plotWidth / 2 - canvas.textWidth(alongName, 11) / 2, side.below() + 34, alongName, 11);
     drawDownName(canvas, above, "x (world units)");
     drawDownName(canvas, side, "y (world units, up)");
