@@ -513,11 +513,21 @@ std::string costsText(const CSahCosts& costs)
     return shortNumber(costs.traversal) + "," + shortNumber(costs.intersection) + "," + shortNumber(costs.emptyBonus);
 }
 
+// A count's limits as --count names them, for any scene: "a count must be at
+// least 1" where --fence says "numFenceElements must be at least 1".
+std::string countProblem(int count)
+{
+    const std::string problem = fenceElementsProblem(count);
+    const std::string fenceName = "numFenceElements";
+    return problem.rfind(fenceName, 0) == 0 ? "a count" + problem.substr(fenceName.size()) : problem;
+}
+
 // --fence and --count, two names for the scene's object counts; messages name the one used.
 std::string parseCounts(CText option, CText text, CBatchSettings& settings)
 {
     settings.countOption = option;
-    return parseList(option, text, settings.*sweptOptions[0].values, fenceElementsProblem);
+    return parseList(option, text, settings.*sweptOptions[0].values,
+                     option == "--count" ? countProblem : fenceElementsProblem);
 }
 
 const CBatchOption options[] = {
@@ -660,7 +670,7 @@ std::string unknownOption(const std::string& spelt)
 std::string checkFenceSizes(const std::string& option, const std::vector<int>& fenceSizes)
 {
     for (const int n : fenceSizes) {
-        const std::string problem = fenceElementsProblem(n);
+        const std::string problem = option == "--count" ? countProblem(n) : fenceElementsProblem(n);
         if (!problem.empty())
             return optionError(option, problem + ", got " + std::to_string(n));
     }

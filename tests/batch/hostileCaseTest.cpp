@@ -545,7 +545,7 @@ std::vector<CHostileCase> hostileCases()
         {"SahCostWithMidpointOnly", {"--split", "midpoint", "--sah-cost", "1,5,0.5", "--csv", "t.csv"},
          "RayTracerBatch: --sah-cost: sets the costs of the sah split rule, and --split has no sah"},
         {"CountTooLarge", {"--scene", "clusters", "--count", "4194305", "--csv", "t.csv"},
-         "RayTracerBatch: --count: numFenceElements must be at most 4194304, got 4194305"},
+         "RayTracerBatch: --count: a count must be at most 4194304, got 4194305"},
         {"UnknownCostRange", {"--cost-range", "global", "--csv", "t.csv"},
          "RayTracerBatch: --cost-range: expected sweep or own, got 'global'"},
         {"CostRangeEmpty", {"--cost-range=", "--csv", "t.csv"},

@@ -268,6 +268,9 @@ TEST(BatchOptionsTest, RefusesBadOptionsAndValuesWithOneLineAndLeavesTheSettings
         {{"--fence", "5,-99999999999"}, "RayTracerBatch: --fence: numFenceElements must be at least 1, got -99999999999"},
         {{"--fence", "1:2147483648"}, "RayTracerBatch: --fence: numFenceElements must be at most 4194304, got 2147483648"},
         {{"--fence", "1:9:99999999999"}, "RayTracerBatch: --fence: 99999999999 is out of range (-2147483648 to 2147483647)"},
+        // The count of any scene is not the fence's numFenceElements.
+        {{"--count", "0"}, "RayTracerBatch: --count: a count must be at least 1, got 0"},
+        {{"--scene", "scatter", "--count", "4194305"}, "RayTracerBatch: --count: a count must be at most 4194304, got 4194305"},
         {{"--png="}, "RayTracerBatch: --png: expected a file name"},
         {{"-o", "out.jpg"},
          "RayTracerBatch: -o: cannot tell the image format of 'out.jpg': use a name ending in .png or .ppm"},
