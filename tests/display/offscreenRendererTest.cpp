@@ -14,6 +14,7 @@
 
 #include <pthread.h>
 
+#include "bsp/usableThreads.h"
 #include "scenes/fenceScene.h"
 #include "bsp/deepStackThread.h"
 #include "display/frame.h"
@@ -125,7 +126,7 @@ TEST(OffscreenRendererTest, FramesAtOnceOnShallowStacksEachGiveTheirImage)
             camera.traceRows(frame, scene.tracer, firstRow, endRow, sink);
         };
     };
-    const int machine = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int machine = usableThreads();  // the threads the process may run on: those kept between frames
     for (const int threads : {2, 5, 40}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         // 48 rows make at least 24 ranges: enough for each of a few workers to take one.
