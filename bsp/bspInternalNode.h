@@ -19,4 +19,15 @@ public:
     void traverse(CRay& ray, CHitList& hits, float tmin, float tmax) override;
     void traverseOwnSide(CRay& ray, CHitList& best, float tmin, float tmax) override;
     void accept(CTreeVisitor& visitor, int depth) const override;
+
+private:
+    // The children in the order a ray whose part of the node ends at tmax
+    // passes through them: the first over the whole part when second is null,
+    // else the first up to the crossing t and the second from it.
+    struct CVisitOrder {
+        CBSPNode* first;
+        CBSPNode* second;
+        float t;
+    };
+    CVisitOrder visitOrder(const CRay& ray, float tmax) const;
 };

@@ -234,13 +234,21 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
         out.object[__builtin_ctz(unsigned(b))] = 0;
     return accepted;
 }
-// A leaf for camera and reflected rays, for lanesLeft: the strictly nearest
-// hit among the listed squares wins (among equal t the earlier one), and it
-// counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
-// ends; adds the leaf's counts to the lanes'.
+// The strictly nearest hit among a leaf's listed objects, for every lane (among
+// equal t the earlier one): its t, the object, the lanes that hit nothing;
+// adds the leaf's counts to those of the lanes in lanesLeft.
+template <class L>
+struct CLeafNearest {
+    typename L::F t;
+    typename L::I object;
+    typename L::M noneHit;
+};
+
 template <class L, bool mixed>
-int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
-                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out)
+__attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketSceneView& scene,
+                                                                  const CPacketNode& n, const CRays<L>& r,
+                                                                  bool fromEye, typename L::F parallel,
+                                                                  int lanesLeft, CPacketHits& out)
 {
     using F = typename L::F;
     using M = typename L::M;
@@ -263,12 +271,24 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
         noneHit = L::both(noneHit, miss);
     }
     addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
-    const F best = L::neg(bestQ);
-    const int accepted = ~L::bits(L::either(L::gt(best, tmax), noneHit)) & lanesLeft;
+    return {L::neg(bestQ), bestObject, noneHit};
+}
+
+// A leaf for camera and reflected rays, for lanesLeft: the strictly nearest
+// hit among the listed squares wins (among equal t the earlier one), and it
+// counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
+// ends; adds the leaf's counts to the lanes'.
+template <class L, bool mixed>
+int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
+                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out)
+{
+    using M = typename L::M;
+    const CLeafNearest<L> nearest = leafNearest<L, mixed>(scene, n, r, fromEye, parallel, lanesLeft, out);
+    const int accepted = ~L::bits(L::either(L::gt(nearest.t, tmax), nearest.noneHit)) & lanesLeft;
     if (accepted != 0) {
         const M keep = L::fromBits(accepted);
-        L::storeI(out.object, L::selectI(keep, bestObject, L::loadI(out.object)));
-        L::store(out.t, L::select(keep, best, L::load(out.t)));
+        L::storeI(out.object, L::selectI(keep, nearest.object, L::loadI(out.object)));
+        L::store(out.t, L::select(keep, nearest.t, L::load(out.t)));
     }
     return accepted;
 }
@@ -284,36 +304,17 @@ int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
                 typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out, typename L::F& bestT,
                 int& bests)
 {
-    using F = typename L::F;
     using M = typename L::M;
-    using I = typename L::I;
-    const F zero = L::set1(0.0f);
-    const std::int32_t* objects = scene.leafObjects + n.firstObject;
-    M noneHit = L::notM(L::lt(zero, zero));
-    F bestQ = zero;
-    I bestObject = L::set1I(-1);
-    I misses = L::set1I(0);
-    for (std::int32_t k = 0; k < n.objectCount; ++k) {
-        F q;
-        std::int32_t object;
-        const M miss = objectMisses<L, mixed>(scene, objects[k], r, fromEye, parallel, q, object);
-        misses = L::addI(misses, L::maskI(miss));
-        const M nearer = L::andNot(miss, L::either(noneHit, L::gt(q, bestQ)));
-        bestQ = L::select(nearer, q, bestQ);
-        bestObject = L::selectI(nearer, L::set1I(object), bestObject);
-        noneHit = L::both(noneHit, miss);
-    }
-    addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
-    const F nearest = L::neg(bestQ);
-    const int hit = ~L::bits(noneHit) & lanesLeft;
-    const int inside = ~L::bits(L::gt(nearest, tmax)) & hit;
-    const int beyond = L::bits(L::lt(nearest, bestT)) & hit & ~inside;
+    const CLeafNearest<L> nearest = leafNearest<L, mixed>(scene, n, r, fromEye, parallel, lanesLeft, out);
+    const int hit = ~L::bits(nearest.noneHit) & lanesLeft;
+    const int inside = ~L::bits(L::gt(nearest.t, tmax)) & hit;
+    const int beyond = L::bits(L::lt(nearest.t, bestT)) & hit & ~inside;
     const int kept = inside | beyond;
     if (kept != 0) {
         const M keep = L::fromBits(kept);
-        L::storeI(out.object, L::selectI(keep, bestObject, L::loadI(out.object)));
-        L::store(out.t, L::select(keep, nearest, L::load(out.t)));
-        bestT = L::select(L::fromBits(beyond), nearest, bestT);
+        L::storeI(out.object, L::selectI(keep, nearest.object, L::loadI(out.object)));
+        L::store(out.t, L::select(keep, nearest.t, L::load(out.t)));
+        bestT = L::select(L::fromBits(beyond), nearest.t, bestT);
         bests |= beyond;
     }
     return inside;

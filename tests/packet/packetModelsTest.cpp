@@ -1,6 +1,8 @@
 // The packet kernels trace models as the reference does: every pixel bit for
 // bit and every count, over a table of models, split rules, tree settings and
 // views, on every kernel, from the tracer's tree and from the flat build.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,20 +46,23 @@ const char* const fanObj = "v 0 2 0\nv 2 2 0\nv 2 2 2\nv 0 2 2\nv 1 2 1\nv -2 0 
 
 CSceneKind modelKind(const std::string& source)
 {
-    std::string path = source;
-    if (source.rfind("obj:", 0) == 0) {
-        const std::string name = source.substr(4);
-        path = (std::filesystem::temp_directory_path() / ("corvelPacketModel-" + name + ".obj")).string();
-        std::ofstream(path) << (name == "box" ? boxObj : fanObj);
-    } else {
-        path = assimpModels + "/" + source;
-    }
+    const bool written = source.rfind("obj:", 0) == 0;
+    const std::string name = written ? source.substr(4) : source;
+    // A name of this process's own: the table's rows run as processes of their own, at once.
+    const std::string path = written ? (std::filesystem::temp_directory_path() /
+                                        ("corvelPacketModel-" + std::to_string(getpid()) + "-" + name + ".obj"))
+                                           .string()
+                                     : assimpModels + "/" + source;
     CSceneKind kind;
     if (modelSceneOfPath(path, kind))
         return kind;
+    if (written)
+        std::ofstream(path) << (name == "box" ? boxObj : fanObj);
     auto mesh = std::make_shared<CModelMesh>();
     std::string problem;
     EXPECT_TRUE(readModelFile(path, *mesh, problem)) << problem;
+    if (written)
+        std::filesystem::remove(path);  // read: the scene is known by its path from now on
     return addModelScene(std::move(mesh));
 }
 
