@@ -9,7 +9,8 @@
 #            the Debian packages, and Assimp's test models under
 #            /usr/share/assimp/models; it also builds the benchmarks and the MPI
 #            build, so it takes those uses too
-#   bench    the benchmarks: Google Benchmark, jemalloc, Embree as a yardstick
+#   bench    the benchmarks: Google Benchmark, jemalloc, Embree as a yardstick,
+#            oneTBB against the project's own threads
 #   mpi      the MPI build of RayTracerBatch and mpirun
 #   package  the Debian packages: dpkg-shlibdeps and help2man
 #
@@ -21,7 +22,7 @@ declare -A uses=(
          libpng-dev libcairo2-dev libassimp-dev fonts-dejavu-core xvfb xauth"
   [test]="g++ libgtest-dev libgmock-dev libx11-dev libxtst-dev x11-apps gnuplot-nox chromium
           g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev assimp-testmodels"
-  [bench]="g++ libbenchmark-dev libjemalloc-dev libembree-dev"
+  [bench]="g++ libbenchmark-dev libjemalloc-dev libembree-dev libtbb-dev"
   [mpi]="libopenmpi-dev openmpi-bin"
   [package]="dpkg-dev file help2man"
 )
