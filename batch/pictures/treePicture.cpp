@@ -370,13 +370,15 @@ void drawDownName(CCanvas& canvas, const CView& view, const std::string& name)
 // The title and the line under it: the view, the cells when one tree shows,
 // and the scales that differ.
 void drawTitle(CCanvas& canvas, const CPlot& plot, const std::string& settingText, CTreeView view,
-               const std::string& cellNote)
+               const std::string& sceneNote, const std::string& cellNote)
 {
     const double stretch = plot.xScale / plot.zScale, sideStretch = plot.yScale / plot.zScale;
     canvas.setColour({0, 0, 0});
     canvas.text(marginLeft, 22, "BSP tree seen from above (x-z plane) and from the side (z-y, from +x): " + settingText,
                 14, true);
-    std::string viewNote = view == CTreeView::camera ? "view: what the camera sees" : "view: the whole scene";
+    std::string viewNote = !sceneNote.empty()            ? sceneNote
+                           : view == CTreeView::camera ? "view: what the camera sees"
+                                                       : "view: the whole scene";
     if (!cellNote.empty())
         viewNote += ";  " + cellNote;
     if (std::abs(stretch - 1.0) > 0.01)
@@ -512,7 +514,7 @@ CTreeScene treeScene(const CBoundingBox& sceneBox, const CEyeRayHit& eyeRayHit, 
     if (view == CTreeView::camera)
         area = cameraArea(eyeRayHit, camera, frame);
     area.include(camera.eye[2], camera.eye[0], camera.eye[1]);
-    CTreeScene scene{area.zmin, area.zmax, area.xmin, area.xmax, area.ymin, area.ymax, {}};
+    CTreeScene scene{area.zmin, area.zmax, area.xmin, area.xmax, area.ymin, area.ymax, {}, {}};
     // Only what the picture can show: the objects over the ground in view, with its room around it.
     const CArea shown = plotOf(scene).area;
     for (const CObject* object = objects; object != nullptr; object = object->next)
@@ -559,7 +561,7 @@ std::unique_ptr<CCanvas> treePicture(const CTreeScene& scene, const std::vector<
         }
     }
 
-    drawTitle(*canvas, plot, settingText, view, singleNote);
+    drawTitle(*canvas, plot, settingText, view, scene.viewNote, singleNote);
     const double legendTop = lastBelow + 50;
     drawFillLegend(*canvas, marginLeft, legendTop, maxObjects);
     const double symbols = marginLeft + 470;

@@ -26,6 +26,7 @@ struct CRuleTree {
 struct CTreeScene {
     double zmin = 0.0, zmax = 0.0, xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
     std::vector<CBoundingBox> objects;
+    std::string viewNote;  // what the view shows, where the view asked for does not say it
 };
 
 // The nearest hit's distance along the ray from the camera's eye in
