@@ -20,6 +20,7 @@
 #include "scenes/fenceScene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
+#include "support/ownCpus.h"
 #include "support/childProcess.h"
 #include "support/scratchDirectoryTest.h"
 #include "support/toolRun.h"
@@ -154,12 +155,8 @@ TEST_F(BatchProcessTest, VersionIsTheProjectsVersion)
 // taskset, those of its CPU list, as the CSV's threads column says.
 TEST_F(BatchProcessTest, DefaultThreadsAreThoseTheProcessMayRunOn)
 {
-    cpu_set_t own;
-    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
-    std::vector<int> cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &own))
-            cpus.push_back(cpu);
+    const std::vector<int> cpus = ownCpus();
+    ASSERT_FALSE(cpus.empty());
     for (const std::size_t count : {std::size_t(1), std::size_t(2), cpus.size()}) {
         if (count > cpus.size())
             continue;
@@ -362,9 +359,7 @@ TEST_F(BatchProcessTest, SweepRowsEqualSingleRuns)
             EXPECT_NEAR(std::stod(tableRow.at(31 + k)), std::stod(csvRow.at(64 + k)), 0.005) << k;
         EXPECT_EQ(csvRow.at(68), "100000");
         EXPECT_EQ(csvRow.back(), "panels") << "what the first column counts";
-        cpu_set_t own;
-        ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
-        const std::string threads = std::to_string(CPU_COUNT(&own));  // the CPUs it may run on
+        const std::string threads = std::to_string(ownCpus().size());  // the CPUs it may run on
         EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 12, csvRow.begin() + 16),
                   (std::vector<std::string>{"300", "200", threads, "3"}));
         EXPECT_EQ(std::vector<std::string>(csvRow.begin() + 20, csvRow.begin() + 27),

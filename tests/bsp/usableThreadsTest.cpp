@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ownCpus.h"
+
 #include <vector>
 
 namespace {
@@ -13,11 +15,9 @@ namespace {
 TEST(UsableThreadsTest, CountsTheCpusTheThreadMayRunOn)
 {
     cpu_set_t own;
-    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
-    std::vector<int> cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &own))
-            cpus.push_back(cpu);
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);  // put back at the end
+    const std::vector<int> cpus = ownCpus();
+    ASSERT_FALSE(cpus.empty());
     EXPECT_EQ(usableThreads(), int(cpus.size()));
     for (const std::size_t count : {std::size_t(1), std::size_t(2)}) {
         if (count > cpus.size())

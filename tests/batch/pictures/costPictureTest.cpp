@@ -8,26 +8,10 @@
 #include "batch/pictures/countsCsv.h"
 #include "display/countScale.h"
 #include "support/pngRead.h"
+#include "support/rampCounts.h"
 #include "support/scratchDirectoryTest.h"
 
 namespace {
-
-CRgb pixelOf(const CImage& image, int x, int y)
-{
-    const std::uint8_t* p = image.pixel(x, y);
-    return {p[0], p[1], p[2]};
-}
-
-// 4x3 counts, leaf visits 0 to 11 and tests ten times as many, top row first.
-CPixelCounts rampCounts()
-{
-    CPixelCounts counts(4, 3);
-    for (std::size_t i = 0; i < counts.leafsVisited.size(); ++i) {
-        counts.leafsVisited[i] = (long long)i;
-        counts.intersectionTests[i] = 10 * (long long)i;
-    }
-    return counts;
-}
 
 class CostImageTest : public CScratchDirectoryTest {
 protected:
