@@ -6,6 +6,7 @@
 #include "batch/options/batchSettings.h"
 #include "batch/options/sweep.h"
 #include "batch/options/treeSetting.h"
+#include "scenes/modelScenes.h"
 
 // The three numbers a run may sweep, in the order the table runs them (fence
 // outermost): the option that reads them, RayTracer's name for them, the word
@@ -28,6 +29,16 @@ inline constexpr CSweptOption sweptOptions[] = {
 // the count's say what the scenes count ("numFenceElements" and "fence" for
 // the fence, "squares" for the random scenes), the others' are fixed.
 inline bool isCountOption(const CSweptOption& option) { return option.values == sweptOptions[0].values; }
+
+// Whether every scene of the run is a model, whose count is its own
+// triangles, so that the count given on the command line counts nothing.
+inline bool onlyModels(const CBatchSettings& settings)
+{
+    for (const CSceneKind kind : settings.scenes)
+        if (!isModelScene(kind))
+            return false;
+    return !settings.scenes.empty();
+}
 
 inline std::string sweptName(const CSweptOption& option, const CBatchSettings& settings)
 {

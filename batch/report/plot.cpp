@@ -50,7 +50,7 @@ std::string fixedValues(const CBatchSettings& settings)
     const bool allSah = std::count(settings.splits.begin(), settings.splits.end(), CSplitRule::CKind::sah) ==
                         std::ptrdiff_t(settings.splits.size());
     for (const CSweptOption& option : sweptOptions) {
-        if (optionValues(settings, option).size() != 1)
+        if (optionValues(settings, option).size() != 1 || (isCountOption(option) && onlyModels(settings)))
             continue;
         // Where sah's defaults stand in for the command line's numbers.
         const bool leaf = option.value == &CTreeSetting::leafSize;

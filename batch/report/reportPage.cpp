@@ -551,7 +551,9 @@ std::string reportHtml(const CReportRun& run, const CBatchSettings& settings,
                                     " degrees (a model's own view is fitted to its box)");
     rows.emplace_back("light", point(settings.light, "the scene's own (a model's: over the camera's shoulder)"));
     for (const CSweptOption& option : sweptOptions)
-        rows.emplace_back(sweptName(option, settings), list(settings.*option.values));
+        rows.emplace_back(sweptName(option, settings), isCountOption(option) && onlyModels(settings)
+                                                           ? std::string("each model's own")
+                                                           : list(settings.*option.values));
     if (settings.automaticDepth)
         rows.back().second = std::string("auto: ") + automaticDepthRule;
     // sah's own numbers where the command line gave none.

@@ -305,6 +305,18 @@ TEST_F(BatchProcessTest, ModelsNameTheirRowsAndFilesByTheirStems)
     EXPECT_NE(commaRows[1].find(",\"c,d\","), std::string::npos) << commaRows[1];
 }
 
+// A run of models alone counts what each model holds: the report's settings
+// name no count of the command line's.
+TEST_F(BatchProcessTest, AModelsCountIsItsOwnInTheReport)
+{
+    std::ofstream(file("m.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const CRun report = run({"--scene", file("m.obj"), "--split", "midpoint,sah", "--size", "30x20", "--frames", "1",
+                             "--uniform-rays", "100", "--report", file("r")});
+    ASSERT_EQ(report.status, 0) << report.err;
+    const std::string page = contents(file("r/index.html"));
+    EXPECT_NE(page.find("<tr><td>triangles</td><td>each model&#39;s own</td></tr>"), std::string::npos);
+}
+
 // Assimp's own log reaches the error stream only when asked for.
 TEST_F(BatchProcessTest, AssimpsLogIsShownOnlyWithModelLog)
 {
