@@ -470,6 +470,15 @@ std::string cellNote(std::size_t cellCount, std::size_t shownCount)
     return std::to_string(cellCount) + " leaf cells, " + std::to_string(shownCount) + " in view";
 }
 
+// How opaque the objects' outlines are drawn over the cells: as given for a
+// scene of up to a few thousand objects, fainter for more (a model's
+// triangles), so that the cells under them still show.
+double outlineOpacity(std::size_t objects, double opacity)
+{
+    constexpr double fewObjects = 1000.0;
+    return objects <= std::size_t(fewObjects) ? opacity : std::max(0.04, opacity * fewObjects / double(objects));
+}
+
 // One tree's row: its views from above and from the side, with their axes.
 void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<const CTreeCell*>& shown,
              int maxObjects, const std::vector<CBoundingBox>& objects, const CCamera& camera, const CFrame& frame)
@@ -483,7 +492,7 @@ void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<c
         cairo_paint(cr);
         fillFieldOfView(cr, above, sightAbove);
         drawCells(canvas, above, shown, maxObjects, true);
-        drawObjects(canvas, above, plot.area, objects, 1.0);
+        drawObjects(canvas, above, plot.area, objects, outlineOpacity(objects.size(), 1.0));
         drawCamera(cr, above, sightAbove);
     });
     clipped(cr, side, [&] {
@@ -492,7 +501,7 @@ void drawRow(CCanvas& canvas, const CPlot& plot, double top, const std::vector<c
         fillFieldOfView(cr, side, sightSide);
         drawCells(canvas, side, shown, maxObjects, false);
         // From the side the objects of a whole scene lie over one another.
-        drawObjects(canvas, side, plot.area, objects, 0.3);
+        drawObjects(canvas, side, plot.area, objects, outlineOpacity(objects.size(), 0.3));
         drawCamera(cr, side, sightSide);
     });
     drawAxes(canvas, above, plot.area, false);
