@@ -16,6 +16,10 @@
 
 namespace {
 
+// A time as the progress line writes it, one group: "4.2s", "3:07", "1:15:34",
+// or "?" while it cannot tell.
+const std::string durationPattern = R"(([0-9]+\.[0-9]s|(?:[0-9]+:)?[0-9]+:[0-9][0-9]|\?))";
+
 class BatchProgressTest : public CScratchDirectoryTest {
 protected:
     CChildProcess* start(const std::vector<std::string>& arguments, bool terminal, int columns = 200)
@@ -64,7 +68,7 @@ TEST_F(BatchProgressTest, OnATerminalTheLineIsDrawnOnTheErrorStreamAndErased)
     const std::string drawings = err.substr(0, err.size() - wrote.size());
     // The first setting's frames may be long enough too (a sanitizer build); the second's always are.
     // Each line names the setting and how far the sweep is, then the frame's rows or the build's leaves.
-    const std::string duration = R"(([0-9]+\.[0-9]s|[0-9]+:[0-9][0-9]|\?))";
+    const std::string duration = durationPattern;
     const std::string lead = R"(\[(1/2\] fence 500 leaf 5 depth 20  done 0/2|2/2\] fence 500 leaf 5 depth 0  done 1/2))"
                              "  sweep left " + duration + "  ";
     const std::string line = lead + "row ([0-9]+)/" + std::to_string(slowRows) + R"(  ([0-9]+)%  elapsed [0-9]+\.[0-9]s  left )" +
@@ -119,7 +123,7 @@ TEST_F(BatchProgressTest, OnATerminalEachBuildAndTheSweepAreDrawn)
     const std::string& err = batch->errors();
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.substr(err.size() - 4), "\r\033[K") << "erased at the end";
-    const std::string duration = R"(([0-9]+\.[0-9]s|[0-9]+:[0-9][0-9]|\?))";
+    const std::string duration = durationPattern;
     const std::string line = R"(\[([12])/2\] fence 2000000 leaf ([15]) depth 20  done ([01])/2  sweep left )" + duration +
                              R"(  build ([12])/2  leaves ([0-9]+)(/([0-9]+)  ([0-9]+)%)?  elapsed [0-9]+\.[0-9]s  left )" +
                              duration + "\033\\[K";
@@ -163,7 +167,7 @@ TEST_F(BatchProgressTest, OnANarrowTerminalALineDropsItsLeastNeededParts)
     ASSERT_TRUE(batch->waitForExit(CTimeout(300000)));
     ASSERT_TRUE(batch->status().exited && batch->status().code == 0) << batch->status() << batch->errors();
     const std::string& err = batch->errors();
-    const std::string duration = R"(([0-9]+\.[0-9]s|[0-9]+:[0-9][0-9]|\?))";
+    const std::string duration = durationPattern;
     // Every part whole, in its place, or left out; the setting, the count and its time left always there.
     const std::string line = R"(\[[12]/2\] fence 2000000 leaf [15] depth 20(  done [01]/2)?(  sweep left )" + duration +
                              R"()?(  (build|frame) [12]/2)?  (leaves [0-9]+(/[0-9]+)?|row [0-9]+/20)(  [0-9]+%)?)"
