@@ -18,7 +18,7 @@ namespace {
 
 // A time as the progress line writes it, one group: "4.2s", "3:07", "1:15:34",
 // or "?" while it cannot tell.
-const std::string durationPattern = R"(([0-9]+\.[0-9]s|(?:[0-9]+:)?[0-9]+:[0-9][0-9]|\?))";
+const std::string durationPattern = R"(([0-9]+\.[0-9]s|[0-9]+:[0-9][0-9]:[0-9][0-9]|[0-9]+:[0-9][0-9]|\?))";
 
 class BatchProgressTest : public CScratchDirectoryTest {
 protected:
