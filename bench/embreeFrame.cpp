@@ -99,14 +99,36 @@ struct CCameraRays {
     }
 };
 
+// The unit vector along (x, y, z) in single precision: each coordinate
+// multiplied by 1 / sqrt((x x + y y) + z z).
+inline void normaliseInFloat(float x, float y, float z, float r[3])
+{
+    const float k = 1.0f / std::sqrt(x * x + y * y + z * z);
+    r[0] = x * k, r[1] = y * k, r[2] = z * k;
+}
+
 // One hit's colour, as the tracer adds it up: the ambient term of every light,
 // then, where the light is not blocked, the diffuse and specular terms.
 struct CShade {
     float rgb[3] = {0.0f, 0.0f, 0.0f};
 
-    // One light's terms; H, the unit half vector of L and the reversed ray
-    // direction, is read only for a shiny surface.
-    void add(const CTerms& t, const float N[3], const float L[3], const float H[3], bool blocked)
+    // One light's terms for the ray direction d; the half vector of L and -d
+    // is normalised here, and only for a shiny surface.
+    void add(const CTerms& t, const float N[3], const float d[3], const float L[3], bool blocked)
+    {
+        addTerms(t, N, L, blocked, [&](float H[3]) { normaliseInFloat(L[0] - d[0], L[1] - d[1], L[2] - d[2], H); });
+    }
+
+    // The same with H, the unit half vector, already made (for every lane of a
+    // packet at once); it is read only for a shiny surface.
+    void addWithHalf(const CTerms& t, const float N[3], const float L[3], const float givenH[3], bool blocked)
+    {
+        addTerms(t, N, L, blocked, [&](float H[3]) { std::copy(givenH, givenH + 3, H); });
+    }
+
+private:
+    template <class CHalf>
+    void addTerms(const CTerms& t, const float N[3], const float L[3], bool blocked, const CHalf& half)
     {
         for (int c = 0; c < 3; ++c)
             rgb[c] += t.ambient[c];
@@ -119,6 +141,8 @@ struct CShade {
             rgb[c] += t.diffuse[c] * kd;
         if (!t.shiny)
             return;  // adds +0 to each channel
+        float H[3];
+        half(H);
         float hn = H[0] * N[0] + H[1] * N[1] + H[2] * N[2];
         if (hn < 0.0f)
             hn = 0.0f;
@@ -128,9 +152,8 @@ struct CShade {
     }
 };
 
-// Eight lanes' vectors (x[k], y[k], z[k]) made unit vectors in place in
-// single precision: each multiplied by 1 / sqrt((x x + y y) + z z), four
-// lanes at a time where SSE is there.
+// Eight lanes' vectors (x[k], y[k], z[k]) made unit vectors in place, as
+// normaliseInFloat makes them, four lanes at a time where SSE is there.
 void normaliseLanes(float x[8], float y[8], float z[8])
 {
 #if defined(__SSE2__)
@@ -145,8 +168,9 @@ void normaliseLanes(float x[8], float y[8], float z[8])
     }
 #else
     for (int k = 0; k < 8; ++k) {
-        const float inverse = 1.0f / std::sqrt(x[k] * x[k] + y[k] * y[k] + z[k] * z[k]);
-        x[k] *= inverse, y[k] *= inverse, z[k] *= inverse;
+        float unit[3];
+        normaliseInFloat(x[k], y[k], z[k], unit);
+        x[k] = unit[0], y[k] = unit[1], z[k] = unit[2];
     }
 #endif
 }
@@ -210,6 +234,7 @@ struct CEmbreeFrame::CState {
 
     void traceRow(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
     void traceRowIn8(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
+    void traceRowIn8SimdShading(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
 };
 
 CEmbreeFrame::CEmbreeFrame(const CRayTracer& tracer, CObject* head, CCorners cornersWanted) : state(new CState)
@@ -268,67 +293,39 @@ void CEmbreeFrame::CState::traceRow(const CCameraRays& rays, const CFrame& frame
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     const float ys = frame.rowY(row);
-    // Eight pixels of the row at a time, their rays one by one: the directions,
-    // lights and half vectors are normalised for the eight at once.
+    float red[8], green[8], blue[8];
     for (int first = 0; first < frame.cols; first += 8) {
         const int count = std::min(8, frame.cols - first);
-        float d[3][8];
-        for (int k = 0; k < 8; ++k) {
-            const float xs = frame.columnX(first + std::min(k, count - 1));
-            for (int a = 0; a < 3; ++a)
-                d[a][k] = (-rays.w[a] + rays.u[a] * xs) + rays.v[a] * ys;
-        }
-        normaliseLanes(d[0], d[1], d[2]);
-        bool hit[8];
-        std::size_t kind[8];
-        float P[3][8];
-        for (int k = 0; k < 8; ++k) {
-            float t = 0.0f;
-            hit[k] = false;
-            if (k < count) {
-                const float dk[3] = {d[0][k], d[1][k], d[2][k]};
-                RTCRayHit rh;
-                initRay(rh.ray, rays.eye, dk);
-                rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-                rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-                rtcIntersect1(scene, &context, &rh);
-                hit[k] = rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
-                kind[k] = hit[k] ? surfaceOf[rh.hit.primID] : 0;
-                t = hit[k] ? rh.ray.tfar : 0.0f;
-            }
-            for (int a = 0; a < 3; ++a)
-                P[a][k] = rays.eye[a] + d[a][k] * t;
-        }
-        CShade shades[8];
-        for (int l = 0; l < numLights; ++l) {
-            const float* position = &lights[3 * std::size_t(l)];
-            float L[3][8], H[3][8];
-            for (int k = 0; k < 8; ++k)
-                for (int a = 0; a < 3; ++a)
-                    L[a][k] = position[a] - P[a][k];
-            normaliseLanes(L[0], L[1], L[2]);
-            for (int k = 0; k < 8; ++k)
-                for (int a = 0; a < 3; ++a)
-                    H[a][k] = L[a][k] - d[a][k];
-            normaliseLanes(H[0], H[1], H[2]);
-            for (int k = 0; k < count; ++k) {
-                if (!hit[k])
-                    continue;
-                const float* N = &normals[3 * kind[k]];
-                const float O[3] = {P[0][k] + N[0] * surfaceOffset, P[1][k] + N[1] * surfaceOffset,
-                                    P[2][k] + N[2] * surfaceOffset};
-                const float Lk[3] = {L[0][k], L[1][k], L[2][k]}, Hk[3] = {H[0][k], H[1][k], H[2][k]};
-                RTCRay shadow;
-                initRay(shadow, O, Lk);
-                rtcOccluded1(scene, &context, &shadow);
-                shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], N, Lk, Hk, shadow.tfar < 0.0f);
-            }
-        }
-        float red[8], green[8], blue[8];
         for (int k = 0; k < count; ++k) {
-            red[k] = hit[k] ? shades[k].rgb[0] : shadeBackground.r;
-            green[k] = hit[k] ? shades[k].rgb[1] : shadeBackground.g;
-            blue[k] = hit[k] ? shades[k].rgb[2] : shadeBackground.b;
+            const float xs = frame.columnX(first + k);
+            float d[3];
+            normaliseInFloat((-rays.w[0] + rays.u[0] * xs) + rays.v[0] * ys, (-rays.w[1] + rays.u[1] * xs) + rays.v[1] * ys,
+                             (-rays.w[2] + rays.u[2] * xs) + rays.v[2] * ys, d);
+            RTCRayHit rh;
+            initRay(rh.ray, rays.eye, d);
+            rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+            rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+            rtcIntersect1(scene, &context, &rh);
+            if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) {
+                red[k] = shadeBackground.r, green[k] = shadeBackground.g, blue[k] = shadeBackground.b;
+                continue;
+            }
+            const std::size_t kind = surfaceOf[rh.hit.primID];
+            const float* N = &normals[3 * kind];
+            const float t = rh.ray.tfar;
+            const float P[3] = {rays.eye[0] + d[0] * t, rays.eye[1] + d[1] * t, rays.eye[2] + d[2] * t};
+            const float O[3] = {P[0] + N[0] * surfaceOffset, P[1] + N[1] * surfaceOffset, P[2] + N[2] * surfaceOffset};
+            CShade shade;
+            for (int l = 0; l < numLights; ++l) {
+                const float* position = &lights[3 * std::size_t(l)];
+                float L[3];
+                normaliseInFloat(position[0] - P[0], position[1] - P[1], position[2] - P[2], L);
+                RTCRay shadow;
+                initRay(shadow, O, L);
+                rtcOccluded1(scene, &context, &shadow);
+                shade.add(terms[kind * std::size_t(numLights) + std::size_t(l)], N, d, L, shadow.tfar < 0.0f);
+            }
+            red[k] = shade.rgb[0], green[k] = shade.rgb[1], blue[k] = shade.rgb[2];
         }
         image.setPixelChannels(first, row, count, red, green, blue);
     }
@@ -340,6 +337,86 @@ void CEmbreeFrame::CState::traceRowIn8(const CCameraRays& rays, const CFrame& fr
     rtcInitIntersectContext(&context);
     context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
     const float ys = frame.rowY(row);
+    // What every packet of the row shares is set once: the camera rays'
+    // origin and the fields Embree does not write. Lanes that hit nothing keep
+    // their last shadow ray, switched off. Each lane's vectors are normalised
+    // on their own, as it needs them.
+    RTCRayHit8 camera8;
+    RTCRay8 shadow8;
+    for (int k = 0; k < 8; ++k) {
+        setRay8(camera8.ray, k, rays.eye, rays.eye);
+        setRay8(shadow8, k, rays.eye, rays.eye);
+    }
+    for (int first = 0; first < frame.cols; first += 8) {
+        const int count = std::min(8, frame.cols - first);
+        alignas(32) int valid[8];
+        float d[8][3];
+        for (int k = 0; k < 8; ++k) {
+            // Lanes past the row's end repeat its last pixel, switched off.
+            valid[k] = k < count ? -1 : 0;
+            const float xs = frame.columnX(first + std::min(k, count - 1));
+            normaliseInFloat((-rays.w[0] + rays.u[0] * xs) + rays.v[0] * ys, (-rays.w[1] + rays.u[1] * xs) + rays.v[1] * ys,
+                             (-rays.w[2] + rays.u[2] * xs) + rays.v[2] * ys, d[k]);
+            camera8.ray.dir_x[k] = d[k][0], camera8.ray.dir_y[k] = d[k][1], camera8.ray.dir_z[k] = d[k][2];
+            camera8.ray.tfar[k] = std::numeric_limits<float>::infinity();
+            camera8.hit.geomID[k] = RTC_INVALID_GEOMETRY_ID;
+            camera8.hit.instID[0][k] = RTC_INVALID_GEOMETRY_ID;
+        }
+        rtcIntersect8(valid, scene, &context, &camera8);
+
+        alignas(32) int hit[8];
+        std::size_t kind[8];
+        float P[8][3];
+        bool anyHit = false;
+        for (int k = 0; k < 8; ++k) {
+            hit[k] = valid[k] != 0 && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
+            anyHit = anyHit || hit[k] != 0;
+            kind[k] = hit[k] != 0 ? surfaceOf[camera8.hit.primID[k]] : 0;
+            const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
+            for (int a = 0; a < 3; ++a)
+                P[k][a] = rays.eye[a] + d[k][a] * t;
+        }
+        CShade shades[8];
+        for (int l = 0; anyHit && l < numLights; ++l) {
+            const float* position = &lights[3 * std::size_t(l)];
+            float L[8][3];
+            for (int k = 0; k < 8; ++k) {
+                if (hit[k] == 0)
+                    continue;
+                const float* N = &normals[3 * kind[k]];
+                shadow8.org_x[k] = P[k][0] + N[0] * surfaceOffset;
+                shadow8.org_y[k] = P[k][1] + N[1] * surfaceOffset;
+                shadow8.org_z[k] = P[k][2] + N[2] * surfaceOffset;
+                normaliseInFloat(position[0] - P[k][0], position[1] - P[k][1], position[2] - P[k][2], L[k]);
+                shadow8.dir_x[k] = L[k][0], shadow8.dir_y[k] = L[k][1], shadow8.dir_z[k] = L[k][2];
+                shadow8.tfar[k] = std::numeric_limits<float>::infinity();
+            }
+            rtcOccluded8(hit, scene, &context, &shadow8);
+            for (int k = 0; k < 8; ++k)
+                if (hit[k] != 0)
+                    shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], &normals[3 * kind[k]], d[k],
+                                  L[k], shadow8.tfar[k] < 0.0f);
+        }
+        float red[8], green[8], blue[8];
+        for (int k = 0; k < count; ++k) {
+            const bool lit = hit[k] != 0;
+            red[k] = lit ? shades[k].rgb[0] : shadeBackground.r;
+            green[k] = lit ? shades[k].rgb[1] : shadeBackground.g;
+            blue[k] = lit ? shades[k].rgb[2] : shadeBackground.b;
+        }
+        image.setPixelChannels(first, row, count, red, green, blue);
+    }
+}
+
+void CEmbreeFrame::CState::traceRowIn8SimdShading(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const
+{
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    const float ys = frame.rowY(row);
+    // As traceRowIn8, but the directions, lights and half vectors of the eight
+    // lanes are normalised at once, four lanes at a time, the half vectors
+    // for every lane whether its surface is shiny or not.
     // What every packet of the row shares is set once: the camera rays'
     // origin and the fields Embree does not write. Lanes that hit nothing keep
     // their last shadow ray, switched off.
@@ -412,8 +489,8 @@ void CEmbreeFrame::CState::traceRowIn8(const CCameraRays& rays, const CFrame& fr
                 if (hit[k] == 0)
                     continue;
                 const float Lk[3] = {L[0][k], L[1][k], L[2][k]}, Hk[3] = {H[0][k], H[1][k], H[2][k]};
-                shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], &normals[3 * kind[k]], Lk, Hk,
-                              shadow8.tfar[k] < 0.0f);
+                shades[k].addWithHalf(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], &normals[3 * kind[k]], Lk,
+                                      Hk, shadow8.tfar[k] < 0.0f);
             }
         }
         float red[8], green[8], blue[8];
@@ -441,10 +518,11 @@ void CEmbreeFrame::render(const CCamera& camera, int width, int height, int thre
         const CFlushDenormals flush;
         for (int row = nextRow.fetch_add(1, std::memory_order_relaxed); row < height;
              row = nextRow.fetch_add(1, std::memory_order_relaxed)) {
-            if (mode == CMode::singleRays)
-                s.traceRow(rays, frame, row, image);
-            else
-                s.traceRowIn8(rays, frame, row, image);
+            switch (mode) {
+            case CMode::singleRays: s.traceRow(rays, frame, row, image); break;
+            case CMode::packetsOf8: s.traceRowIn8(rays, frame, row, image); break;
+            case CMode::packetsOf8SimdShading: s.traceRowIn8SimdShading(rays, frame, row, image); break;
+            }
         }
     };
     workers().run(threads, work);

@@ -13,12 +13,13 @@ class CRayTracer;
 // for shadow rays) or eight neighbouring pixels of a row at a time
 // (rtcIntersect8, rtcOccluded8, with the coherent-rays context flag), and
 // shaded as the tracer shades but in single precision throughout. It is
-// traced as an Embree program would trace it: the directions, light
-// directions and half vectors of eight pixels are normalised at once, a
-// light's specular term is skipped for a surface whose specular colour under
-// it is black, a packet that hits nothing casts no shadow rays, the pixels go
-// straight into the caller's image, which is kept from frame to frame, and the
-// rows are handed out one at a time to the calling thread and threads kept
+// traced as an Embree program would trace it: each ray's direction, light
+// direction and half vector are normalised on their own, the half vector only
+// where it is used, a light's specular term is skipped for a surface whose
+// specular colour under it is black, a packet that hits nothing casts no
+// shadow rays, the pixels go straight into the caller's image, which is kept
+// from frame to frame, and the rows are handed out one at a time to the
+// calling thread and threads kept
 // between frames, which spin between frames as OpenMP's and TBB's do, flushing
 // denormals to zero while they trace. Its image is not bit-identical to the
 // tracer's (another intersection test, float normalisation), and it counts
@@ -39,7 +40,11 @@ public:
     CEmbreeFrame(const CEmbreeFrame&) = delete;
     CEmbreeFrame& operator=(const CEmbreeFrame&) = delete;
 
-    enum class CMode { singleRays, packetsOf8 };
+    // packetsOf8SimdShading traces as packetsOf8 does but normalises the
+    // directions, light directions and half vectors of a packet's eight lanes
+    // at once, four at a time with SSE: a saving of the shading's own, which
+    // the image is the same without.
+    enum class CMode { singleRays, packetsOf8, packetsOf8SimdShading };
 
     // The whole frame into image, which is resized only when it is not
     // width x height already; rows are shared among threads (the calling

@@ -323,6 +323,12 @@ void BM_EmbreePackets(benchmark::State& state)
     embreeFrames(state, CEmbreeFrame::CMode::packetsOf8, CEmbreeFrame::CCorners::transformed);
 }
 
+// The packets with the eight lanes' vectors normalised at once with SSE.
+void BM_EmbreePacketsSimdShading(benchmark::State& state)
+{
+    embreeFrames(state, CEmbreeFrame::CMode::packetsOf8SimdShading, CEmbreeFrame::CCorners::transformed);
+}
+
 // The same two with the squares' corners in their planes.
 void BM_EmbreeInPlanes(benchmark::State& state)
 {
@@ -361,6 +367,7 @@ BENCHMARK(BM_PacketScaling)->Apply(scalingArguments);
 #if defined(CORVEL_HAVE_EMBREE)
 BENCHMARK(BM_Embree)->Apply(frameArguments);
 BENCHMARK(BM_EmbreePackets)->Apply(frameArguments);
+BENCHMARK(BM_EmbreePacketsSimdShading)->Apply(frameArguments);
 BENCHMARK(BM_EmbreeInPlanes)->Apply(frameArguments);
 BENCHMARK(BM_EmbreePacketsInPlanes)->Apply(frameArguments);
 #endif
