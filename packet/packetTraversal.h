@@ -1,9 +1,10 @@
 #pragma once
 
-// The packet traversal, written once over a lane type L (CScalarLanes,
-// CSse2Lanes, CAvx2Lanes) and compiled in one translation unit per instruction
-// set. Everything here is a template over L, so each unit's code keeps its own
-// symbols. No non-template inline function may be added here.
+// The packet traversal, written once over a lane set L (packetScalar::CLanes,
+// packetSse2::CLanes, packetAvx2::CLanes) and compiled in one translation unit
+// per instruction set. Everything here is a template over L, whose types are
+// named in their instruction set's namespace, so each unit's code keeps its
+// own symbols. No non-template inline function may be added here.
 //
 // Each lane follows exactly the walk that CRayTracer::intersect and the nodes'
 // traverse make for its ray: the same float operations in the same order, the
