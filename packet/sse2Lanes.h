@@ -45,20 +45,6 @@ struct CLanes {
     using M = CMask;
     using I = __m128i;
 
-    // Until the templates read with operators.
-    static F set1(float x) { return x; }
-    static F add(F a, F b) { return a + b; }
-    static F sub(F a, F b) { return a - b; }
-    static F mul(F a, F b) { return a * b; }
-    static F div(F a, F b) { return a / b; }
-    static F neg(F a) { return -a; }
-    static M lt(F a, F b) { return a < b; }
-    static M le(F a, F b) { return a <= b; }
-    static M gt(F a, F b) { return a > b; }
-    static M ge(F a, F b) { return a >= b; }
-    static M both(M a, M b) { return a & b; }
-    static M either(M a, M b) { return a | b; }
-
     static F load(const float* p) { return _mm_loadu_ps(p); }
     static void store(float* p, F x) { _mm_storeu_ps(p, x.v); }
     static F abs(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a.v); }
