@@ -24,6 +24,9 @@ struct CFloats {
     CFloats() = default;
     CFloats(__m256 x) : v(x) {}
     CFloats(float x) : v(_mm256_set1_ps(x)) {}
+    // A double (1e-6, say) is rounded to a float where it is meant, never by a
+    // lane operation.
+    CFloats(double) = delete;
 };
 
 inline CFloats operator+(CFloats a, CFloats b) { return _mm256_add_ps(a.v, b.v); }

@@ -20,6 +20,9 @@ struct CFloats {
     float v;
     CFloats() = default;
     CFloats(float x) : v(x) {}
+    // A double (1e-6, say) is rounded to a float where it is meant, never by a
+    // lane operation.
+    CFloats(double) = delete;
 };
 
 inline CFloats operator+(CFloats a, CFloats b) { return a.v + b.v; }

@@ -22,6 +22,9 @@ struct CFloats {
     CFloats() = default;
     CFloats(__m128 x) : v(x) {}
     CFloats(float x) : v(_mm_set1_ps(x)) {}
+    // A double (1e-6, say) is rounded to a float where it is meant, never by a
+    // lane operation.
+    CFloats(double) = delete;
 };
 
 inline CFloats operator+(CFloats a, CFloats b) { return _mm_add_ps(a.v, b.v); }
