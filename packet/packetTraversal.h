@@ -265,8 +265,9 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
 // counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
 // ends; adds the leaf's counts to the lanes'.
 template <class L, bool mixed>
-int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
-                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out)
+__attribute__((always_inline)) inline int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n,
+                                                      const CRays<L>& r, bool fromEye, typename L::F parallel,
+                                                      typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
     using M = typename L::M;
     const CLeafNearest<L> nearest = leafNearest<L, mixed>(scene, n, r, fromEye, parallel, lanesLeft, out);
@@ -277,6 +278,16 @@ int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
         L::store(out.t, L::select(keep, nearest.t, L::load(out.t)));
     }
     return accepted;
+}
+
+// The leaf of a scene that may list triangles, out of the walk: inlined there,
+// its larger tests would crowd the walk of squares alone.
+template <class L>
+__attribute__((noinline)) int nearestMixedLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r,
+                                               bool fromEye, typename L::F parallel, typename L::F tmax, int lanesLeft,
+                                               CPacketHits& out)
+{
+    return nearestLeaf<L, true>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
 }
 
 // A leaf of a tree of own-side planes, for any kind of ray, for lanesLeft, as
@@ -465,9 +476,12 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
         reached |= lanesLeft;
         if constexpr (ownSide)
             done |= ownSideLeaf<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
+        else if constexpr (mixed)
+            done |= anyHit ? shadowLeaf<L, true>(scene, n, r, parallel, tmax, lanesLeft, out)
+                           : nearestMixedLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         else
-            done |= anyHit ? shadowLeaf<L, mixed>(scene, n, r, parallel, tmax, lanesLeft, out)
-                           : nearestLeaf<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
+            done |= anyHit ? shadowLeaf<L, false>(scene, n, r, parallel, tmax, lanesLeft, out)
+                           : nearestLeaf<L, false>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         lanesLeft = 0;
         while (lanesLeft == 0 && depth > 0) {
             --depth;
