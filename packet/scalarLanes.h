@@ -10,9 +10,10 @@
 // namespace.
 namespace packetScalar {
 
-// A comparison's one lane.
+// A comparison's one lane: all bits set where it holds, as in the wider lane
+// types.
 struct CMask {
-    bool v;
+    std::int32_t v;
 };
 
 // One float, with the operators of the wider lane types.
@@ -31,12 +32,12 @@ inline CFloats operator*(CFloats a, CFloats b) { return a.v * b.v; }
 inline CFloats operator/(CFloats a, CFloats b) { return a.v / b.v; }
 inline CFloats operator-(CFloats a) { return -a.v; }
 
-inline CMask operator<(CFloats a, CFloats b) { return {a.v < b.v}; }
-inline CMask operator<=(CFloats a, CFloats b) { return {a.v <= b.v}; }
-inline CMask operator>(CFloats a, CFloats b) { return {a.v > b.v}; }
-inline CMask operator>=(CFloats a, CFloats b) { return {a.v >= b.v}; }
-inline CMask operator&(CMask a, CMask b) { return {a.v && b.v}; }
-inline CMask operator|(CMask a, CMask b) { return {a.v || b.v}; }
+inline CMask operator<(CFloats a, CFloats b) { return {-std::int32_t(a.v < b.v)}; }
+inline CMask operator<=(CFloats a, CFloats b) { return {-std::int32_t(a.v <= b.v)}; }
+inline CMask operator>(CFloats a, CFloats b) { return {-std::int32_t(a.v > b.v)}; }
+inline CMask operator>=(CFloats a, CFloats b) { return {-std::int32_t(a.v >= b.v)}; }
+inline CMask operator&(CMask a, CMask b) { return {a.v & b.v}; }
+inline CMask operator|(CMask a, CMask b) { return {a.v | b.v}; }
 
 // The lane set the traversal templates are instantiated over: the lane types
 // and the operations that have no operator.
@@ -50,12 +51,12 @@ struct CLanes {
     static void store(float* p, F x) { *p = x.v; }
     static F abs(F a) { return std::fabs(a.v); }
 
-    static M andNot(M a, M b) { return {!a.v && b.v}; }  // b without a
-    static M notM(M a) { return {!a.v}; }
-    static F select(M m, F a, F b) { return m.v ? a : b; }
+    static M andNot(M a, M b) { return {~a.v & b.v}; }  // b without a
+    static M notM(M a) { return {~a.v}; }
+    static F select(M m, F a, F b) { return m.v != 0 ? a.v : b.v; }
 
-    static int bits(M m) { return m.v ? 1 : 0; }
-    static M fromBits(int bits) { return {(bits & 1) != 0}; }
+    static int bits(M m) { return m.v & 1; }
+    static M fromBits(int bits) { return {-(bits & 1)}; }
 
     // float(2 * (first + lane)) for each lane.
     static F evenColumns(int first) { return float(2 * first); }
@@ -77,15 +78,15 @@ struct CLanes {
     static I addI(I a, I b) { return a + b; }
     static I subI(I a, I b) { return a - b; }
     static I andI(I a, I b) { return a & b; }
-    static I maskI(M m) { return m.v ? -1 : 0; }  // all bits set in a true lane
-    static I selectI(M m, I a, I b) { return m.v ? a : b; }
+    static I maskI(M m) { return m.v; }  // all bits set in a true lane
+    static I selectI(M m, I a, I b) { return m.v != 0 ? a : b; }
     static void storeI(std::int32_t* p, I x) { *p = x; }
     static I loadI(const std::int32_t* p) { return *p; }
-    static M eqI(I a, I b) { return {a == b}; }
+    static M eqI(I a, I b) { return {-std::int32_t(a == b)}; }
     static int negativeBits(I a) { return a < 0 ? 1 : 0; }
     // base[index] in the lanes of m, 0 in the others, whose memory is not read.
-    static F gather(const float* base, I index, M m) { return m.v ? base[index] : 0.0f; }
-    static I gatherI(const std::int32_t* base, I index, M m) { return m.v ? base[index] : 0; }
+    static F gather(const float* base, I index, M m) { return m.v != 0 ? base[index] : 0.0f; }
+    static I gatherI(const std::int32_t* base, I index, M m) { return m.v != 0 ? base[index] : 0; }
     static std::uint32_t sumI(I x) { return std::uint32_t(x); }  // the sum of the lanes
     // The least and the greatest lane, where no lane is NaN.
     static float smallest(F x) { return x.v; }
