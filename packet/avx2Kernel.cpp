@@ -1,7 +1,9 @@
 // The eight-ray kernel. This file alone is compiled with -mavx2 (and never
 // with -mfma); it is only called after the processor has been found to have
-// AVX2. It includes nothing but the traversal templates and the lane type, so
-// no inline function compiled here can stand in for a baseline one.
+// AVX2. It includes nothing but the traversal templates and the lane types,
+// and everything it defines is named in the namespace packetAvx2: the lane
+// types' functions, the kernel, and the templates instantiated over the lane
+// set. So no inline function compiled here can stand in for a baseline one.
 
 #include "packet/avx2Kernel.h"
 #include "packet/avx2Lanes.h"
@@ -9,11 +11,15 @@
 #include "packet/packetShading.h"
 #include "packet/packetTraversal.h"
 
-const CPacketKernel avx2PacketKernel = {"avx2",
-                                        CAvx2Lanes::width,
-                                        &packetTraversal::tracePacket<CAvx2Lanes>,
-                                        &packetTraversal::cameraRays<CAvx2Lanes>,
-                                        &packetTraversal::gatherHits<CAvx2Lanes>,
-                                        &packetTraversal::hitPoints<CAvx2Lanes>,
-                                        &packetTraversal::towardsLight<CAvx2Lanes>,
-                                        &packetTraversal::addLight<CAvx2Lanes>};
+namespace packetAvx2 {
+
+const CPacketKernel kernel = {"avx2",
+                              CLanes::width,
+                              &packetTraversal::tracePacket<CLanes>,
+                              &packetTraversal::cameraRays<CLanes>,
+                              &packetTraversal::gatherHits<CLanes>,
+                              &packetTraversal::hitPoints<CLanes>,
+                              &packetTraversal::towardsLight<CLanes>,
+                              &packetTraversal::addLight<CLanes>};
+
+}  // namespace packetAvx2

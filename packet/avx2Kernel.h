@@ -4,4 +4,6 @@
 
 // The packet kernel of eight rays in AVX2 registers (x86-64 builds only; run it
 // only where the processor has AVX2).
-extern const CPacketKernel avx2PacketKernel;
+namespace packetAvx2 {
+extern const CPacketKernel kernel;
+}

@@ -13,20 +13,20 @@ template <class L>
 bool cameraRays(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays)
 {
     using F = typename L::F;
-    const F xs = L::mul(L::sub(L::mul(L::evenColumns(firstColumn), L::set1(row.invW)), L::set1(1.0f)), L::set1(row.A));
-    const F ys = L::set1(row.ys);
+    const F xs = (L::evenColumns(firstColumn) * row.invW - 1.0f) * row.A;
+    const F ys = row.ys;
     F d[3];
     for (int a = 0; a < 3; ++a)
-        d[a] = L::add(L::add(L::set1(row.minusW[a]), L::mul(L::set1(row.u[a]), xs)), L::mul(L::set1(row.v[a]), ys));
+        d[a] = (row.minusW[a] + row.u[a] * xs) + row.v[a] * ys;
     bool zero = false;
     F n[3];
     L::normalise(d[0], d[1], d[2], n[0], n[1], n[2], zero);
     // All W lanes are written: those past count continue the row beyond its
     // end; -w is a unit vector at right angles to u and v, so no lane's length
     // is near 0 there either.
-    L::store(rays.ox, L::set1(row.eye[0]));
-    L::store(rays.oy, L::set1(row.eye[1]));
-    L::store(rays.oz, L::set1(row.eye[2]));
+    L::store(rays.ox, row.eye[0]);
+    L::store(rays.oy, row.eye[1]);
+    L::store(rays.oz, row.eye[2]);
     L::store(rays.dx, n[0]);
     L::store(rays.dy, n[1]);
     L::store(rays.dz, n[2]);

@@ -10,12 +10,12 @@ namespace {
 
 std::vector<const CPacketKernel*> findKernels()
 {
-    std::vector<const CPacketKernel*> kernels{&scalarPacketKernel};
+    std::vector<const CPacketKernel*> kernels{&packetScalar::kernel};
 #if defined(CORVEL_PACKET_X86)
-    kernels.push_back(&sse2PacketKernel);
+    kernels.push_back(&packetSse2::kernel);
     // Checks the processor and that the system saves the wide registers.
     if (__builtin_cpu_supports("avx2"))
-        kernels.push_back(&avx2PacketKernel);
+        kernels.push_back(&packetAvx2::kernel);
 #endif
     return kernels;
 }

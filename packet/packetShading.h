@@ -17,8 +17,7 @@ template <class L>
 void normaliseSome(typename L::F x, typename L::F y, typename L::F z, int laneBits, typename L::F n[3], bool& zero)
 {
     const typename L::M in = L::fromBits(laneBits);
-    L::normalise(L::select(in, x, L::set1(1.0f)), L::select(in, y, L::set1(0.0f)), L::select(in, z, L::set1(0.0f)),
-                 n[0], n[1], n[2], zero);
+    L::normalise(L::select(in, x, 1.0f), L::select(in, y, 0.0f), L::select(in, z, 0.0f), n[0], n[1], n[2], zero);
 }
 
 // The lanes of [0, count) that hit a square, as hitBits, their t, their
@@ -59,10 +58,10 @@ void hitPoints(const CRayPacket& rays, float offset, const float background[3], 
     const float* origin[3] = {rays.ox, rays.oy, rays.oz};
     const float* direction[3] = {rays.dx, rays.dy, rays.dz};
     for (int a = 0; a < 3; ++a) {
-        const F P = L::add(L::load(origin[a]), L::mul(L::load(direction[a]), t));
+        const F P = L::load(origin[a]) + L::load(direction[a]) * t;
         L::store(s.P[a], P);
-        L::store(s.O[a], L::add(P, L::mul(L::load(s.N[a]), L::set1(offset))));
-        L::store(s.colour[a], L::select(hit, L::set1(0.0f), L::set1(background[a])));
+        L::store(s.O[a], P + L::load(s.N[a]) * offset);
+        L::store(s.colour[a], L::select(hit, 0.0f, background[a]));
     }
 }
 
@@ -74,7 +73,7 @@ bool towardsLight(const CShadeLanes& s, const CShadeLight& light, CRayPacket& sh
     using F = typename L::F;
     F toLight[3];
     for (int a = 0; a < 3; ++a)
-        toLight[a] = L::sub(L::set1(light.position[a]), L::load(s.P[a]));
+        toLight[a] = light.position[a] - L::load(s.P[a]);
     bool zero = false;
     F n[3];
     normaliseSome<L>(toLight[0], toLight[1], toLight[2], s.hitBits, n, zero);
@@ -98,25 +97,24 @@ bool addLight(const CRayPacket& rays, const CRayPacket& towards, const CShadeLig
     using F = typename L::F;
     using M = typename L::M;
     constexpr int W = L::width;
-    const F zero = L::set1(0.0f);
+    const F zero = 0.0f;
     const M hit = L::fromBits(s.hitBits);
     const M lit = L::fromBits(litBits);
     const F Lx = L::load(towards.dx), Ly = L::load(towards.dy), Lz = L::load(towards.dz);
     const F Nx = L::load(s.N[0]), Ny = L::load(s.N[1]), Nz = L::load(s.N[2]);
 
-    F kd = L::add(L::add(L::mul(Lx, Nx), L::mul(Ly, Ny)), L::mul(Lz, Nz));
-    kd = L::select(L::lt(kd, zero), zero, kd);
+    F kd = (Lx * Nx + Ly * Ny) + Lz * Nz;
+    kd = L::select(kd < zero, zero, kd);
     bool zeroLength = false;
     F H[3];
-    normaliseSome<L>(L::sub(Lx, L::load(rays.dx)), L::sub(Ly, L::load(rays.dy)), L::sub(Lz, L::load(rays.dz)), litBits,
-                     H, zeroLength);
-    F hn = L::add(L::add(L::mul(H[0], Nx), L::mul(H[1], Ny)), L::mul(H[2], Nz));
-    hn = L::select(L::lt(hn, zero), zero, hn);
+    normaliseSome<L>(Lx - L::load(rays.dx), Ly - L::load(rays.dy), Lz - L::load(rays.dz), litBits, H, zeroLength);
+    F hn = (H[0] * Nx + H[1] * Ny) + H[2] * Nz;
+    hn = L::select(hn < zero, zero, hn);
 
     // std::pow has no exact form in lanes: the library's, lane by lane, but
     // for a power of 0, which is 1 for every base (NaN too).
     const CShadeMaterial* shared = s.material;
-    F specularWeight = L::set1(1.0f);
+    F specularWeight = 1.0f;
     if (shared == nullptr || shared->shininess != 0.0f) {
         alignas(64) float powered[W];
         L::store(powered, hn);
@@ -137,20 +135,20 @@ bool addLight(const CRayPacket& rays, const CRayPacket& towards, const CShadeLig
     for (int c = 0; c < 3; ++c) {
         F ambient, diffuse, specular;
         if (shared != nullptr) {
-            ambient = L::set1(shared->ambient[c]);
-            diffuse = L::set1(shared->diffuse[c]);
-            specular = L::set1(shared->specular[c]);
+            ambient = shared->ambient[c];
+            diffuse = shared->diffuse[c];
+            specular = shared->specular[c];
         } else {
             ambient = L::load(s.ambient[c]);
             diffuse = L::load(s.diffuse[c]);
             specular = L::load(s.specular[c]);
         }
         F colour = L::load(s.colour[c]);
-        colour = L::select(hit, L::add(colour, L::mul(ambient, L::set1(light.ambient[c]))), colour);
-        diffuse = L::mul(L::mul(diffuse, L::set1(light.diffuse[c])), kd);
-        colour = L::select(lit, L::add(colour, diffuse), colour);
-        specular = L::mul(L::mul(specular, L::set1(light.specular[c])), specularWeight);
-        colour = L::select(lit, L::add(colour, specular), colour);
+        colour = L::select(hit, colour + ambient * light.ambient[c], colour);
+        diffuse = (diffuse * light.diffuse[c]) * kd;
+        colour = L::select(lit, colour + diffuse, colour);
+        specular = (specular * light.specular[c]) * specularWeight;
+        colour = L::select(lit, colour + specular, colour);
         L::store(s.colour[c], colour);
     }
     return !zeroLength;

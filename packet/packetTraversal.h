@@ -1,9 +1,13 @@
 #pragma once
 
-// The packet traversal, written once over a lane type L (CScalarLanes,
-// CSse2Lanes, CAvx2Lanes) and compiled in one translation unit per instruction
-// set. Everything here is a template over L, so each unit's code keeps its own
-// symbols. No non-template inline function may be added here.
+// The packet traversal, written once over a lane set L (packetScalar::CLanes,
+// packetSse2::CLanes, packetAvx2::CLanes) and compiled in one translation unit
+// per instruction set. Everything here is a template over L, whose types are
+// named in their instruction set's namespace, so each unit's code keeps its
+// own symbols. No non-template inline function may be added here. The lanes'
+// floats have the operators + - * / and comparisons, each one IEEE operation
+// in every lane, so a formula reads as the reference's scalar one and keeps
+// its order of operations.
 //
 // Each lane follows exactly the walk that CRayTracer::intersect and the nodes'
 // traverse make for its ray: the same float operations in the same order, the
@@ -68,19 +72,13 @@ typename L::M squareMisses(const CPacketSceneView& scene, std::int32_t index, co
     const float* m = square.inverse;
     F lx, ly, lz;
     if (fromEye) {
-        lx = L::set1(square.localEye[0]);
-        ly = L::set1(square.localEye[1]);
-        lz = L::set1(square.localEye[2]);
+        lx = square.localEye[0];
+        ly = square.localEye[1];
+        lz = square.localEye[2];
     } else {
-        const F w0 = L::add(L::add(L::add(L::mul(L::set1(m[0]), r.o[0]), L::mul(L::set1(m[1]), r.o[1])),
-                                   L::mul(L::set1(m[2]), r.o[2])),
-                            L::set1(m[3]));
-        const F w1 = L::add(L::add(L::add(L::mul(L::set1(m[4]), r.o[0]), L::mul(L::set1(m[5]), r.o[1])),
-                                   L::mul(L::set1(m[6]), r.o[2])),
-                            L::set1(m[7]));
-        const F w2 = L::add(L::add(L::add(L::mul(L::set1(m[8]), r.o[0]), L::mul(L::set1(m[9]), r.o[1])),
-                                   L::mul(L::set1(m[10]), r.o[2])),
-                            L::set1(m[11]));
+        const F w0 = ((m[0] * r.o[0] + m[1] * r.o[1]) + m[2] * r.o[2]) + m[3];
+        const F w1 = ((m[4] * r.o[0] + m[5] * r.o[1]) + m[6] * r.o[2]) + m[7];
+        const F w2 = ((m[8] * r.o[0] + m[9] * r.o[1]) + m[10] * r.o[2]) + m[11];
         if (square.affine) {
             // The fourth row gives exactly 1 for a finite point, and w / 1 is w.
             lx = w0;
@@ -88,30 +86,21 @@ typename L::M squareMisses(const CPacketSceneView& scene, std::int32_t index, co
             lz = w2;
         } else {
             const float* b = scene.bottomRows + 4 * std::size_t(index);
-            const F w3 = L::add(L::add(L::add(L::mul(L::set1(b[0]), r.o[0]), L::mul(L::set1(b[1]), r.o[1])),
-                                       L::mul(L::set1(b[2]), r.o[2])),
-                                L::set1(b[3]));
-            const F k = L::div(L::set1(1.0f), w3);
-            lx = L::mul(w0, k);
-            ly = L::mul(w1, k);
-            lz = L::mul(w2, k);
+            const F w3 = ((b[0] * r.o[0] + b[1] * r.o[1]) + b[2] * r.o[2]) + b[3];
+            const F k = 1.0f / w3;
+            lx = w0 * k;
+            ly = w1 * k;
+            lz = w2 * k;
         }
     }
-    const F ex = L::add(L::add(L::mul(L::set1(m[0]), r.d[0]), L::mul(L::set1(m[1]), r.d[1])),
-                        L::mul(L::set1(m[2]), r.d[2]));
-    const F ey = L::add(L::add(L::mul(L::set1(m[4]), r.d[0]), L::mul(L::set1(m[5]), r.d[1])),
-                        L::mul(L::set1(m[6]), r.d[2]));
-    const F ez = L::add(L::add(L::mul(L::set1(m[8]), r.d[0]), L::mul(L::set1(m[9]), r.d[1])),
-                        L::mul(L::set1(m[10]), r.d[2]));
+    const F ex = (m[0] * r.d[0] + m[1] * r.d[1]) + m[2] * r.d[2];
+    const F ey = (m[4] * r.d[0] + m[5] * r.d[1]) + m[6] * r.d[2];
+    const F ez = (m[8] * r.d[0] + m[9] * r.d[1]) + m[10] * r.d[2];
 
-    const F half = L::set1(0.5f);
-    q = L::div(lz, ez);
-    const F px = L::sub(lx, L::mul(ex, q));
-    const F py = L::sub(ly, L::mul(ey, q));
-    typename L::M miss = L::lt(L::abs(ez), parallel);
-    miss = L::either(miss, L::ge(q, L::set1(0.0f)));
-    miss = L::either(miss, L::ge(L::abs(px), half));
-    return L::either(miss, L::ge(L::abs(py), half));
+    q = lz / ez;
+    const F px = lx - ex * q;
+    const F py = ly - ey * q;
+    return (((L::abs(ez) < parallel) | (q >= 0.0f)) | (L::abs(px) >= 0.5f)) | (L::abs(py) >= 0.5f);
 }
 
 // The test of CTriangle::intersect (triangleHit) of triangle `index`, for
@@ -126,26 +115,23 @@ typename L::M triangleMisses(const CPacketSceneView& scene, std::int32_t index, 
     const float* a = scene.vertices + 3 * std::size_t(triangle.corner[0]);
     const float* b = scene.vertices + 3 * std::size_t(triangle.corner[1]);
     const float* c = scene.vertices + 3 * std::size_t(triangle.corner[2]);
-    const F e1x = L::set1(b[0] - a[0]), e1y = L::set1(b[1] - a[1]), e1z = L::set1(b[2] - a[2]);
-    const F e2x = L::set1(c[0] - a[0]), e2y = L::set1(c[1] - a[1]), e2z = L::set1(c[2] - a[2]);
-    const F px = L::sub(L::mul(r.d[1], e2z), L::mul(r.d[2], e2y));
-    const F py = L::sub(L::mul(r.d[2], e2x), L::mul(r.d[0], e2z));
-    const F pz = L::sub(L::mul(r.d[0], e2y), L::mul(r.d[1], e2x));
-    const F det = L::add(L::add(L::mul(e1x, px), L::mul(e1y, py)), L::mul(e1z, pz));
-    const F inv = L::div(L::set1(1.0f), det);
-    const F sx = L::sub(r.o[0], L::set1(a[0]));
-    const F sy = L::sub(r.o[1], L::set1(a[1]));
-    const F sz = L::sub(r.o[2], L::set1(a[2]));
-    const F u = L::mul(L::add(L::add(L::mul(sx, px), L::mul(sy, py)), L::mul(sz, pz)), inv);
-    const F qx = L::sub(L::mul(sy, e1z), L::mul(sz, e1y));
-    const F qy = L::sub(L::mul(sz, e1x), L::mul(sx, e1z));
-    const F qz = L::sub(L::mul(sx, e1y), L::mul(sy, e1x));
-    const F v = L::mul(L::add(L::add(L::mul(r.d[0], qx), L::mul(r.d[1], qy)), L::mul(r.d[2], qz)), inv);
-    const F t = L::mul(L::add(L::add(L::mul(e2x, qx), L::mul(e2y, qy)), L::mul(e2z, qz)), inv);
-    const F zero = L::set1(0.0f);
-    const typename L::M hit = L::both(L::both(L::ge(u, zero), L::ge(v, zero)),
-                                      L::both(L::le(L::add(u, v), L::set1(1.0f)), L::gt(t, zero)));
-    q = L::neg(t);
+    const F e1x = b[0] - a[0], e1y = b[1] - a[1], e1z = b[2] - a[2];
+    const F e2x = c[0] - a[0], e2y = c[1] - a[1], e2z = c[2] - a[2];
+    const F* d = r.d;
+    const F px = d[1] * e2z - d[2] * e2y;
+    const F py = d[2] * e2x - d[0] * e2z;
+    const F pz = d[0] * e2y - d[1] * e2x;
+    const F det = (e1x * px + e1y * py) + e1z * pz;
+    const F inv = 1.0f / det;
+    const F sx = r.o[0] - a[0], sy = r.o[1] - a[1], sz = r.o[2] - a[2];
+    const F u = ((sx * px + sy * py) + sz * pz) * inv;
+    const F qx = sy * e1z - sz * e1y;
+    const F qy = sz * e1x - sx * e1z;
+    const F qz = sx * e1y - sy * e1x;
+    const F v = ((d[0] * qx + d[1] * qy) + d[2] * qz) * inv;
+    const F t = ((e2x * qx + e2y * qy) + e2z * qz) * inv;
+    const typename L::M hit = ((u >= 0.0f) & (v >= 0.0f)) & ((u + v <= 1.0f) & (t > 0.0f));
+    q = -t;
     return L::notM(hit);
 }
 
@@ -177,14 +163,14 @@ void clipToFace(typename L::F denom, typename L::F num, typename L::F parallel, 
 {
     using F = typename L::F;
     using M = typename L::M;
-    const F zero = L::set1(0.0f);
-    const M isParallel = L::lt(L::abs(denom), parallel);
-    const M outside = L::both(isParallel, L::lt(num, zero));
-    const F t = L::div(num, denom);
-    const M leaving = L::andNot(isParallel, L::gt(denom, zero));
-    const M entering = L::andNot(isParallel, L::notM(L::gt(denom, zero)));
-    tmax = L::select(L::both(leaving, L::lt(t, tmax)), t, tmax);
-    tmin = L::select(L::both(entering, L::gt(t, tmin)), t, tmin);
+    const F zero = 0.0f;
+    const M isParallel = L::abs(denom) < parallel;
+    const M outside = isParallel & (num < zero);
+    const F t = num / denom;
+    const M leaving = L::andNot(isParallel, denom > zero);
+    const M entering = L::andNot(isParallel, L::notM(denom > zero));
+    tmax = L::select(leaving & (t < tmax), t, tmax);
+    tmin = L::select(entering & (t > tmin), t, tmin);
     tmax = L::select(outside, zero, tmax);
     tmin = L::select(outside, zero, tmin);
 }
@@ -215,18 +201,18 @@ int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<
     using F = typename L::F;
     using M = typename L::M;
     using I = typename L::I;
-    const F zero = L::set1(0.0f);
+    const F zero = 0.0f;
     // t > tmax is q < -tmax.
-    const F minusTmax = L::neg(tmax);
+    const F minusTmax = -tmax;
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
-    M noneFound = L::notM(L::lt(zero, zero));
+    M noneFound = L::notM(zero < zero);
     I misses = L::set1I(0);
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F q;
         std::int32_t object;
         const M miss = objectMisses<L, mixed>(scene, objects[k], r, false, parallel, q, object);
         misses = L::addI(misses, L::maskI(miss));  // a missing lane's mask is -1
-        noneFound = L::both(noneFound, L::either(miss, L::lt(q, minusTmax)));
+        noneFound = noneFound & (miss | (q < minusTmax));
     }
     addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
     const int accepted = ~L::bits(noneFound) & lanesLeft;
@@ -253,10 +239,10 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
     using F = typename L::F;
     using M = typename L::M;
     using I = typename L::I;
-    const F zero = L::set1(0.0f);
+    const F zero = 0.0f;
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
     // The nearest hit's q, -t: a nearer hit has the greater q.
-    M noneHit = L::notM(L::lt(zero, zero));
+    M noneHit = L::notM(zero < zero);
     F bestQ = zero;
     I bestObject = L::set1I(-1);
     I misses = L::set1I(0);
@@ -265,13 +251,13 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
         std::int32_t object;
         const M miss = objectMisses<L, mixed>(scene, objects[k], r, fromEye, parallel, q, object);
         misses = L::addI(misses, L::maskI(miss));  // a missing lane's mask is -1
-        const M nearer = L::andNot(miss, L::either(noneHit, L::gt(q, bestQ)));
+        const M nearer = L::andNot(miss, noneHit | (q > bestQ));
         bestQ = L::select(nearer, q, bestQ);
         bestObject = L::selectI(nearer, L::set1I(object), bestObject);
-        noneHit = L::both(noneHit, miss);
+        noneHit = noneHit & miss;
     }
     addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
-    return {L::neg(bestQ), bestObject, noneHit};
+    return {-bestQ, bestObject, noneHit};
 }
 
 // A leaf for camera and reflected rays, for lanesLeft: the strictly nearest
@@ -279,18 +265,29 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
 // counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
 // ends; adds the leaf's counts to the lanes'.
 template <class L, bool mixed>
-int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
-                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out)
+__attribute__((always_inline)) inline int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n,
+                                                      const CRays<L>& r, bool fromEye, typename L::F parallel,
+                                                      typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
     using M = typename L::M;
     const CLeafNearest<L> nearest = leafNearest<L, mixed>(scene, n, r, fromEye, parallel, lanesLeft, out);
-    const int accepted = ~L::bits(L::either(L::gt(nearest.t, tmax), nearest.noneHit)) & lanesLeft;
+    const int accepted = ~L::bits((nearest.t > tmax) | nearest.noneHit) & lanesLeft;
     if (accepted != 0) {
         const M keep = L::fromBits(accepted);
         L::storeI(out.object, L::selectI(keep, nearest.object, L::loadI(out.object)));
         L::store(out.t, L::select(keep, nearest.t, L::load(out.t)));
     }
     return accepted;
+}
+
+// The leaf of a scene that may list triangles, out of the walk: inlined there,
+// its larger tests would crowd the walk of squares alone.
+template <class L>
+__attribute__((noinline)) int nearestMixedLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r,
+                                               bool fromEye, typename L::F parallel, typename L::F tmax, int lanesLeft,
+                                               CPacketHits& out)
+{
+    return nearestLeaf<L, true>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
 }
 
 // A leaf of a tree of own-side planes, for any kind of ray, for lanesLeft, as
@@ -307,8 +304,8 @@ int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
     using M = typename L::M;
     const CLeafNearest<L> nearest = leafNearest<L, mixed>(scene, n, r, fromEye, parallel, lanesLeft, out);
     const int hit = ~L::bits(nearest.noneHit) & lanesLeft;
-    const int inside = ~L::bits(L::gt(nearest.t, tmax)) & hit;
-    const int beyond = L::bits(L::lt(nearest.t, bestT)) & hit & ~inside;
+    const int inside = ~L::bits(nearest.t > tmax) & hit;
+    const int beyond = L::bits(nearest.t < bestT) & hit & ~inside;
     const int kept = inside | beyond;
     if (kept != 0) {
         const M keep = L::fromBits(kept);
@@ -338,15 +335,15 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
     static_assert(sizeof(CEntry) <= packetStackEntryBytes, "stack entries outgrow their memory");
     using F = typename L::F;
     using M = typename L::M;
-    const F parallel = L::set1(parallelLimit<L>());
-    const F zero = L::set1(0.0f);
+    const F parallel = parallelLimit<L>();
+    const F zero = 0.0f;
     int reached = 0;
     int done = 0;  // lanes whose search has ended with a hit
     // Own-side planes: the lanes holding a hit beyond the leaf that found it,
     // and each lane's best t so far (ray.tmax in the reference walk).
     int bests = 0;
     F bestT = tmax;
-    const F firstVisit = L::set1(-__builtin_inff());
+    const F firstVisit = -__builtin_inff();
 
     // A node pushes at most two entries, both for its children, and every entry
     // on the stack was pushed by an ancestor of the node in hand or by that
@@ -405,37 +402,37 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
             if (fromEye && (code & packetEyeOnPlane) == 0) {
                 // Rays from the eye share s, and so the near side, and none starts
                 // on the plane: the branches differ only in where t lies.
-                const F t = L::div(L::set1(n.eyeSide), denom);
+                const F t = n.eyeSide / denom;
                 crossing = t;
-                const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
+                const M beyond = (t > tmax) | (t < zero);
                 M wholeInterval = beyond;  // lanes whose first child is their only one
                 int farOnly = 0;
                 if constexpr (!fromInside) {
-                    const M behindStart = L::lt(t, rayTmin);
+                    const M behindStart = t < rayTmin;
                     farOnly = L::bits(behindStart) & ~L::bits(beyond);
-                    wholeInterval = L::either(beyond, behindStart);
+                    wholeInterval = beyond | behindStart;
                 }
                 toFront = ((code & packetEyeInFront) != 0 ? ~farOnly : farOnly) & lanesLeft;
                 splitLanes = ~L::bits(wholeInterval) & lanesLeft;
                 firstTmax = L::select(wholeInterval, tmax, t);
             } else {
-                const F s = L::sub(L::set1(n.d), r.o[axis]);
-                const F t = L::div(s, denom);
+                const F s = n.d - r.o[axis];
+                const F t = s / denom;
                 crossing = t;
-                const int nearIsFront = L::bits(L::lt(s, zero));
-                const M onPlane = L::lt(L::abs(s), L::set1(1e-5f));
-                const M beyond = L::either(L::gt(t, tmax), L::lt(t, zero));
+                const int nearIsFront = L::bits(s < zero);
+                const M onPlane = L::abs(s) < 1e-5f;
+                const M beyond = (t > tmax) | (t < zero);
                 const int onPlaneBits = L::bits(onPlane), beyondBits = L::bits(beyond);
-                M wholeInterval = L::either(onPlane, beyond);
+                M wholeInterval = onPlane | beyond;
                 int farOnly = 0;
                 if constexpr (!fromInside) {
-                    const M behindStart = L::lt(t, rayTmin);
+                    const M behindStart = t < rayTmin;
                     farOnly = L::bits(behindStart) & ~(onPlaneBits | beyondBits);
-                    wholeInterval = L::either(wholeInterval, behindStart);
+                    wholeInterval = wholeInterval | behindStart;
                 }
                 const int nearOnly = beyondBits & ~onPlaneBits;
                 const int split = ~L::bits(wholeInterval);
-                const int firstIsFront = (onPlaneBits & L::bits(L::gt(denom, zero))) |
+                const int firstIsFront = (onPlaneBits & L::bits(denom > zero)) |
                                          ((nearOnly | split) & nearIsFront) | (farOnly & ~nearIsFront);
                 toFront = firstIsFront & lanesLeft;
                 splitLanes = split & lanesLeft;
@@ -479,9 +476,12 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
         reached |= lanesLeft;
         if constexpr (ownSide)
             done |= ownSideLeaf<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
+        else if constexpr (mixed)
+            done |= anyHit ? shadowLeaf<L, true>(scene, n, r, parallel, tmax, lanesLeft, out)
+                           : nearestMixedLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         else
-            done |= anyHit ? shadowLeaf<L, mixed>(scene, n, r, parallel, tmax, lanesLeft, out)
-                           : nearestLeaf<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
+            done |= anyHit ? shadowLeaf<L, false>(scene, n, r, parallel, tmax, lanesLeft, out)
+                           : nearestLeaf<L, false>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         lanesLeft = 0;
         while (lanesLeft == 0 && depth > 0) {
             --depth;
@@ -492,10 +492,10 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
             if constexpr (ownSide) {
                 // A second child begins at or past the lane's best so far: its
                 // search ends there. Otherwise the child's interval ends at it.
-                const int ended = bests & lanesLeft & L::bits(L::le(bestT, entry.tmin));
+                const int ended = bests & lanesLeft & L::bits(bestT <= entry.tmin);
                 done |= ended;
                 lanesLeft &= ~ended;
-                tmax = L::select(L::lt(bestT, tmax), bestT, tmax);
+                tmax = L::select(bestT < tmax, bestT, tmax);
             }
         }
     }
@@ -529,22 +529,22 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     }
     // Every lane up to W, those past count included: out's arrays have room.
     L::storeI(out.object, L::set1I(-1));
-    L::store(out.t, L::set1(0.0f));
+    L::store(out.t, 0.0f);
 
-    const F parallel = L::set1(parallelLimit<L>());
-    const F zero = L::set1(0.0f);
+    const F parallel = parallelLimit<L>();
+    const F zero = 0.0f;
 
     // Clip to the scene box, face by face in CRay::clipToBox's order (the
     // lower face of an axis has normal -axis, so denom -d and num o - low),
     // then widen the interval so hits on the box faces survive rounding.
     F tmin = zero;
-    F tmax = L::set1(1.0e9f);
+    F tmax = 1.0e9f;
     for (int a = 0; a < 3; ++a) {
-        clipToFace<L>(L::neg(r.d[a]), L::sub(r.o[a], L::set1(scene.box[2 * a])), parallel, tmin, tmax);
-        clipToFace<L>(r.d[a], L::sub(L::set1(scene.box[2 * a + 1]), r.o[a]), parallel, tmin, tmax);
+        clipToFace<L>(-r.d[a], r.o[a] - scene.box[2 * a], parallel, tmin, tmax);
+        clipToFace<L>(r.d[a], scene.box[2 * a + 1] - r.o[a], parallel, tmin, tmax);
     }
-    tmin = L::sub(tmin, L::set1(1e-5f));
-    tmax = L::add(tmax, L::set1(1e-5f));
+    tmin = tmin - 1e-5f;
+    tmax = tmax + 1e-5f;
     const F rayTmin = tmin;
 
     const I none = L::set1I(0);
@@ -553,8 +553,8 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     L::storeI(out.hitTests, none);
 
     const int valid = (1 << packet.count) - 1;
-    const int lanesLeft = L::bits(L::lt(tmin, tmax)) & valid;
-    const bool fromInside = (L::bits(L::gt(rayTmin, zero)) & lanesLeft) == 0;
+    const int lanesLeft = L::bits(tmin < tmax) & valid;
+    const bool fromInside = (L::bits(rayTmin > zero) & lanesLeft) == 0;
     int reached;
     if (scene.ownSide)
         reached = fromInside ? walkTree<L, fromEye, true, true, mixed>(scene, packet.anyHit, r, tmax, rayTmin,

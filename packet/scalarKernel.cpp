@@ -6,11 +6,15 @@
 #include "packet/scalarKernel.h"
 #include "packet/scalarLanes.h"
 
-const CPacketKernel scalarPacketKernel = {"scalar",
-                                          CScalarLanes::width,
-                                          &packetTraversal::tracePacket<CScalarLanes>,
-                                          &packetTraversal::cameraRays<CScalarLanes>,
-                                          &packetTraversal::gatherHits<CScalarLanes>,
-                                          &packetTraversal::hitPoints<CScalarLanes>,
-                                          &packetTraversal::towardsLight<CScalarLanes>,
-                                          &packetTraversal::addLight<CScalarLanes>};
+namespace packetScalar {
+
+const CPacketKernel kernel = {"scalar",
+                              CLanes::width,
+                              &packetTraversal::tracePacket<CLanes>,
+                              &packetTraversal::cameraRays<CLanes>,
+                              &packetTraversal::gatherHits<CLanes>,
+                              &packetTraversal::hitPoints<CLanes>,
+                              &packetTraversal::towardsLight<CLanes>,
+                              &packetTraversal::addLight<CLanes>};
+
+}  // namespace packetScalar

@@ -3,4 +3,6 @@
 #include "packet/packetKernel.h"
 
 // The packet kernel of one ray in plain floats; every build has it.
-extern const CPacketKernel scalarPacketKernel;
+namespace packetScalar {
+extern const CPacketKernel kernel;
+}

@@ -6,11 +6,15 @@
 #include "packet/sse2Kernel.h"
 #include "packet/sse2Lanes.h"
 
-const CPacketKernel sse2PacketKernel = {"sse2",
-                                        CSse2Lanes::width,
-                                        &packetTraversal::tracePacket<CSse2Lanes>,
-                                        &packetTraversal::cameraRays<CSse2Lanes>,
-                                        &packetTraversal::gatherHits<CSse2Lanes>,
-                                        &packetTraversal::hitPoints<CSse2Lanes>,
-                                        &packetTraversal::towardsLight<CSse2Lanes>,
-                                        &packetTraversal::addLight<CSse2Lanes>};
+namespace packetSse2 {
+
+const CPacketKernel kernel = {"sse2",
+                              CLanes::width,
+                              &packetTraversal::tracePacket<CLanes>,
+                              &packetTraversal::cameraRays<CLanes>,
+                              &packetTraversal::gatherHits<CLanes>,
+                              &packetTraversal::hitPoints<CLanes>,
+                              &packetTraversal::towardsLight<CLanes>,
+                              &packetTraversal::addLight<CLanes>};
+
+}  // namespace packetSse2

@@ -3,4 +3,6 @@
 #include "packet/packetKernel.h"
 
 // The packet kernel of four rays in SSE2 registers (x86-64 builds only).
-extern const CPacketKernel sse2PacketKernel;
+namespace packetSse2 {
+extern const CPacketKernel kernel;
+}

@@ -47,8 +47,7 @@ struct CLaneRange {
 template <class L>
 CLaneRange laneRange(typename L::F x, typename L::M in)
 {
-    return {L::smallest(L::select(in, x, L::set1(__builtin_huge_valf()))),
-            L::largest(L::select(in, x, L::set1(-__builtin_huge_valf())))};
+    return {L::smallest(L::select(in, x, __builtin_huge_valf())), L::largest(L::select(in, x, -__builtin_huge_valf()))};
 }
 
 // S: the float above the lanes' greatest tmax, and at least a positive one.

@@ -3,7 +3,8 @@
 #   - no fused multiply-add instruction in any file given (libraries, programs),
 #     x86-64 or aarch64 (OBJDUMP names the objdump of another processor's build);
 #   - the AVX2 kernel's object file (after --avx2-object) defines no global or
-#     weak symbol but its own kernel and templates over its lane type, so no
+#     weak symbol outside its namespace, packetAvx2 (its kernel, its lane types
+#     and the templates instantiated over them), so no
 #     inline function compiled for AVX2 can be linked in place of a baseline
 #     one; and any other local function in it (a sanitizer's constructor) holds
 #     no AVX instruction.
@@ -38,8 +39,11 @@ done
 
 if [ -n "$avx2Object" ]; then
     # Global and weak definitions could be linked in place of a baseline unit's.
+    # DW.ref.__gxx_personality_v0 is no code: a word holding the address of the
+    # C++ runtime's unwinding routine, the same in every unit that refers to it
+    # (g++ leaves one in this unit under AddressSanitizer).
     foreign=$(nm -C --defined-only "$avx2Object" | awk '$2 ~ /^[TWVuR]$/' |
-        grep -v -e 'CAvx2Lanes' -e 'avx2PacketKernel' || true)
+        grep -v -e 'packetAvx2::' -e ' V DW\.ref\.__gxx_personality_v0$' || true)
     if [ -n "$foreign" ]; then
         echo "$avx2Object defines code that is not its own:" >&2
         echo "$foreign" | head -10 >&2
@@ -48,7 +52,7 @@ if [ -n "$avx2Object" ]; then
     # Local functions that are not the kernel's (a sanitizer's module constructor)
     # run on any processor: they must hold no VEX-encoded instruction.
     for symbol in $(nm --defined-only "$avx2Object" | awk '$2 == "t" {print $3}'); do
-        case $(echo "$symbol" | c++filt) in *CAvx2Lanes*) continue ;; esac
+        case $(echo "$symbol" | c++filt) in *packetAvx2::*) continue ;; esac
         if objdump -d --no-show-raw-insn --disassemble="$symbol" "$avx2Object" |
             sed -n "/<$symbol>:/,/^\$/p" | grep -Eq '^\s+[0-9a-f]+:\s+v[a-z]'; then
             echo "$avx2Object: $symbol runs AVX instructions outside the kernel" >&2
