@@ -274,18 +274,23 @@ CTableLayout::CTableLayout(const CBatchSettings& settings, bool ranked, std::siz
         int priority;
     };
     std::vector<CCandidate> all;
+    auto add = [&](std::string header, const CColumn& column, CCellSource source, std::size_t index) {
+        CCandidate candidate;
+        candidate.column.header = std::move(header);
+        candidate.column.width = column.width;
+        candidate.column.source = source;
+        candidate.column.index = index;
+        candidate.priority = priorityOf(column.tableHeader);
+        all.push_back(std::move(candidate));
+    };
     for (std::size_t c = 0; c < columnCount; ++c)
-        all.push_back({{c == 0 ? countHeader(settings) : std::string(columns[c].tableHeader), columns[c].width,
-                        CCellSource::frame, c},
-                       priorityOf(columns[c].tableHeader)});
+        add(c == 0 ? countHeader(settings) : std::string(columns[c].tableHeader), columns[c], CCellSource::frame, c);
     for (std::size_t c = 0; c < treeColumnCount; ++c)
         if (treeColumns[c].tableHeader != nullptr)
-            all.push_back({{treeColumns[c].tableHeader, treeColumns[c].width, CCellSource::tree, c},
-                           priorityOf(treeColumns[c].tableHeader)});
+            add(treeColumns[c].tableHeader, treeColumns[c], CCellSource::tree, c);
     if (ranked)
         for (std::size_t c = 0; c < std::size(rankColumns); ++c)
-            all.push_back({{rankColumns[c].tableHeader, rankColumns[c].width, CCellSource::ranks, c},
-                           priorityOf(rankColumns[c].tableHeader)});
+            add(rankColumns[c].tableHeader, rankColumns[c], CCellSource::ranks, c);
     // The least needed go first, the later of equals first, while the row is
     // too wide; the setting's first three numbers always stay.
     const auto rowWidth = [&] {

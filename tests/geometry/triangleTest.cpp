@@ -126,8 +126,9 @@ TEST(TriangleNormalTest, DegenerateAndNonFiniteTrianglesHaveNoNormal)
         float normal[3] = {7, 7, 7};
         const bool has = triangleNormal(c.a.data(), c.b.data(), c.c.data(), normal);
         EXPECT_EQ(has, c.has);
-        if (!c.has)
+        if (!c.has) {
             EXPECT_EQ((Xyz{normal[0], normal[1], normal[2]}), (Xyz{7, 7, 7}));
+        }
     }
 }
 

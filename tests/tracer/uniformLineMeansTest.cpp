@@ -53,8 +53,9 @@ TEST(UniformLineMeansTest, TheSameOnAnyThreadsAndHitsThatNoTreeChanges)
                 EXPECT_EQ(one.lines, 20000);
                 EXPECT_GT(one.linesHitting, 0);
                 EXPECT_LT(one.linesHitting, one.lines);
-                if (hitting >= 0)
+                if (hitting >= 0) {
                     EXPECT_EQ(one.linesHitting, hitting) << "leaf " << leaf;
+                }
                 hitting = one.linesHitting;
                 // Every line meets a leaf at least; the ray's walk may visit leaves
                 // the line does not cross (a crossing before the node's part of

@@ -290,12 +290,13 @@ TEST(ReportPageTest, EachPictureShowsOnce)
                 expected.push_back(p.tree);
         }
         EXPECT_EQ(sources(sweep.page()), expected);
-        if (splits.size() > 1)
+        if (splits.size() > 1) {
             EXPECT_NE(section(sweep.page(), "Pictures")
                           .find("<td rowspan=\"2\"><a href=\"mid5-tree.png\"><img src=\"mid5-tree.png\" "
                                 "alt=\"tree picture\"></a><br><span class=\"caption\">midpoint 500 leaves, sah 507 "
                                 "leaves, a row per rule on one fill scale"),
                       std::string::npos);
+        }
     }
 }
 
