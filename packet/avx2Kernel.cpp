@@ -6,20 +6,11 @@
 // set. So no inline function compiled here can stand in for a baseline one.
 
 #include "packet/avx2Kernel.h"
+#include "packet/kernelOf.h"
 #include "packet/avx2Lanes.h"
-#include "packet/packetCameraRays.h"
-#include "packet/packetShading.h"
-#include "packet/packetTraversal.h"
 
 namespace packetAvx2 {
 
-const CPacketKernel kernel = {"avx2",
-                              CLanes::width,
-                              &packetTraversal::tracePacket<CLanes>,
-                              &packetTraversal::cameraRays<CLanes>,
-                              &packetTraversal::gatherHits<CLanes>,
-                              &packetTraversal::hitPoints<CLanes>,
-                              &packetTraversal::towardsLight<CLanes>,
-                              &packetTraversal::addLight<CLanes>};
+const CPacketKernel kernel = packetTraversal::kernelOf<CLanes>("avx2");
 
 }  // namespace packetAvx2

@@ -1,20 +1,11 @@
 // The one-ray kernel, built for the baseline of any architecture.
 
-#include "packet/packetCameraRays.h"
-#include "packet/packetShading.h"
-#include "packet/packetTraversal.h"
 #include "packet/scalarKernel.h"
+#include "packet/kernelOf.h"
 #include "packet/scalarLanes.h"
 
 namespace packetScalar {
 
-const CPacketKernel kernel = {"scalar",
-                              CLanes::width,
-                              &packetTraversal::tracePacket<CLanes>,
-                              &packetTraversal::cameraRays<CLanes>,
-                              &packetTraversal::gatherHits<CLanes>,
-                              &packetTraversal::hitPoints<CLanes>,
-                              &packetTraversal::towardsLight<CLanes>,
-                              &packetTraversal::addLight<CLanes>};
+const CPacketKernel kernel = packetTraversal::kernelOf<CLanes>("scalar");
 
 }  // namespace packetScalar
