@@ -195,6 +195,9 @@ CChildProcess::CChildProcess(const std::string& program, const std::vector<std::
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        // A group of its own: whatever the program signals as its group
+        // (mpirun ending a job, a helper's clean-up) cannot reach the test run.
+        setpgid(0, 0);
         dup2(nullInput, 0);
         if (outWrite >= 0)
             dup2(outWrite, 1);
