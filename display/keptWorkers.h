@@ -21,7 +21,7 @@ class CDeepStackThread;
 // most `most` threads are kept.
 class CKeptWorkers {
 public:
-    static constexpr std::chrono::microseconds spinTime{2000};
+    static constexpr std::chrono::microseconds spinTime{200};
 
     CKeptWorkers(std::size_t stackBytes, int most);
     ~CKeptWorkers();
