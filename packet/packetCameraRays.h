@@ -47,14 +47,12 @@ bool cameraRays(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays)
 template <class L>
 bool cameraTile(const CCameraRowSetup& row, float nextYs, int firstColumn, int columns, CRayPacket& rays)
 {
-    constexpr int W = L::width;
-    // float(2j) for each lane's column j, as evenColumns gives it.
-    alignas(64) float twice[W];
-    for (int k = 0; k < W; ++k)
-        twice[k] = float(2 * (firstColumn + (k < columns ? k : k - columns)));
-    const typename L::F xs = (L::load(twice) * row.invW - 1.0f) * row.A;
-    const int upper = (1 << columns) - 1;
-    const typename L::F ys = L::select(L::fromBits(upper), row.ys, nextYs);
+    // float(2j) for each lane's column j: lane k < columns has column
+    // firstColumn + k, the lanes after it firstColumn + k - columns.
+    const typename L::M upper = L::fromBits((1 << columns) - 1);
+    const typename L::F twice = L::select(upper, L::evenColumns(firstColumn), L::evenColumns(firstColumn - columns));
+    const typename L::F xs = (twice * row.invW - 1.0f) * row.A;
+    const typename L::F ys = L::select(upper, row.ys, nextYs);
     return eyeRays<L>(row, xs, ys, rays);
 }
 

@@ -234,12 +234,16 @@ private:
                 counts->leafsVisited[lane] += hits.leafsVisited[k];
                 counts->intersectionTests[lane] += hits.intersectionTests[k];
             }
+        // The walk has just stored each total alone: read one by one, they
+        // come straight from those stores, where a load of two at once (as
+        // the compiler would pair them) waits until both have reached the cache.
+        const volatile CPacketCounts& total = hits.total;
         CRayKindCounts& packets = kinds[int(kind)];
         packets.rays += rays.count;
-        packets.raysThroughBox += hits.total.raysThroughBox;
-        packets.leafsVisited += hits.total.leafsVisited;
-        packets.intersectionTests += hits.total.intersectionTests;
-        packets.hitTests += hits.total.hitTests;
+        packets.raysThroughBox += total.raysThroughBox;
+        packets.leafsVisited += total.leafsVisited;
+        packets.intersectionTests += total.intersectionTests;
+        packets.hitTests += total.hitTests;
     }
 
     const CPacketScene& scene;
