@@ -391,13 +391,24 @@ private:
         CRowPair& pair = threadRowPair(frame.cols, counting);
         setup.ys = frame.rowY(upper);
         const float nextYs = frame.rowY(upper + 1);
+        // The camera rays of a few tiles at a time, made one after the other,
+        // so that their square roots and divisions overlap.
+        constexpr int tilesAtOnce = 4;
+        CRayPacket tiles[tilesAtOnce];
         for (int left = 0; left < frame.cols; left += tileWidth) {
-            // A tile at the row's end may be narrower: its lanes past 2 n are
-            // left out of the packet.
+            const int t = (left / tileWidth) % tilesAtOnce;
+            if (t == 0)
+                for (int k = 0; k < tilesAtOnce; ++k) {
+                    const int tileLeft = left + k * tileWidth;
+                    // A tile at the row's end may be narrower, and one past
+                    // it has rays that continue the rows, traced by none.
+                    if (!kernel.cameraTile(setup, nextYs, tileLeft, std::clamp(frame.cols - tileLeft, 1, tileWidth),
+                                           tiles[k]))
+                        normaliseZeroLength();
+                }
+            // The lanes of a narrower tile past 2 n are left out of the packet.
             const int n = std::min(tileWidth, frame.cols - left);
-            CRayPacket tile;
-            if (!kernel.cameraTile(setup, nextYs, left, n, tile))
-                normaliseZeroLength();
+            CRayPacket& tile = tiles[t];
             tile.count = 2 * n;
             tile.fromEye = true;
             tile.anyHit = false;
