@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -25,7 +26,10 @@ inline void relax()
 
 using CClock = std::chrono::steady_clock;
 
-// Spins until done() holds or the clock passes giveUp; gives done().
+// Spins until done() holds or the clock passes giveUp; gives done(). Now and
+// then the thread offers its core to whatever else waits for it: on a shared
+// machine a thread that only spins loses its turn to other programs' threads
+// when it has work again.
 template <class Done>
 bool spinUntil(CClock::time_point giveUp, Done done)
 {
@@ -33,8 +37,11 @@ bool spinUntil(CClock::time_point giveUp, Done done)
         if (done())
             return true;
         relax();
-        if (spins % 256 == 0 && CClock::now() > giveUp)
-            return done();
+        if (spins % 256 == 0) {
+            if (CClock::now() > giveUp)
+                return done();
+            std::this_thread::yield();
+        }
     }
 }
 
