@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include <pthread.h>
+
 #include "bsp/deepStackThread.h"
 #include "bsp/usableThreads.h"
 #include "display/keptWorkers.h"
@@ -29,6 +31,28 @@ CKeptWorkers& keptShallowWorkers()
     static CKeptWorkers* const workers =
         new CKeptWorkers(shallowStackBytes, usableThreads());
     return *workers;
+}
+
+// The bytes of the calling thread's stack below the caller's frame: 0 where
+// the system does not tell.
+std::size_t stackRoom()
+{
+    thread_local const char* lowest = nullptr;
+    thread_local bool known = false;
+    if (!known) {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            void* address = nullptr;
+            std::size_t size = 0;
+            if (pthread_attr_getstack(&attributes, &address, &size) == 0)
+                lowest = static_cast<const char*>(address);
+            pthread_attr_destroy(&attributes);
+        }
+        known = true;
+    }
+    const char here = 0;
+    const char* const at = &here;
+    return lowest != nullptr && at > lowest ? std::size_t(at - lowest) : 0;
 }
 
 // Stores a band's colours, and its pixels' counts when they are kept, at the
@@ -155,11 +179,15 @@ CRendering renderBand(const CCamera& camera, const CRowTracer& traceRows, const 
     };
 
     // Every worker runs on a thread with a stack for the deepest tree, whatever
-    // the calling thread's, or the shallow stack asked for: a kept thread, when
-    // no other frame is using them. Threads the system will not give (a process
-    // limit) leave the rows to those that started, or to the calling thread
-    // when none did; the result is the same for any number.
-    const int kept = workerStack == CWorkerStack::shallow ? keptShallowWorkers().run(threads, work) : 0;
+    // the calling thread's, or the shallow stack asked for: kept threads, when
+    // no other frame is using them, with the calling thread as the first
+    // worker when its stack has room for a shallow one's. Threads the system
+    // will not give (a process limit) leave the rows to those that started, or
+    // to the calling thread when none did; the result is the same for any
+    // number.
+    const bool callerJoins = workerStack == CWorkerStack::shallow && stackRoom() >= shallowStackBytes;
+    const int kept =
+        workerStack == CWorkerStack::shallow ? keptShallowWorkers().run(threads, work, callerJoins) : 0;
     rendering.threads = kept > 0 ? kept : runOnNewThreads(threads, workerStack, work);
     for (const std::exception_ptr& failure : failures)
         if (failure)

@@ -13,8 +13,8 @@ namespace packetTraversal {
 template <class L>
 constexpr CPacketKernel kernelOf(const char* name)
 {
-    return {name,           L::width,          &tracePacket<L>,  &cameraRays<L>,
-            &gatherHits<L>, &hitPoints<L>,     &towardsLight<L>, &addLight<L>};
+    return {name,          L::width,       &tracePacket<L>, &cameraRays<L>,    &cameraTile<L>,
+            &gatherHits<L>, &hitPoints<L>, &towardsLight<L>, &addLight<L>};
 }
 
 }  // namespace packetTraversal

@@ -19,6 +19,10 @@ struct CPacketKernel {
     // reference pixel loop makes them (the lanes up to width continue the
     // row); false if a direction had length 0.
     bool (*cameraRays)(const CCameraRowSetup& row, int firstColumn, CRayPacket& rays);
+    // The camera rays of two rows' `columns` pixels from firstColumn on, at
+    // most width / 2: the row of row.ys in lanes [0, columns), the row of
+    // nextYs in lanes [columns, 2 columns); false if a direction had length 0.
+    bool (*cameraTile)(const CCameraRowSetup& row, float nextYs, int firstColumn, int columns, CRayPacket& rays);
     // The shader's steps over all width lanes of a packet's hits (see
     // packetShading.h): the hit lanes with their normals and materials, the
     // hit points, where secondary rays start and the colours to start from,

@@ -18,6 +18,10 @@ float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 
 const float background[3] = {shadeBackground.r, shadeBackground.g, shadeBackground.b};
 
+// Lane k at place k, for a packet whose every lane hit.
+constexpr int everyLane[] = {0, 1, 2, 3, 4, 5, 6, 7};
+static_assert(sizeof everyLane == sizeof(int) * maxPacketWidth, "a place for every lane");
+
 // A packet's colours, channel by channel: r, g, b.
 struct CLaneColours {
     float channel[3][maxPacketWidth];
@@ -99,9 +103,15 @@ private:
     {
         const std::int32_t shared =
             kernel.gatherHits(hits, rays.count, scene.normals.data(), scene.materialOf.data(), hit, hit.place);
-        hit.count = 0;
-        for (int b = hit.hitBits; b != 0; b &= b - 1)
-            hit.lane[hit.count++] = __builtin_ctz(unsigned(b));
+        if (hit.hitBits == (1 << rays.count) - 1) {
+            // Every lane hit, as in most packets: hit k is lane k.
+            hit.count = rays.count;
+            std::memcpy(hit.lane, everyLane, sizeof hit.lane);
+        } else {
+            hit.count = 0;
+            for (int b = hit.hitBits; b != 0; b &= b - 1)
+                hit.lane[hit.count++] = __builtin_ctz(unsigned(b));
+        }
         hit.material = shared >= 0 ? &scene.materials[std::size_t(shared)] : nullptr;
         if (hit.count == 0 || shared >= 0)
             return;
@@ -151,10 +161,16 @@ private:
         CPacketHits shadowHits;
         trace(shadow, CRayKind::shadow, shadowHits, hit.lane, counts);
 
-        int litBits = 0;
+        // The shadow rays that reached the light, then their hits' lanes.
+        int reached = 0;
         for (int k = 0; k < hit.count; ++k)
-            if (shadowHits.object[k] < 0)
-                litBits |= 1 << hit.lane[k];
+            reached |= int(shadowHits.object[k] < 0) << k;
+        int litBits = reached;
+        if (!allHit) {
+            litBits = 0;
+            for (int b = reached; b != 0; b &= b - 1)
+                litBits |= 1 << hit.lane[__builtin_ctz(unsigned(b))];
+        }
         if (!kernel.addLight(rays, towards, light, litBits, hit))
             normaliseZeroLength();
     }
@@ -218,12 +234,16 @@ private:
                 counts->leafsVisited[lane] += hits.leafsVisited[k];
                 counts->intersectionTests[lane] += hits.intersectionTests[k];
             }
+        // The walk has just stored each total alone: read one by one, they
+        // come straight from those stores, where a load of two at once (as
+        // the compiler would pair them) waits until both have reached the cache.
+        const volatile CPacketCounts& total = hits.total;
         CRayKindCounts& packets = kinds[int(kind)];
         packets.rays += rays.count;
-        packets.raysThroughBox += hits.total.raysThroughBox;
-        packets.leafsVisited += hits.total.leafsVisited;
-        packets.intersectionTests += hits.total.intersectionTests;
-        packets.hitTests += hits.total.hitTests;
+        packets.raysThroughBox += total.raysThroughBox;
+        packets.leafsVisited += total.leafsVisited;
+        packets.intersectionTests += total.intersectionTests;
+        packets.hitTests += total.hitTests;
     }
 
     const CPacketScene& scene;
@@ -260,16 +280,6 @@ CRowPair& threadRowPair(int columns, bool counting)
         }
     }
     return pair;
-}
-
-// Lanes [from, from + count) of a packet's rays into lanes [to, to + count) of another.
-template <int count>
-void copyLanes(const CRayPacket& source, int from, CRayPacket& target, int to)
-{
-    const float* in[6] = {source.ox, source.oy, source.oz, source.dx, source.dy, source.dz};
-    float* out[6] = {target.ox, target.oy, target.oz, target.dx, target.dy, target.dz};
-    for (int c = 0; c < 6; ++c)
-        std::memcpy(out[c] + to, in[c] + from, sizeof(float) * count);
 }
 
 // The rows of the frame in packets: two rows at a time, tiles of half a
@@ -379,43 +389,49 @@ private:
     void traceTiles(int upper)
     {
         CRowPair& pair = threadRowPair(frame.cols, counting);
-        for (int first = 0; first < frame.cols; first += width) {
-            CRayPacket rows[2];
-            cameraRays(upper, first, rows[0]);
-            cameraRays(upper + 1, first, rows[1]);
-            const int columns = std::min(width, frame.cols - first);
-            for (int left = 0; left < columns; left += tileWidth) {
-                // A tile at the row's end may be narrower: its lanes past
-                // 2 n are left out of the packet.
-                const int n = std::min(tileWidth, columns - left);
-                CRayPacket tile;
-                tile.count = 2 * n;
-                tile.fromEye = true;
-                tile.anyHit = false;
-                copyLanes<tileWidth>(rows[0], left, tile, 0);
-                copyLanes<tileWidth>(rows[1], left, tile, n);
-                CLaneColours colours;
-                CLaneCounts counts;
-                long long nanoseconds[maxPacketWidth];
-                if (counting)
-                    counts = CLaneCounts{};
-                const auto start =
-                    counting ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
-                shader.shade(tile, 0, colours, counting ? &counts : nullptr);
-                if (counting)
-                    shareTime(std::chrono::steady_clock::now() - start, tile.count, nanoseconds);
-                const std::size_t column = std::size_t(first + left);
-                for (int r = 0; r < 2; ++r) {
-                    for (int c = 0; c < 3; ++c)
-                        std::memcpy(pair.channel[r][c].data() + column, colours.channel[c] + r * n,
-                                    sizeof(float) * tileWidth);
-                    if (counting)
-                        for (int k = 0; k < n; ++k) {
-                            pair.leafsVisited[r][column + std::size_t(k)] = counts.leafsVisited[r * n + k];
-                            pair.intersectionTests[r][column + std::size_t(k)] = counts.intersectionTests[r * n + k];
-                            pair.nanoseconds[r][column + std::size_t(k)] = nanoseconds[r * n + k];
-                        }
+        setup.ys = frame.rowY(upper);
+        const float nextYs = frame.rowY(upper + 1);
+        // The camera rays of a few tiles at a time, made one after the other,
+        // so that their square roots and divisions overlap.
+        constexpr int tilesAtOnce = 4;
+        CRayPacket tiles[tilesAtOnce];
+        for (int left = 0; left < frame.cols; left += tileWidth) {
+            const int t = (left / tileWidth) % tilesAtOnce;
+            if (t == 0)
+                for (int k = 0; k < tilesAtOnce; ++k) {
+                    const int tileLeft = left + k * tileWidth;
+                    // A tile at the row's end may be narrower, and one past
+                    // it has rays that continue the rows, traced by none.
+                    if (!kernel.cameraTile(setup, nextYs, tileLeft, std::clamp(frame.cols - tileLeft, 1, tileWidth),
+                                           tiles[k]))
+                        normaliseZeroLength();
                 }
+            // The lanes of a narrower tile past 2 n are left out of the packet.
+            const int n = std::min(tileWidth, frame.cols - left);
+            CRayPacket& tile = tiles[t];
+            tile.count = 2 * n;
+            tile.fromEye = true;
+            tile.anyHit = false;
+            CLaneColours colours;
+            CLaneCounts counts;
+            long long nanoseconds[maxPacketWidth];
+            if (counting)
+                counts = CLaneCounts{};
+            const auto start = counting ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+            shader.shade(tile, 0, colours, counting ? &counts : nullptr);
+            if (counting)
+                shareTime(std::chrono::steady_clock::now() - start, tile.count, nanoseconds);
+            const std::size_t column = std::size_t(left);
+            for (int r = 0; r < 2; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    std::memcpy(pair.channel[r][c].data() + column, colours.channel[c] + r * n,
+                                sizeof(float) * tileWidth);
+                if (counting)
+                    for (int k = 0; k < n; ++k) {
+                        pair.leafsVisited[r][column + std::size_t(k)] = counts.leafsVisited[r * n + k];
+                        pair.intersectionTests[r][column + std::size_t(k)] = counts.intersectionTests[r * n + k];
+                        pair.nanoseconds[r][column + std::size_t(k)] = nanoseconds[r * n + k];
+                    }
             }
         }
         for (int r = 0; r < 2; ++r) {

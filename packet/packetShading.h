@@ -33,14 +33,25 @@ std::int32_t gatherHits(const CPacketHits& hits, int count, const float* normals
     s.hitBits = ~L::negativeBits(object) & ((1 << count) - 1);
     if (s.hitBits == 0)
         return -1;
-    const typename L::M hit = L::fromBits(s.hitBits);
     L::store(s.t, L::load(hits.t));
-    // 3 * object fits in 32 bits: a tree lists fewer than 2^28 squares.
-    const I component = L::addI(L::addI(object, object), object);
-    for (int a = 0; a < 3; ++a)
-        L::store(s.N[a], L::gather(normals + a, component, hit));
-    const I places = L::gatherI(materialOf, object, hit);
-    L::storeI(place, places);
+    // Lane by lane, with plain loads: on the processors measured they take
+    // less time than gathers of the lanes.
+    for (int i = 0; i < L::width; ++i) {
+        if ((s.hitBits >> i) & 1) {
+            const std::int32_t o = hits.object[i];
+            const float* n = normals + 3 * std::size_t(o);
+            s.N[0][i] = n[0];
+            s.N[1][i] = n[1];
+            s.N[2][i] = n[2];
+            place[i] = materialOf[o];
+        } else {
+            s.N[0][i] = 0.0f;
+            s.N[1][i] = 0.0f;
+            s.N[2][i] = 0.0f;
+            place[i] = 0;
+        }
+    }
+    const I places = L::loadI(place);
     const std::int32_t first = place[__builtin_ctz(unsigned(s.hitBits))];
     const int same = L::bits(L::eqI(places, L::set1I(first)));
     return (same & s.hitBits) == s.hitBits ? first : -1;

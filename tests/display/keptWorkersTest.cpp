@@ -29,44 +29,54 @@ class KeptWorkersTest : public testing::Test {
 
 // The system's id of the thread each work ran on, by the work's index; 0 for
 // a work that did not run, -1 for one that ran twice.
-std::vector<pid_t> threadsOfRun(CKeptWorkers& workers, int count)
+std::vector<pid_t> threadsOfRun(CKeptWorkers& workers, int count, bool callerJoins = false)
 {
     std::vector<pid_t> threads(std::size_t(std::max(count, 0)), 0);
     std::mutex guard;
-    const int ran = workers.run(count, [&](int index) {
-        const std::lock_guard<std::mutex> lock(guard);
-        pid_t& seen = threads.at(std::size_t(index));
-        seen = seen == 0 ? threadId() : -1;
-    });
+    const int ran = workers.run(
+        count,
+        [&](int index) {
+            const std::lock_guard<std::mutex> lock(guard);
+            pid_t& seen = threads.at(std::size_t(index));
+            seen = seen == 0 ? threadId() : -1;
+        },
+        callerJoins);
     EXPECT_EQ(ran, count);
     return threads;
 }
 
-// Each work runs once, on a thread of its own that is not the caller's, and
-// all of them at once: none ends before the last has started.
+// Each work runs once, on a thread of its own, and all of them at once: none
+// ends before the last has started. Work 0 runs on the caller's thread when it
+// joins, and no work does when it does not.
 TEST_F(KeptWorkersTest, RunsEachWorkOnceOnAThreadOfItsOwnAllAtOnce)
 {
-    for (const int count : {1, 2, 3, 6, 7, 15, mostThreads}) {
-        SCOPED_TRACE(testing::Message() << count << " works");
-        CKeptWorkers workers(stackBytes, mostThreads);
-        std::mutex guard;
-        std::condition_variable allThere;
-        int arrived = 0, metTheOthers = 0;
-        std::vector<pid_t> threads(std::size_t(count), 0);
-        const int ran = workers.run(count, [&](int index) {
-            std::unique_lock<std::mutex> lock(guard);
-            threads.at(std::size_t(index)) = threadId();
-            if (++arrived == count)
-                allThere.notify_all();
-            metTheOthers += allThere.wait_for(lock, std::chrono::seconds(20), [&] { return arrived == count; });
-        });
-        EXPECT_EQ(ran, count);
-        EXPECT_EQ(metTheOthers, count);
-        const std::set<pid_t> distinct(threads.begin(), threads.end());
-        EXPECT_EQ(int(distinct.size()), count);
-        EXPECT_EQ(distinct.count(0), 0u);
-        EXPECT_EQ(distinct.count(threadId()), 0u);
-    }
+    for (const bool callerJoins : {false, true})
+        for (const int count : {1, 2, 3, 6, 7, 15, mostThreads}) {
+            SCOPED_TRACE(testing::Message() << count << " works" << (callerJoins ? ", the caller joining" : ""));
+            CKeptWorkers workers(stackBytes, mostThreads);
+            std::mutex guard;
+            std::condition_variable allThere;
+            int arrived = 0, metTheOthers = 0;
+            std::vector<pid_t> threads(std::size_t(count), 0);
+            const int ran = workers.run(
+                count,
+                [&](int index) {
+                    std::unique_lock<std::mutex> lock(guard);
+                    threads.at(std::size_t(index)) = threadId();
+                    if (++arrived == count)
+                        allThere.notify_all();
+                    metTheOthers +=
+                        allThere.wait_for(lock, std::chrono::seconds(20), [&] { return arrived == count; });
+                },
+                callerJoins);
+            EXPECT_EQ(ran, count);
+            EXPECT_EQ(metTheOthers, count);
+            const std::set<pid_t> distinct(threads.begin(), threads.end());
+            EXPECT_EQ(int(distinct.size()), count);
+            EXPECT_EQ(distinct.count(0), 0u);
+            EXPECT_EQ(distinct.count(threadId()), callerJoins ? 1u : 0u);
+            EXPECT_EQ(threads[0] == threadId(), callerJoins);
+        }
 }
 
 // A run uses the threads of the runs before it, each work index on the same
@@ -81,6 +91,34 @@ TEST_F(KeptWorkersTest, KeepsItsThreadsFromRunToRun)
     EXPECT_EQ(std::set<pid_t>(more.begin(), more.end()).size(), 6u);
     const std::vector<pid_t> fewer = threadsOfRun(workers, 2);
     EXPECT_TRUE(std::equal(fewer.begin(), fewer.end(), first.begin()));
+    // With the caller first, work k + 1 takes the thread of work k.
+    const std::vector<pid_t> joined = threadsOfRun(workers, 4, true);
+    EXPECT_EQ(joined[0], threadId());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), joined.begin() + 1));
+}
+
+// Threads that have spun past spinTime and gone to sleep are woken by the
+// next run, and a caller whose works outlast the spin sleeps until they end.
+TEST_F(KeptWorkersTest, ServesRunsAfterItsThreadsHaveGoneToSleep)
+{
+    for (const bool callerJoins : {false, true}) {
+        SCOPED_TRACE(callerJoins ? "the caller joining" : "the caller waiting");
+        CKeptWorkers workers(stackBytes, mostThreads);
+        const std::vector<pid_t> first = threadsOfRun(workers, 5, callerJoins);
+        std::this_thread::sleep_for(3 * CKeptWorkers::spinTime);
+        EXPECT_EQ(threadsOfRun(workers, 5, callerJoins), first);
+        std::atomic<int> ended{0};
+        EXPECT_EQ(workers.run(
+                      5,
+                      [&ended](int index) {
+                          if (index > 0)
+                              std::this_thread::sleep_for(3 * CKeptWorkers::spinTime);
+                          ++ended;
+                      },
+                      callerJoins),
+                  5);
+        EXPECT_EQ(ended.load(), 5);
+    }
 }
 
 // Nothing runs, and the caller is told so, when more threads are asked for
@@ -104,6 +142,13 @@ TEST_F(KeptWorkersTest, RunsNothingWhereItCannotServe)
     EXPECT_EQ(runs.load(), 0);
     EXPECT_EQ(workers.run(4, counting), 4);
     EXPECT_EQ(runs.load(), 4);
+
+    // A joining caller needs a kept thread less.
+    EXPECT_EQ(workers.run(6, counting, true), 0);
+    EXPECT_EQ(workers.run(0, counting, true), 0);
+    EXPECT_EQ(runs.load(), 4);
+    EXPECT_EQ(workers.run(5, counting, true), 5);
+    EXPECT_EQ(runs.load(), 9);
 }
 
 // Where the system gives no thread (here: a stack larger than the address
@@ -114,6 +159,9 @@ TEST_F(KeptWorkersTest, RunsNothingWhenNoThreadCanBeMade)
     std::atomic<int> runs{0};
     EXPECT_EQ(workers.run(3, [&runs](int) { ++runs; }), 0);
     EXPECT_EQ(runs.load(), 0);
+    // A joining caller runs its own work alone.
+    EXPECT_EQ(workers.run(3, [&runs](int index) { runs += index + 1; }, true), 1);
+    EXPECT_EQ(runs.load(), 1);
 }
 
 // Memory that runs out while threads are being made, at whichever allocation,
@@ -157,25 +205,33 @@ TEST_F(KeptWorkersTest, RunsOnTheThreadsItHasWhenMemoryRunsOutMakingMore)
 }
 
 // A work that throws ends the run with its error once the others are done,
-// and the threads serve the next run as before.
+// and the threads serve the next run as before: a kept thread's work, or the
+// joining caller's own.
 TEST_F(KeptWorkersTest, RaisesAFailureOnceAllWorksHaveEnded)
 {
-    CKeptWorkers workers(stackBytes, mostThreads);
-    const std::vector<pid_t> before = threadsOfRun(workers, 5);
-    std::atomic<int> finished{0};
-    try {
-        workers.run(5, [&finished](int index) {
-            if (index == 2)
-                throw std::runtime_error("work 2 failed");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ++finished;
-        });
-        ADD_FAILURE() << "no failure raised";
-    } catch (const std::runtime_error& failure) {
-        EXPECT_STREQ(failure.what(), "work 2 failed");
+    for (const bool callerJoins : {false, true}) {
+        SCOPED_TRACE(callerJoins ? "the caller's work fails" : "a kept thread's work fails");
+        const int failing = callerJoins ? 0 : 2;
+        CKeptWorkers workers(stackBytes, mostThreads);
+        const std::vector<pid_t> before = threadsOfRun(workers, 5, callerJoins);
+        std::atomic<int> finished{0};
+        try {
+            workers.run(
+                5,
+                [&finished, failing](int index) {
+                    if (index == failing)
+                        throw std::runtime_error("work failed");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    ++finished;
+                },
+                callerJoins);
+            ADD_FAILURE() << "no failure raised";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_STREQ(failure.what(), "work failed");
+        }
+        EXPECT_EQ(finished.load(), 4);
+        EXPECT_EQ(threadsOfRun(workers, 5, callerJoins), before);
     }
-    EXPECT_EQ(finished.load(), 4);
-    EXPECT_EQ(threadsOfRun(workers, 5), before);
 }
 
 }  // namespace

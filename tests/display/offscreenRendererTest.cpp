@@ -72,26 +72,60 @@ TEST(OffscreenRendererTest, WorkerOutOfMemoryEndsTheFrameWithItsError)
 }
 
 // Workers get the stack asked for: the deepest tree's by default, a shallow one
-// when the pixel loop says it needs no more.
+// when the pixel loop says it needs no more, on kept threads whose stacks are
+// smaller, with the calling thread as the first worker when its own stack has
+// room for a shallow one's (the test's main thread has the process's), so that
+// a frame on one thread wakes none. A caller on a small stack traces no rows.
 TEST(OffscreenRendererTest, WorkersHaveTheStackAskedFor)
 {
-    for (const CWorkerStack stack : {CWorkerStack::deep, CWorkerStack::shallow}) {
-        SCOPED_TRACE(stack == CWorkerStack::deep ? "deep" : "shallow");
+    struct CCase {
+        CWorkerStack stack;
+        int threads;
+        std::size_t callerStack;  // 0: the test's main thread
+        bool callerTraces;
+    };
+    const std::size_t small = std::size_t(128) << 10;
+    for (const CCase c : {CCase{CWorkerStack::deep, 4, 0, false}, CCase{CWorkerStack::shallow, 4, 0, true},
+                          CCase{CWorkerStack::shallow, 1, 0, true}, CCase{CWorkerStack::shallow, 1, small, false},
+                          CCase{CWorkerStack::shallow, 4, small, false}}) {
+        SCOPED_TRACE(testing::Message() << (c.stack == CWorkerStack::deep ? "deep" : "shallow") << ", " << c.threads
+                                        << " threads, caller's stack " << c.callerStack);
+        // Each worker waits at its first rows until all have come, so that every one shows.
         std::mutex guard;
+        std::condition_variable arrived;
         std::vector<std::size_t> sizes;
+        std::set<pid_t> threads;
+        pid_t caller = 0;
         const CRowTracer measuring = [&](const CFrame&, int, int, CPixelSink&) {
             pthread_attr_t attributes;
             std::size_t size = 0;
             ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
             pthread_attr_getstacksize(&attributes, &size);
             pthread_attr_destroy(&attributes);
-            const std::lock_guard<std::mutex> lock(guard);
-            sizes.push_back(size);
+            std::unique_lock<std::mutex> lock(guard);
+            if (threads.insert(threadId()).second) {
+                if (threadId() != caller)
+                    sizes.push_back(size);
+                if (int(threads.size()) == c.threads)
+                    arrived.notify_all();
+            }
+            arrived.wait_for(lock, std::chrono::seconds(20), [&] { return int(threads.size()) >= c.threads; });
         };
-        renderBand(camera, measuring, CBand::wholeFrame(16, 48), 4, CPixelCounting::off, nullptr, stack);
-        ASSERT_FALSE(sizes.empty());
+        const auto render = [&] {
+            caller = threadId();
+            renderBand(camera, measuring, CBand::wholeFrame(16, 48), c.threads, CPixelCounting::off, nullptr, c.stack);
+        };
+        if (c.callerStack == 0) {
+            render();
+        } else {
+            CDeepStackThread thread(c.callerStack);
+            ASSERT_TRUE(thread.start(render));
+            thread.join();
+        }
+        EXPECT_EQ(int(threads.size()), c.threads);
+        EXPECT_EQ(threads.count(caller), c.callerTraces ? 1u : 0u);
         for (const std::size_t size : sizes)
-            if (stack == CWorkerStack::deep)
+            if (c.stack == CWorkerStack::deep)
                 EXPECT_GE(size, CDeepStackThread::stackBytes);
             else
                 EXPECT_LT(size, CDeepStackThread::stackBytes);
