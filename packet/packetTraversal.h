@@ -175,6 +175,32 @@ void clipToFace(typename L::F denom, typename L::F num, typename L::F parallel, 
     tmin = L::select(outside, zero, tmin);
 }
 
+// The component on axis a of the eye, which every ray of a packet from the
+// eye starts from.
+template <class L>
+float packetEye(const CRayPacket& packet, int a)
+{
+    return (a == 0 ? packet.ox : a == 1 ? packet.oy : packet.oz)[0];
+}
+
+// clipToFace for both faces of an axis whose slab holds the origin strictly
+// inside, below and above it being the faces' nums (both > 0). Then neither
+// face clips a lane to nothing, nor moves its tmin: a lane entering through
+// one has t < 0 <= tmin. A lane leaves through at most one, the upper face
+// when d > 0 (denom d = |d|) and the lower when d < 0 (denom -d = |d|), which
+// takes tmax down to its t, when not parallel. So one quotient per lane gives
+// both faces' update, and that update, the least of tmax and a t >= +0,
+// commutes with every other face's (each a least or greatest of non-NaN
+// values, or clipping to zeros): it may stand in either face's place.
+template <class L>
+void clipInsideSlab(typename L::F d, float below, float above, typename L::F parallel, typename L::F& tmax)
+{
+    using F = typename L::F;
+    const F t = L::select(d > 0.0f, F(above), F(below)) / L::abs(d);
+    const typename L::M leaving = L::abs(d) >= parallel;
+    tmax = L::select(leaving & (t < tmax), t, tmax);
+}
+
 // Adds a leaf's visit to the counts of the lanes in lanesLeft: one leaf,
 // objectCount tests, and those that found a hit, objectCount less the lane's
 // misses (each -1 in misses).
@@ -540,6 +566,14 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     F tmin = zero;
     F tmax = 1.0e9f;
     for (int a = 0; a < 3; ++a) {
+        if (fromEye) {
+            const float below = packetEye<L>(packet, a) - scene.box[2 * a];
+            const float above = scene.box[2 * a + 1] - packetEye<L>(packet, a);
+            if (below > 0.0f && above > 0.0f) {
+                clipInsideSlab<L>(r.d[a], below, above, parallel, tmax);
+                continue;
+            }
+        }
         clipToFace<L>(-r.d[a], r.o[a] - scene.box[2 * a], parallel, tmin, tmax);
         clipToFace<L>(r.d[a], scene.box[2 * a + 1] - r.o[a], parallel, tmin, tmax);
     }

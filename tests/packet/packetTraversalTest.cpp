@@ -471,7 +471,9 @@ CRayPacket packetOf(CRayTracer& tracer, const CTestRay* lanes, int count, bool f
 // Camera rays in coherent tiles, traced with the path that each packet leaves
 // for the next, as the packet rows trace them: from eyes in front of the box
 // and beside it (where some planes lie between the eye and the box, crossed
-// before the rays enter it), inside it, and on the root's plane. Each lane
+// before the rays enter it), inside it, on the root's plane and on the plane
+// of a face of the box (inside the slabs of the box's other axes, or not,
+// the walk clips the rays to it apart). Each lane
 // gets its reference hit and counts.
 TEST_P(PacketTraversalTest, CameraTilesAlongAnEyePathGetTheReferenceHits)
 {
@@ -495,6 +497,8 @@ TEST_P(PacketTraversalTest, CameraTilesAlongAnEyePathGetTheReferenceHits)
         {"beside", CVec3df(box[0] - 0.7f * size[0] - 1.0f, centre[1] + 0.3f * size[1], box[5] + 0.5f * size[2] + 1.0f)},
         {"inside", CVec3df(centre[0] + 0.01f * size[0], centre[1], centre[2] + 0.1f * size[2])},
         {"on the root's plane", onRoot},
+        // In the slab of y, and on the plane of the box's lower x face.
+        {"on a face's plane", CVec3df(box[0], centre[1] + 0.2f * size[1], box[5] + 0.3f * size[2] + 1.0f)},
     };
     int pathsFollowed = 0, farPassed = 0;
     for (const auto& e : eyes) {
