@@ -550,8 +550,9 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     }
     CRays<L> r;
     for (int a = 0; a < 3; ++a) {
-        r.o[a] = L::load(sources[a]);
-        r.d[a] = L::load(sources[3 + a]);
+        // From the eye every lane starts at the eye.
+        r.o[a] = fromEye ? F(packetEye<L>(packet, a)) : L::loadInHalves(sources[a]);
+        r.d[a] = L::loadInHalves(sources[3 + a]);
     }
     // Every lane up to W, those past count included: out's arrays have room.
     L::storeI(out.object, L::set1I(-1));
