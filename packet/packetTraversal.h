@@ -183,15 +183,24 @@ float packetEye(const CRayPacket& packet, int a)
     return (a == 0 ? packet.ox : a == 1 ? packet.oy : packet.oz)[0];
 }
 
-// clipToFace for both faces of an axis whose slab holds the origin strictly
-// inside, below and above it being the faces' nums (both > 0). Then neither
-// face clips a lane to nothing, nor moves its tmin: a lane entering through
-// one has t < 0 <= tmin. A lane leaves through at most one, the upper face
-// when d > 0 (denom d = |d|) and the lower when d < 0 (denom -d = |d|), which
-// takes tmax down to its t, when not parallel. So one quotient per lane gives
-// both faces' update, and that update, the least of tmax and a t >= +0,
-// commutes with every other face's (each a least or greatest of non-NaN
-// values, or clipping to zeros): it may stand in either face's place.
+// clipToFace for a face whose num is > 0, the origin lying strictly inside
+// its half-space. Then the face clips no lane to nothing, nor moves its tmin:
+// a lane entering through it has t < 0 <= tmin. A lane leaving through it
+// (denom >= the limit, so not parallel) takes tmax down to its t. That update,
+// the least of tmax and a t >= +0, commutes with every other face's (each a
+// least or greatest of non-NaN values, or clipping to zeros, all zeros +0):
+// it may stand anywhere in the order of the faces.
+template <class L>
+void clipLeavingFace(typename L::F denom, float num, typename L::F parallel, typename L::F& tmax)
+{
+    const typename L::F t = num / denom;
+    tmax = L::select((denom >= parallel) & (t < tmax), t, tmax);
+}
+
+// clipLeavingFace for both faces of an axis whose slab holds the origin
+// strictly inside, below and above it being the faces' nums. A lane leaves
+// through at most one, the upper face when d > 0 (denom d = |d|) and the
+// lower when d < 0 (denom -d = |d|): one quotient per lane serves both.
 template <class L>
 void clipInsideSlab(typename L::F d, float below, float above, typename L::F parallel, typename L::F& tmax)
 {
@@ -572,8 +581,17 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
             const float above = scene.box[2 * a + 1] - packetEye<L>(packet, a);
             if (below > 0.0f && above > 0.0f) {
                 clipInsideSlab<L>(r.d[a], below, above, parallel, tmax);
-                continue;
+            } else {
+                if (below > 0.0f)
+                    clipLeavingFace<L>(-r.d[a], below, parallel, tmax);
+                else
+                    clipToFace<L>(-r.d[a], below, parallel, tmin, tmax);
+                if (above > 0.0f)
+                    clipLeavingFace<L>(r.d[a], above, parallel, tmax);
+                else
+                    clipToFace<L>(r.d[a], above, parallel, tmin, tmax);
             }
+            continue;
         }
         clipToFace<L>(-r.d[a], r.o[a] - scene.box[2 * a], parallel, tmin, tmax);
         clipToFace<L>(r.d[a], scene.box[2 * a + 1] - r.o[a], parallel, tmin, tmax);
