@@ -183,15 +183,15 @@ float packetEye(const CRayPacket& packet, int a)
     return (a == 0 ? packet.ox : a == 1 ? packet.oy : packet.oz)[0];
 }
 
-// clipToFace for a face whose num is > 0, the origin lying strictly inside
-// its half-space. Then the face clips no lane to nothing, nor moves its tmin:
-// a lane entering through it has t < 0 <= tmin. A lane leaving through it
-// (denom >= the limit, so not parallel) takes tmax down to its t. That update,
-// the least of tmax and a t >= +0, commutes with every other face's (each a
-// least or greatest of non-NaN values, or clipping to zeros, all zeros +0):
-// it may stand anywhere in the order of the faces.
+// clipToFace for a face whose num is > 0 in every lane, each origin lying
+// strictly inside its half-space. Then the face clips no lane to nothing, nor
+// moves its tmin: a lane entering through it has t < 0 <= tmin. A lane
+// leaving through it (denom >= the limit, so not parallel) takes tmax down to
+// its t. That update, the least of tmax and a t >= +0, commutes with every
+// other face's (each a least or greatest of non-NaN values, or clipping to
+// zeros, all zeros +0): it may stand anywhere in the order of the faces.
 template <class L>
-void clipLeavingFace(typename L::F denom, float num, typename L::F parallel, typename L::F& tmax)
+void clipLeavingFace(typename L::F denom, typename L::F num, typename L::F parallel, typename L::F& tmax)
 {
     const typename L::F t = num / denom;
     tmax = L::select((denom >= parallel) & (t < tmax), t, tmax);
@@ -202,10 +202,11 @@ void clipLeavingFace(typename L::F denom, float num, typename L::F parallel, typ
 // through at most one, the upper face when d > 0 (denom d = |d|) and the
 // lower when d < 0 (denom -d = |d|): one quotient per lane serves both.
 template <class L>
-void clipInsideSlab(typename L::F d, float below, float above, typename L::F parallel, typename L::F& tmax)
+void clipInsideSlab(typename L::F d, typename L::F below, typename L::F above, typename L::F parallel,
+                    typename L::F& tmax)
 {
     using F = typename L::F;
-    const F t = L::select(d > 0.0f, F(above), F(below)) / L::abs(d);
+    const F t = L::select(d > 0.0f, above, below) / L::abs(d);
     const typename L::M leaving = L::abs(d) >= parallel;
     tmax = L::select(leaving & (t < tmax), t, tmax);
 }
@@ -575,26 +576,37 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     // then widen the interval so hits on the box faces survive rounding.
     F tmin = zero;
     F tmax = 1.0e9f;
+    // A face whose half-space holds every lane's origin is clipped as such,
+    // which the eye's coordinates tell for rays from the eye.
+    constexpr int allLanes = (1 << W) - 1;
     for (int a = 0; a < 3; ++a) {
+        F below, above;
+        bool belowHolds, aboveHolds;
         if (fromEye) {
-            const float below = packetEye<L>(packet, a) - scene.box[2 * a];
-            const float above = scene.box[2 * a + 1] - packetEye<L>(packet, a);
-            if (below > 0.0f && above > 0.0f) {
-                clipInsideSlab<L>(r.d[a], below, above, parallel, tmax);
-            } else {
-                if (below > 0.0f)
-                    clipLeavingFace<L>(-r.d[a], below, parallel, tmax);
-                else
-                    clipToFace<L>(-r.d[a], below, parallel, tmin, tmax);
-                if (above > 0.0f)
-                    clipLeavingFace<L>(r.d[a], above, parallel, tmax);
-                else
-                    clipToFace<L>(r.d[a], above, parallel, tmin, tmax);
-            }
+            const float eyeBelow = packetEye<L>(packet, a) - scene.box[2 * a];
+            const float eyeAbove = scene.box[2 * a + 1] - packetEye<L>(packet, a);
+            below = eyeBelow;
+            above = eyeAbove;
+            belowHolds = eyeBelow > 0.0f;
+            aboveHolds = eyeAbove > 0.0f;
+        } else {
+            below = r.o[a] - scene.box[2 * a];
+            above = scene.box[2 * a + 1] - r.o[a];
+            belowHolds = L::bits(below > zero) == allLanes;
+            aboveHolds = L::bits(above > zero) == allLanes;
+        }
+        if (belowHolds && aboveHolds) {
+            clipInsideSlab<L>(r.d[a], below, above, parallel, tmax);
             continue;
         }
-        clipToFace<L>(-r.d[a], r.o[a] - scene.box[2 * a], parallel, tmin, tmax);
-        clipToFace<L>(r.d[a], scene.box[2 * a + 1] - r.o[a], parallel, tmin, tmax);
+        if (belowHolds)
+            clipLeavingFace<L>(-r.d[a], below, parallel, tmax);
+        else
+            clipToFace<L>(-r.d[a], below, parallel, tmin, tmax);
+        if (aboveHolds)
+            clipLeavingFace<L>(r.d[a], above, parallel, tmax);
+        else
+            clipToFace<L>(r.d[a], above, parallel, tmin, tmax);
     }
     tmin = tmin - 1e-5f;
     tmax = tmax + 1e-5f;
