@@ -266,7 +266,16 @@ struct CLeafNearest {
     typename L::M noneHit;
 };
 
-template <class L, bool mixed>
+// Rays from the eye in a scene of squares alone (eyeSquares), whose eye tests
+// are finite, never find a NaN q at a square they do not miss: lz is finite,
+// ez a sum of products of finite numbers (at most infinite), and at least
+// the limit in size. Their nearer test then needs no account of the lanes
+// that have hit nothing yet: bestQ begins at -infinity, below every q but
+// -infinity itself. A lane whose only hits have q = -infinity keeps no
+// object, where the reference keeps the first of them, but its t is +infinity
+// either way, which lies beyond every tmax (all finite): nearestLeaf keeps
+// it for no lane. Those lanes' misses tell the lanes that hit nothing.
+template <class L, bool mixed, bool eyeSquares = false>
 __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketSceneView& scene,
                                                                   const CPacketNode& n, const CRays<L>& r,
                                                                   bool fromEye, typename L::F parallel,
@@ -278,10 +287,25 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
     const F zero = 0.0f;
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
     // The nearest hit's q, -t: a nearer hit has the greater q.
-    M noneHit = L::notM(zero < zero);
-    F bestQ = zero;
     I bestObject = L::set1I(-1);
     I misses = L::set1I(0);
+    if constexpr (eyeSquares) {
+        static_assert(!mixed, "eye squares are a scene of squares alone");
+        F bestQ = -__builtin_inff();
+        for (std::int32_t k = 0; k < n.objectCount; ++k) {
+            F q;
+            const std::int32_t object = objects[k];
+            const M miss = squareMisses<L>(scene, object, r, true, parallel, q);
+            misses = L::addI(misses, L::maskI(miss));  // a missing lane's mask is -1
+            const M nearer = L::andNot(miss, q > bestQ);
+            bestQ = L::select(nearer, q, bestQ);
+            bestObject = L::selectI(nearer, L::set1I(object), bestObject);
+        }
+        addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
+        return {-bestQ, bestObject, L::eqI(misses, L::set1I(-n.objectCount))};
+    }
+    M noneHit = L::notM(zero < zero);
+    F bestQ = zero;
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F q;
         std::int32_t object;
@@ -300,14 +324,16 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
 // hit among the listed squares wins (among equal t the earlier one), and it
 // counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
 // ends; adds the leaf's counts to the lanes'.
-template <class L, bool mixed>
+template <class L, bool mixed, bool eyeSquares = false>
 __attribute__((always_inline)) inline int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n,
                                                       const CRays<L>& r, bool fromEye, typename L::F parallel,
                                                       typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
     using M = typename L::M;
-    const CLeafNearest<L> nearest = leafNearest<L, mixed>(scene, n, r, fromEye, parallel, lanesLeft, out);
-    const int accepted = ~L::bits((nearest.t > tmax) | nearest.noneHit) & lanesLeft;
+    const CLeafNearest<L> nearest = leafNearest<L, mixed, eyeSquares>(scene, n, r, fromEye, parallel, lanesLeft, out);
+    // With eyeSquares a lane that hit nothing has t = +infinity, beyond tmax.
+    const int accepted =
+        ~L::bits(eyeSquares ? nearest.t > tmax : (nearest.t > tmax) | nearest.noneHit) & lanesLeft;
     if (accepted != 0) {
         const M keep = L::fromBits(accepted);
         L::storeI(out.object, L::selectI(keep, nearest.object, L::loadI(out.object)));
@@ -517,7 +543,7 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
                            : nearestMixedLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         else
             done |= anyHit ? shadowLeaf<L, false>(scene, n, r, parallel, tmax, lanesLeft, out)
-                           : nearestLeaf<L, false>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
+                           : nearestLeaf<L, false, fromEye>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         lanesLeft = 0;
         while (lanesLeft == 0 && depth > 0) {
             --depth;
@@ -643,8 +669,15 @@ template <class L>
 void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
                  CWalkPath* walkPath)
 {
-    // A scene of squares alone walks without the triangles' branch.
-    if (scene.triangles != nullptr) {
+    // A scene of squares alone walks without the triangles' branch. Rays from
+    // the eye of a scene whose eye tests are not all finite are walked as rays
+    // from points of their own, from the root.
+    if (packet.fromEye && !scene.eyeTestsFinite) {
+        if (scene.triangles != nullptr)
+            walkPacket<L, false, true>(scene, packet, out, stackMemory, nullptr);
+        else
+            walkPacket<L, false, false>(scene, packet, out, stackMemory, nullptr);
+    } else if (scene.triangles != nullptr) {
         if (packet.fromEye)
             walkPacket<L, true, true>(scene, packet, out, stackMemory, walkPath);
         else
