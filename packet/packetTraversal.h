@@ -183,32 +183,39 @@ float packetEye(const CRayPacket& packet, int a)
     return (a == 0 ? packet.ox : a == 1 ? packet.oy : packet.oz)[0];
 }
 
-// clipToFace for a face whose num is > 0 in every lane, each origin lying
-// strictly inside its half-space. Then the face clips no lane to nothing, nor
-// moves its tmin: a lane entering through it has t < 0 <= tmin. A lane
-// leaving through it (denom >= the limit, so not parallel) takes tmax down to
-// its t. That update, the least of tmax and a t >= +0, commutes with every
-// other face's (each a least or greatest of non-NaN values, or clipping to
-// zeros, all zeros +0): it may stand anywhere in the order of the faces.
+// What clipToFace does for a face whose num is > 0 in every lane, each origin
+// lying strictly inside its half-space: the face clips no lane to nothing,
+// nor moves its tmin (a lane entering through it has t < 0 <= tmin), and a
+// lane leaving through it (denom >= the limit, so not parallel) takes tmax
+// down to its t. So the face's update is the lesser of tmax and the exit
+// given here, t or +infinity for a lane that does not leave. Being the least
+// of tmax and a value >= +0, it commutes with every other face's update (each
+// a least or greatest of non-NaN values, or clipping to zeros, all zeros +0),
+// and such faces' exits may be joined among themselves first.
 template <class L>
-void clipLeavingFace(typename L::F denom, typename L::F num, typename L::F parallel, typename L::F& tmax)
+typename L::F exitThroughFace(typename L::F denom, typename L::F num, typename L::F parallel)
 {
     const typename L::F t = num / denom;
-    tmax = L::select((denom >= parallel) & (t < tmax), t, tmax);
+    return L::select(denom >= parallel, t, __builtin_inff());
 }
 
-// clipLeavingFace for both faces of an axis whose slab holds the origin
+// exitThroughFace for both faces of an axis whose slab holds the origin
 // strictly inside, below and above it being the faces' nums. A lane leaves
 // through at most one, the upper face when d > 0 (denom d = |d|) and the
 // lower when d < 0 (denom -d = |d|): one quotient per lane serves both.
 template <class L>
-void clipInsideSlab(typename L::F d, typename L::F below, typename L::F above, typename L::F parallel,
-                    typename L::F& tmax)
+typename L::F exitThroughSlab(typename L::F d, typename L::F below, typename L::F above, typename L::F parallel)
 {
     using F = typename L::F;
     const F t = L::select(d > 0.0f, above, below) / L::abs(d);
-    const typename L::M leaving = L::abs(d) >= parallel;
-    tmax = L::select(leaving & (t < tmax), t, tmax);
+    return L::select(L::abs(d) >= parallel, t, __builtin_inff());
+}
+
+// The lesser of a and b, the one before where they are equal.
+template <class L>
+typename L::F lesser(typename L::F a, typename L::F b)
+{
+    return L::select(b < a, b, a);
 }
 
 // Adds a leaf's visit to the counts of the lanes in lanesLeft: one leaf,
@@ -603,9 +610,13 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     F tmin = zero;
     F tmax = 1.0e9f;
     // A face whose half-space holds every lane's origin is clipped as such,
-    // which the eye's coordinates tell for rays from the eye.
+    // which the eye's coordinates tell for rays from the eye: each axis has
+    // at most one exit of such faces (a slab's, or a face's), taken in after
+    // the other faces, so that the quotients do not wait on one another.
     constexpr int allLanes = (1 << W) - 1;
+    F exits[3];
     for (int a = 0; a < 3; ++a) {
+        exits[a] = __builtin_inff();
         F below, above;
         bool belowHolds, aboveHolds;
         if (fromEye) {
@@ -622,18 +633,19 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
             aboveHolds = L::bits(above > zero) == allLanes;
         }
         if (belowHolds && aboveHolds) {
-            clipInsideSlab<L>(r.d[a], below, above, parallel, tmax);
+            exits[a] = exitThroughSlab<L>(r.d[a], below, above, parallel);
             continue;
         }
         if (belowHolds)
-            clipLeavingFace<L>(-r.d[a], below, parallel, tmax);
+            exits[a] = exitThroughFace<L>(-r.d[a], below, parallel);
         else
             clipToFace<L>(-r.d[a], below, parallel, tmin, tmax);
         if (aboveHolds)
-            clipLeavingFace<L>(r.d[a], above, parallel, tmax);
+            exits[a] = exitThroughFace<L>(r.d[a], above, parallel);
         else
             clipToFace<L>(r.d[a], above, parallel, tmin, tmax);
     }
+    tmax = lesser<L>(tmax, lesser<L>(lesser<L>(exits[0], exits[1]), exits[2]));
     tmin = tmin - 1e-5f;
     tmax = tmax + 1e-5f;
     const F rayTmin = tmin;
