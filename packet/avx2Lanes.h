@@ -52,6 +52,15 @@ struct CLanes {
     using I = __m256i;
 
     static F load(const float* p) { return _mm256_loadu_ps(p); }
+    // The same lanes as load, half by half: a load that spans two recent
+    // stores (a tile's two rows, say) would wait until both reach the cache.
+    static F loadInHalves(const float* p)
+    {
+        // (The empty asm keeps the compiler from merging the two loads.)
+        __m128 low = _mm_loadu_ps(p);
+        __asm__("" : "+x"(low));
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(low), _mm_loadu_ps(p + 4), 1);
+    }
     static void store(float* p, F x) { _mm256_storeu_ps(p, x.v); }
     static F abs(F a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v); }
 

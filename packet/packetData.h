@@ -58,6 +58,11 @@ struct CPacketSceneView {
     const CPacketTriangle* triangles;
     const float* vertices;
     const std::int32_t* squareObjects;
+    // Every square's inverse rows and localEye are finite numbers, as they
+    // are but for degenerate transforms: rays from the eye then never find a
+    // NaN q at a square they do not miss, which their leaves rely on. Without
+    // it they are walked as rays from points of their own.
+    bool eyeTestsFinite;
 };
 
 // Memory for a kernel's traversal stack, which holds at most two entries per

@@ -172,6 +172,7 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
     scene.bottomRows.resize(4 * squareCount);
     scene.normals.resize(3 * chain.size());
     std::vector<CBoundingBox> boxes(static_cast<std::size_t>(tasks));  // per task, merged in the chain's order
+    std::atomic<bool> finite{true};
     runTasks(tasks, threads, [&](int task) {
         // Vectors hold their floats on the heap: one ray and one hit for all of a task's squares.
         CVec3df point, normal;
@@ -193,6 +194,12 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
                 // The same operations as the square's own test of a ray from the eye.
                 transformPoint(inverse, eye, square.localEye);
                 square.affine = isAffine(inverse) ? 1 : 0;
+                for (const float x : square.inverse)
+                    if (!std::isfinite(x))
+                        finite = false;
+                for (const float x : square.localEye)
+                    if (!std::isfinite(x))
+                        finite = false;
             }
             // The normal that the object's getHitInfo gives for every hit.
             object->getHitInfo(anyRay, 0.0f, point, normal);
@@ -204,6 +211,7 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
     // merged object by object.
     for (const CBoundingBox& part : boxes)
         box.merge(part);
+    scene.eyeTestsFinite = finite;
     tableMaterials(chain, threads, scene.materials, scene.materialOf);
     return true;
 }
@@ -523,6 +531,7 @@ CPacketSceneView CPacketScene::view() const
     std::copy(box, box + 6, v.box);
     v.depth = depth;
     v.ownSide = ownSide;
+    v.eyeTestsFinite = eyeTestsFinite;
     return v;
 }
 

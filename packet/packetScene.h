@@ -68,6 +68,7 @@ public:
     float box[6];
     int depth = 0;  // of the deepest leaf
     bool ownSide = false;  // the tree's planes list objects by their own side (CBSPNode::ownSide)
+    bool eyeTestsFinite = false;  // as CPacketSceneView's
 
 private:
     void setBox(const CBoundingBox& box);

@@ -175,6 +175,49 @@ void clipToFace(typename L::F denom, typename L::F num, typename L::F parallel, 
     tmin = L::select(outside, zero, tmin);
 }
 
+// The component on axis a of the eye, which every ray of a packet from the
+// eye starts from.
+template <class L>
+float packetEye(const CRayPacket& packet, int a)
+{
+    return (a == 0 ? packet.ox : a == 1 ? packet.oy : packet.oz)[0];
+}
+
+// What clipToFace does for a face whose num is > 0 in every lane, each origin
+// lying strictly inside its half-space: the face clips no lane to nothing,
+// nor moves its tmin (a lane entering through it has t < 0 <= tmin), and a
+// lane leaving through it (denom >= the limit, so not parallel) takes tmax
+// down to its t. So the face's update is the lesser of tmax and the exit
+// given here, t or +infinity for a lane that does not leave. Being the least
+// of tmax and a value >= +0, it commutes with every other face's update (each
+// a least or greatest of non-NaN values, or clipping to zeros, all zeros +0),
+// and such faces' exits may be joined among themselves first.
+template <class L>
+typename L::F exitThroughFace(typename L::F denom, typename L::F num, typename L::F parallel)
+{
+    const typename L::F t = num / denom;
+    return L::select(denom >= parallel, t, __builtin_inff());
+}
+
+// exitThroughFace for both faces of an axis whose slab holds the origin
+// strictly inside, below and above it being the faces' nums. A lane leaves
+// through at most one, the upper face when d > 0 (denom d = |d|) and the
+// lower when d < 0 (denom -d = |d|): one quotient per lane serves both.
+template <class L>
+typename L::F exitThroughSlab(typename L::F d, typename L::F below, typename L::F above, typename L::F parallel)
+{
+    using F = typename L::F;
+    const F t = L::select(d > 0.0f, above, below) / L::abs(d);
+    return L::select(L::abs(d) >= parallel, t, __builtin_inff());
+}
+
+// The lesser of a and b, the one before where they are equal.
+template <class L>
+typename L::F lesser(typename L::F a, typename L::F b)
+{
+    return L::select(b < a, b, a);
+}
+
 // Adds a leaf's visit to the counts of the lanes in lanesLeft: one leaf,
 // objectCount tests, and those that found a hit, objectCount less the lane's
 // misses (each -1 in misses).
@@ -230,7 +273,16 @@ struct CLeafNearest {
     typename L::M noneHit;
 };
 
-template <class L, bool mixed>
+// Rays from the eye in a scene of squares alone (eyeSquares), whose eye tests
+// are finite, never find a NaN q at a square they do not miss: lz is finite,
+// ez a sum of products of finite numbers (at most infinite), and at least
+// the limit in size. Their nearer test then needs no account of the lanes
+// that have hit nothing yet: bestQ begins at -infinity, below every q but
+// -infinity itself. A lane whose only hits have q = -infinity keeps no
+// object, where the reference keeps the first of them, but its t is +infinity
+// either way, which lies beyond every tmax (all finite): nearestLeaf keeps
+// it for no lane. Those lanes' misses tell the lanes that hit nothing.
+template <class L, bool mixed, bool eyeSquares = false>
 __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketSceneView& scene,
                                                                   const CPacketNode& n, const CRays<L>& r,
                                                                   bool fromEye, typename L::F parallel,
@@ -242,10 +294,25 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
     const F zero = 0.0f;
     const std::int32_t* objects = scene.leafObjects + n.firstObject;
     // The nearest hit's q, -t: a nearer hit has the greater q.
-    M noneHit = L::notM(zero < zero);
-    F bestQ = zero;
     I bestObject = L::set1I(-1);
     I misses = L::set1I(0);
+    if constexpr (eyeSquares) {
+        static_assert(!mixed, "eye squares are a scene of squares alone");
+        F bestQ = -__builtin_inff();
+        for (std::int32_t k = 0; k < n.objectCount; ++k) {
+            F q;
+            const std::int32_t object = objects[k];
+            const M miss = squareMisses<L>(scene, object, r, true, parallel, q);
+            misses = L::addI(misses, L::maskI(miss));  // a missing lane's mask is -1
+            const M nearer = L::andNot(miss, q > bestQ);
+            bestQ = L::select(nearer, q, bestQ);
+            bestObject = L::selectI(nearer, L::set1I(object), bestObject);
+        }
+        addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
+        return {-bestQ, bestObject, L::eqI(misses, L::set1I(-n.objectCount))};
+    }
+    M noneHit = L::notM(zero < zero);
+    F bestQ = zero;
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
         F q;
         std::int32_t object;
@@ -264,14 +331,16 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
 // hit among the listed squares wins (among equal t the earlier one), and it
 // counts unless it lies beyond tmax. Keeps and gives the lanes whose search it
 // ends; adds the leaf's counts to the lanes'.
-template <class L, bool mixed>
+template <class L, bool mixed, bool eyeSquares = false>
 __attribute__((always_inline)) inline int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n,
                                                       const CRays<L>& r, bool fromEye, typename L::F parallel,
                                                       typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
     using M = typename L::M;
-    const CLeafNearest<L> nearest = leafNearest<L, mixed>(scene, n, r, fromEye, parallel, lanesLeft, out);
-    const int accepted = ~L::bits((nearest.t > tmax) | nearest.noneHit) & lanesLeft;
+    const CLeafNearest<L> nearest = leafNearest<L, mixed, eyeSquares>(scene, n, r, fromEye, parallel, lanesLeft, out);
+    // With eyeSquares a lane that hit nothing has t = +infinity, beyond tmax.
+    const int accepted =
+        ~L::bits(eyeSquares ? nearest.t > tmax : (nearest.t > tmax) | nearest.noneHit) & lanesLeft;
     if (accepted != 0) {
         const M keep = L::fromBits(accepted);
         L::storeI(out.object, L::selectI(keep, nearest.object, L::loadI(out.object)));
@@ -481,7 +550,7 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
                            : nearestMixedLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         else
             done |= anyHit ? shadowLeaf<L, false>(scene, n, r, parallel, tmax, lanesLeft, out)
-                           : nearestLeaf<L, false>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
+                           : nearestLeaf<L, false, fromEye>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
         lanesLeft = 0;
         while (lanesLeft == 0 && depth > 0) {
             --depth;
@@ -524,8 +593,9 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     }
     CRays<L> r;
     for (int a = 0; a < 3; ++a) {
-        r.o[a] = L::load(sources[a]);
-        r.d[a] = L::load(sources[3 + a]);
+        // From the eye every lane starts at the eye.
+        r.o[a] = fromEye ? F(packetEye<L>(packet, a)) : L::loadInHalves(sources[a]);
+        r.d[a] = L::loadInHalves(sources[3 + a]);
     }
     // Every lane up to W, those past count included: out's arrays have room.
     L::storeI(out.object, L::set1I(-1));
@@ -539,10 +609,43 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
     // then widen the interval so hits on the box faces survive rounding.
     F tmin = zero;
     F tmax = 1.0e9f;
+    // A face whose half-space holds every lane's origin is clipped as such,
+    // which the eye's coordinates tell for rays from the eye: each axis has
+    // at most one exit of such faces (a slab's, or a face's), taken in after
+    // the other faces, so that the quotients do not wait on one another.
+    constexpr int allLanes = (1 << W) - 1;
+    F exits[3];
     for (int a = 0; a < 3; ++a) {
-        clipToFace<L>(-r.d[a], r.o[a] - scene.box[2 * a], parallel, tmin, tmax);
-        clipToFace<L>(r.d[a], scene.box[2 * a + 1] - r.o[a], parallel, tmin, tmax);
+        exits[a] = __builtin_inff();
+        F below, above;
+        bool belowHolds, aboveHolds;
+        if (fromEye) {
+            const float eyeBelow = packetEye<L>(packet, a) - scene.box[2 * a];
+            const float eyeAbove = scene.box[2 * a + 1] - packetEye<L>(packet, a);
+            below = eyeBelow;
+            above = eyeAbove;
+            belowHolds = eyeBelow > 0.0f;
+            aboveHolds = eyeAbove > 0.0f;
+        } else {
+            below = r.o[a] - scene.box[2 * a];
+            above = scene.box[2 * a + 1] - r.o[a];
+            belowHolds = L::bits(below > zero) == allLanes;
+            aboveHolds = L::bits(above > zero) == allLanes;
+        }
+        if (belowHolds && aboveHolds) {
+            exits[a] = exitThroughSlab<L>(r.d[a], below, above, parallel);
+            continue;
+        }
+        if (belowHolds)
+            exits[a] = exitThroughFace<L>(-r.d[a], below, parallel);
+        else
+            clipToFace<L>(-r.d[a], below, parallel, tmin, tmax);
+        if (aboveHolds)
+            exits[a] = exitThroughFace<L>(r.d[a], above, parallel);
+        else
+            clipToFace<L>(r.d[a], above, parallel, tmin, tmax);
     }
+    tmax = lesser<L>(tmax, lesser<L>(lesser<L>(exits[0], exits[1]), exits[2]));
     tmin = tmin - 1e-5f;
     tmax = tmax + 1e-5f;
     const F rayTmin = tmin;
@@ -578,8 +681,15 @@ template <class L>
 void tracePacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacketHits& out, void* stackMemory,
                  CWalkPath* walkPath)
 {
-    // A scene of squares alone walks without the triangles' branch.
-    if (scene.triangles != nullptr) {
+    // A scene of squares alone walks without the triangles' branch. Rays from
+    // the eye of a scene whose eye tests are not all finite are walked as rays
+    // from points of their own, from the root.
+    if (packet.fromEye && !scene.eyeTestsFinite) {
+        if (scene.triangles != nullptr)
+            walkPacket<L, false, true>(scene, packet, out, stackMemory, nullptr);
+        else
+            walkPacket<L, false, false>(scene, packet, out, stackMemory, nullptr);
+    } else if (scene.triangles != nullptr) {
         if (packet.fromEye)
             walkPacket<L, true, true>(scene, packet, out, stackMemory, walkPath);
         else

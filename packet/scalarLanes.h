@@ -48,6 +48,7 @@ struct CLanes {
     using I = std::int32_t;
 
     static F load(const float* p) { return *p; }
+    static F loadInHalves(const float* p) { return *p; }  // as load: one lane
     static void store(float* p, F x) { *p = x.v; }
     static F abs(F a) { return std::fabs(a.v); }
 

@@ -49,6 +49,13 @@ struct CLanes {
     using I = __m128i;
 
     static F load(const float* p) { return _mm_loadu_ps(p); }
+    // The same lanes as load, half by half: a load that spans two recent
+    // stores (a tile's two rows, say) would wait until both reach the cache.
+    static F loadInHalves(const float* p)
+    {
+        const __m64* halves = reinterpret_cast<const __m64*>(p);
+        return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), halves), halves + 1);
+    }
     static void store(float* p, F x) { _mm_storeu_ps(p, x.v); }
     static F abs(F a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a.v); }
 

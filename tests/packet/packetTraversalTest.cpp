@@ -339,6 +339,72 @@ TEST(PacketOwnSideTest, HitsJustPastAPlaneAreFoundInTheLeafThatListsThem)
     }
 }
 
+// A scene whose squares' numbers for the eye are not all finite (an infinite
+// entry in an inverse transform, an eye carried past the floats' range, or
+// to NaN, which every ray then hits at t = NaN) is marked so, and its rays
+// from the eye, walked as rays from points of their own, still get the
+// reference hits and counts; a scene of finite squares is marked finite.
+TEST(PacketSquareTest, RaysFromTheEyeOfNonFiniteSquaresGetTheReferenceHits)
+{
+    const struct {
+        const char* name;
+        int entries[2];  // of the inverse transforms of every third square
+        float values[2];
+        bool finite;
+    } cases[] = {
+        {"finite squares", {0, 0}, {0.0f, 0.0f}, true},
+        {"an infinite entry", {1, 1}, {__builtin_inff(), __builtin_inff()}, false},
+        {"an eye carried past the floats", {0, 3}, {3e38f, 3e38f}, false},
+        {"an eye carried to NaN", {8, 9}, {3e38f, -3e38f}, false},
+    };
+    const CVec3df eye(3.0f, 6.5f, 2.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CTracedScene> fence = quietScene({}, 60, 3, 12);
+        int k = 0;
+        if (!c.finite)
+            for (CObject* object = fence->head; object != nullptr; object = object->next, ++k)
+                if (k % 3 == 0)
+                    for (int e = 0; e < 2; ++e)
+                        static_cast<CSquare*>(object)->inverseTransform.m[c.entries[e]] = c.values[e];
+        const std::unique_ptr<CPacketScene> scene = CPacketScene::compile(*fence->tracer, eye);
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->view().eyeTestsFinite, c.finite);
+        const CPacketSceneView view = scene->view();
+        void* const stack = threadPacketStack(view);
+        std::vector<std::int32_t> room(std::size_t(view.depth) + 1);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+        for (const CPacketKernel* kernel : availablePacketKernels()) {
+            SCOPED_TRACE(kernel->name);
+            CWalkPath path{room.data(), view.depth, 0, {}, {}};
+            int wrong = 0;
+            for (int p = 0; p < 300; ++p) {
+                CRayPacket packet;
+                packet.count = kernel->width;
+                packet.fromEye = true;
+                packet.anyHit = false;
+                CExpected expected[maxPacketWidth];
+                for (int i = 0; i < packet.count; ++i) {
+                    const CTestRay r{{eye[0], eye[1], eye[2]},
+                                     {spread(random), spread(random) - 0.5f, -std::fabs(spread(random))}};
+                    packet.ox[i] = r.o[0], packet.oy[i] = r.o[1], packet.oz[i] = r.o[2];
+                    packet.dx[i] = r.d[0], packet.dy[i] = r.d[1], packet.dz[i] = r.d[2];
+                    expected[i] = referenceQuery(*fence->tracer, r);
+                }
+                CPacketHits hits;
+                kernel->trace(view, packet, hits, stack, &path);
+                for (int i = 0; i < packet.count; ++i)
+                    if (!laneIsTheReference(*scene, hits, i, expected[i]) && ++wrong <= 3)
+                        ADD_FAILURE() << "packet " << p << " lane " << i;
+                if (!totalsOfTheRays(hits.total, expected, packet.count) && ++wrong <= 3)
+                    ADD_FAILURE() << "totals of packet " << p;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 // Squares whose inverse transform has another bottom row than (0, 0, 0, 1)
 // divide a ray's origin by its w, as their own test does.
 TEST(PacketSquareTest, ProjectiveInverseTransformsGetTheReferenceHits)
@@ -471,7 +537,9 @@ CRayPacket packetOf(CRayTracer& tracer, const CTestRay* lanes, int count, bool f
 // Camera rays in coherent tiles, traced with the path that each packet leaves
 // for the next, as the packet rows trace them: from eyes in front of the box
 // and beside it (where some planes lie between the eye and the box, crossed
-// before the rays enter it), inside it, and on the root's plane. Each lane
+// before the rays enter it), inside it, on the root's plane and on the plane
+// of a face of the box (inside the slabs of the box's other axes, or not,
+// the walk clips the rays to it apart). Each lane
 // gets its reference hit and counts.
 TEST_P(PacketTraversalTest, CameraTilesAlongAnEyePathGetTheReferenceHits)
 {
@@ -495,6 +563,8 @@ TEST_P(PacketTraversalTest, CameraTilesAlongAnEyePathGetTheReferenceHits)
         {"beside", CVec3df(box[0] - 0.7f * size[0] - 1.0f, centre[1] + 0.3f * size[1], box[5] + 0.5f * size[2] + 1.0f)},
         {"inside", CVec3df(centre[0] + 0.01f * size[0], centre[1], centre[2] + 0.1f * size[2])},
         {"on the root's plane", onRoot},
+        // In the slab of y, and on the plane of the box's lower x face.
+        {"on a face's plane", CVec3df(box[0], centre[1] + 0.2f * size[1], box[5] + 0.3f * size[2] + 1.0f)},
     };
     int pathsFollowed = 0, farPassed = 0;
     for (const auto& e : eyes) {

@@ -33,6 +33,7 @@ public:
         view.squares = nullptr;
         view.bottomRows = nullptr;
         view.depth = levels;
+        view.eyeTestsFinite = true;  // there are no squares
     }
     CMadeTree(const CMadeTree&) = delete;
     CMadeTree& operator=(const CMadeTree&) = delete;
@@ -274,8 +275,8 @@ TEST(PacketWalkStartTest, APlaneIsPassedExactlyWhenNoRayCrossesItWithinItsInterv
         const std::int32_t code = 2 | (c.eyeSide < 0.0f ? packetEyeInFront : 0);
         const CPacketNode nodes[3] = {{c.eyeZ + c.eyeSide, c.eyeSide, {2}, ~code}, {0.0f, 0.0f, {0}, 0},
                                       {0.0f, 0.0f, {0}, 0}};
-        const CPacketSceneView view{nodes, noObjects, nullptr, nullptr, {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 4.0f}, 1, false,
-                                    nullptr, nullptr, nullptr};
+        const CPacketSceneView view{nodes,   noObjects, nullptr, nullptr, {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 4.0f}, 1, false,
+                                    nullptr, nullptr,   nullptr, true};
         void* const stack = threadPacketStack(view);
         for (const CPacketKernel* kernel : availablePacketKernels()) {
             SCOPED_TRACE(kernel->name);
