@@ -106,17 +106,17 @@ typename L::M squareMisses(const CPacketSceneView& scene, std::int32_t index, co
 // The test of CTriangle::intersect (triangleHit) of triangle `index`, for
 // every lane, in the same float operations in the same order: the lanes it
 // misses, and q = -t (negated exactly, so that the leaves compare triangles'
-// hits as they compare squares').
+// hits as they compare squares'). The record holds what the test computes of
+// the corners alone and, for rays from the eye (fromEye), of their origin.
 template <class L>
-typename L::M triangleMisses(const CPacketSceneView& scene, std::int32_t index, const CRays<L>& r, typename L::F& q)
+typename L::M triangleMisses(const CPacketSceneView& scene, std::int32_t index, const CRays<L>& r, bool fromEye,
+                             typename L::F& q)
 {
     using F = typename L::F;
     const CPacketTriangle& triangle = scene.triangles[index];
-    const float* a = scene.vertices + 3 * std::size_t(triangle.corner[0]);
-    const float* b = scene.vertices + 3 * std::size_t(triangle.corner[1]);
-    const float* c = scene.vertices + 3 * std::size_t(triangle.corner[2]);
-    const F e1x = b[0] - a[0], e1y = b[1] - a[1], e1z = b[2] - a[2];
-    const F e2x = c[0] - a[0], e2y = c[1] - a[1], e2z = c[2] - a[2];
+    const float* a = triangle.a;
+    const F e1x = triangle.e1[0], e1y = triangle.e1[1], e1z = triangle.e1[2];
+    const F e2x = triangle.e2[0], e2y = triangle.e2[1], e2z = triangle.e2[2];
     const F* d = r.d;
     const F px = d[1] * e2z - d[2] * e2y;
     const F py = d[2] * e2x - d[0] * e2z;
@@ -125,11 +125,20 @@ typename L::M triangleMisses(const CPacketSceneView& scene, std::int32_t index, 
     const F inv = 1.0f / det;
     const F sx = r.o[0] - a[0], sy = r.o[1] - a[1], sz = r.o[2] - a[2];
     const F u = ((sx * px + sy * py) + sz * pz) * inv;
-    const F qx = sy * e1z - sz * e1y;
-    const F qy = sz * e1x - sx * e1z;
-    const F qz = sx * e1y - sy * e1x;
+    F qx, qy, qz, tNumerator;
+    if (fromEye) {
+        qx = triangle.eyeQ[0];
+        qy = triangle.eyeQ[1];
+        qz = triangle.eyeQ[2];
+        tNumerator = triangle.eyeT;
+    } else {
+        qx = sy * e1z - sz * e1y;
+        qy = sz * e1x - sx * e1z;
+        qz = sx * e1y - sy * e1x;
+        tNumerator = (e2x * qx + e2y * qy) + e2z * qz;
+    }
     const F v = ((d[0] * qx + d[1] * qy) + d[2] * qz) * inv;
-    const F t = ((e2x * qx + e2y * qy) + e2z * qz) * inv;
+    const F t = tNumerator * inv;
     const typename L::M hit = ((u >= 0.0f) & (v >= 0.0f)) & ((u + v <= 1.0f) & (t > 0.0f));
     q = -t;
     return L::notM(hit);
@@ -144,7 +153,7 @@ typename L::M objectMisses(const CPacketSceneView& scene, std::int32_t entry, co
     if constexpr (mixed) {
         if (entry < 0) {
             object = scene.triangles[~entry].object;
-            return triangleMisses<L>(scene, ~entry, r, q);
+            return triangleMisses<L>(scene, ~entry, r, fromEye, q);
         }
         object = scene.squareObjects[entry];
     } else {
