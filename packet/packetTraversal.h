@@ -53,10 +53,31 @@ struct CStackEntry<L, true> {
     int lanes;
 };
 
-// Origins and directions by axis, so that a node's axis picks its component.
+// What the triangle tests of one walk gave, by triangle, so that a triangle
+// listed in several leaves that the walk visits is computed once: the walk's
+// rays are the same at every leaf, and so are the test's float operations and
+// what they give, its lanes and q, for every lane at once. Each triangle k
+// has slot k % slots, which holds the last one tested there (-1: none).
+template <class L>
+struct CTriangleTests {
+    static constexpr int slots = 16;
+    typename L::M misses[slots];
+    typename L::F q[slots];
+    std::int32_t triangle[slots];
+
+    void clear()
+    {
+        for (std::int32_t& k : triangle)
+            k = -1;
+    }
+};
+
+// Origins and directions by axis, so that a node's axis picks its component,
+// and in a scene with triangles the walk's triangle tests so far.
 template <class L>
 struct CRays {
     typename L::F o[3], d[3];
+    mutable CTriangleTests<L> triangleTests;
 };
 
 // The test of CSquare::intersect of square `index`, for every lane: the lanes
@@ -152,8 +173,19 @@ typename L::M objectMisses(const CPacketSceneView& scene, std::int32_t entry, co
 {
     if constexpr (mixed) {
         if (entry < 0) {
-            object = scene.triangles[~entry].object;
-            return triangleMisses<L>(scene, ~entry, r, fromEye, q);
+            const std::int32_t k = ~entry;
+            object = scene.triangles[k].object;
+            CTriangleTests<L>& tests = r.triangleTests;
+            const int slot = k & (CTriangleTests<L>::slots - 1);
+            if (tests.triangle[slot] == k) {
+                q = tests.q[slot];
+                return tests.misses[slot];
+            }
+            const typename L::M misses = triangleMisses<L>(scene, k, r, fromEye, q);
+            tests.triangle[slot] = k;
+            tests.misses[slot] = misses;
+            tests.q[slot] = q;
+            return misses;
         }
         object = scene.squareObjects[entry];
     } else {
@@ -306,9 +338,10 @@ __attribute__((noinline)) int nearestMixedLeaf(const CPacketSceneView& scene, co
 // lanes in bests) becomes its best so far. Gives the lanes whose search it
 // ends; adds the leaf's counts to the lanes'.
 template <class L, bool mixed>
-int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
-                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out, typename L::F& bestT,
-                int& bests)
+__attribute__((always_inline)) inline int ownSideLeafInWalk(const CPacketSceneView& scene, const CPacketNode& n,
+                                                            const CRays<L>& r, bool fromEye, typename L::F parallel,
+                                                            typename L::F tmax, int lanesLeft, CPacketHits& out,
+                                                            typename L::F& bestT, int& bests)
 {
     using M = typename L::M;
     const CLeafNearest<L> nearest = leafNearest<L, mixed>(scene, n, r, fromEye, parallel, lanesLeft, out);
@@ -324,6 +357,17 @@ int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
         bests |= beyond;
     }
     return inside;
+}
+
+// The same out of the walk, for a scene of squares alone. A scene with
+// triangles has it inlined in its walk: the heuristic's leaves of one triangle
+// would pay for a call each.
+template <class L, bool mixed>
+int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
+                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out, typename L::F& bestT,
+                int& bests)
+{
+    return ownSideLeafInWalk<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
 }
 
 // The walk from the root for the lanes in lanesLeft, with their clipped
@@ -483,8 +527,10 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
         // Leaf: every listed square is tested, for every lane that reached it.
         const CPacketNode& n = *node;
         reached |= lanesLeft;
-        if constexpr (ownSide)
-            done |= ownSideLeaf<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
+        if constexpr (ownSide && mixed)
+            done |= ownSideLeafInWalk<L, true>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
+        else if constexpr (ownSide)
+            done |= ownSideLeaf<L, false>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
         else if constexpr (mixed)
             done |= anyHit ? shadowLeaf<L, true>(scene, n, r, parallel, tmax, lanesLeft, out)
                            : nearestMixedLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
@@ -536,6 +582,8 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
         r.o[a] = L::load(sources[a]);
         r.d[a] = L::load(sources[3 + a]);
     }
+    if constexpr (mixed)
+        r.triangleTests.clear();
     // Every lane up to W, those past count included: out's arrays have room.
     L::storeI(out.object, L::set1I(-1));
     L::store(out.t, 0.0f);
