@@ -13,6 +13,19 @@
 // they keep, the timed one and the tracer's that it is compared with; on one thread Embree's frames
 // run on the calling thread.) They report the pixels whose bytes differ from the tracer's image and
 // the largest difference of a channel, and fail when too many differ.
+//
+// The *Engine benchmarks trace the engine of Debian's assimp-testmodels as
+// `RayTracerBatch --scene FILE --split sah --size WxH` does (leaf 1, the
+// automatic depth 29, the model's fitted camera and light for the size), and
+// are skipped, with the reason, when the file is not there. Arguments: width,
+// height, threads. The packet tracer against Embree's triangle packets, side
+// by side and interleaved, e.g. (one command line)
+//   taskset -c 8-14 RayTracerCompareBench --benchmark_filter='BM_(PacketEngine|EmbreePacketsEngine)/'
+//       --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.5
+//       --benchmark_report_aggregates_only=true
+// and their instructions per frame with --toggle-collect='tracePacketRows*' (the packet tracer's
+// frame runs on a thread of its own) or 'CEmbreeFrame::render*' as above. Valgrind runs no
+// AVX-512, so there Embree takes its AVX2 code, not the AVX-512 it runs on such a machine.
 
 #include <benchmark/benchmark.h>
 
