@@ -407,11 +407,13 @@ void BM_EmbreePacketsInPlanes(benchmark::State& state)
 }
 
 // The most pixels of an engine frame whose bytes may differ from the tracer's
-// image: Embree's own ray-triangle test may give a ray a hit the tracer's test
-// misses, or the other way round, where it passes between two triangles of a
-// shared edge or grazes a triangle's edge, and its distance, normalisation
-// and shadow rays differ in the last bits.
-constexpr double embreeEngineDifferingShare = 0.001;
+// image: where a ray meets an edge that two triangles share, the tracer's
+// test (Moller and Trumbore's, in single precision) may let it through both
+// and hit a face behind, or hit the other one, where Embree's watertight test
+// hits one of them. 2 pixels of the full-HD frame differ so (one through a
+// crack onto a face turned from the light, one on the neighbour of another
+// normal), none of 300 x 200's.
+constexpr long long embreeEngineDifferingPixels = 10;
 
 // The engine's triangles (and floor) for Embree, one per image size, as its
 // camera and light are.
@@ -429,9 +431,8 @@ void embreeEngineFrames(benchmark::State& state, CEmbreeFrame::CMode mode)
     const CBenchModel* model = engineOrSkip(state);
     if (model == nullptr)
         return;
-    const long long allowed =
-        (long long)(embreeEngineDifferingShare * double(state.range(0)) * double(state.range(1)));
-    embreeFrames(state, embreeEngine(*model), *model->packets, model->camera, threadsOf(state, 2), mode, allowed);
+    embreeFrames(state, embreeEngine(*model), *model->packets, model->camera, threadsOf(state, 2), mode,
+                 embreeEngineDifferingPixels);
 }
 
 // Embree one ray at a time over the engine's triangles.
