@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "display/frame.h"
 #include "geometry/object.h"
 #include "geometry/square.h"
+#include "geometry/triangle.h"
 #include "tracer/rayTracer.h"
 #include "tracer/shading.h"
 
@@ -32,24 +34,25 @@ struct CTerms {
     bool shiny;  // a specular colour other than black
 };
 
-// What shading a hit needs of the square it hit: the normal and the terms of
-// each light. Squares that share all of them share one record.
+// What shading a hit needs of the object it hit: the normal and the terms of
+// each light. Objects that share all of them share one record.
 struct CSurface {
     float normal[3];
     std::vector<CTerms> lights;
 };
 
-bool sameSurface(const CSurface& a, const CSurface& b)
+// What tells surfaces apart: the normal, then each light's terms. Surfaces
+// whose keys compare equal share one record.
+std::vector<float> surfaceKey(const CSurface& surface)
 {
-    if (!std::equal(a.normal, a.normal + 3, b.normal) || a.lights.size() != b.lights.size())
-        return false;
-    for (std::size_t l = 0; l < a.lights.size(); ++l) {
-        const CTerms &s = a.lights[l], &t = b.lights[l];
-        if (!std::equal(s.ambient, s.ambient + 3, t.ambient) || !std::equal(s.diffuse, s.diffuse + 3, t.diffuse) ||
-            !std::equal(s.specular, s.specular + 3, t.specular) || s.shininess != t.shininess)
-            return false;
+    std::vector<float> key(surface.normal, surface.normal + 3);
+    for (const CTerms& t : surface.lights) {
+        key.insert(key.end(), t.ambient, t.ambient + 3);
+        key.insert(key.end(), t.diffuse, t.diffuse + 3);
+        key.insert(key.end(), t.specular, t.specular + 3);
+        key.push_back(t.shininess);
     }
-    return true;
+    return key;
 }
 
 CSurface surfaceOf(CObject& object, const CRayTracer& tracer)
@@ -222,15 +225,19 @@ CSpinningWorkers& workers()
 
 }  // namespace
 
+// The scene's two geometries, by their IDs: the squares as quads and the triangles.
+constexpr unsigned quadsID = 0, trianglesID = 1;
+
 struct CEmbreeFrame::CState {
     RTCDevice device = nullptr;
     RTCScene scene = nullptr;
-    std::vector<CSurface> surfaces;
-    std::vector<std::uint32_t> surfaceOf;  // by primitive ID
-    std::vector<float> normals;            // x y z of each surface
-    std::vector<CTerms> terms;             // of each surface's lights, surface by surface
-    std::vector<float> lights;             // x y z of each light
+    std::vector<std::uint32_t> surfaceOf[2];  // by geometry ID, then primitive ID
+    std::vector<float> normals;               // x y z of each surface
+    std::vector<CTerms> terms;                // of each surface's lights, surface by surface
+    std::vector<float> lights;                // x y z of each light
     int numLights = 0;
+
+    std::size_t kindOf(unsigned geometry, unsigned primitive) const { return surfaceOf[geometry][primitive]; }
 
     void traceRow(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
     void traceRowIn8(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
@@ -244,41 +251,85 @@ CEmbreeFrame::CEmbreeFrame(const CRayTracer& tracer, CObject* head, CCorners cor
     for (int l = 0; l < tracer.numLights; ++l)
         for (int a = 0; a < 3; ++a)
             s.lights.push_back(tracer.lights[l].position[a]);
-    std::vector<CObject*> objects;
-    for (CObject* object = head; object != nullptr; object = object->next)
-        objects.push_back(object);
-    s.device = rtcNewDevice(nullptr);
-    s.scene = rtcNewScene(s.device);
-    RTCGeometry quads = rtcNewGeometry(s.device, RTC_GEOMETRY_TYPE_QUAD);
-    const std::size_t n = objects.size();
-    auto* vertices = static_cast<float*>(
-        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 4 * n));
-    auto* indices = static_cast<unsigned*>(
-        rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT4, 4 * sizeof(unsigned), n));
-    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    for (std::size_t q = 0; q < n; ++q) {
-        CObject* object = objects[q];
-        float* corner = &vertices[12 * q];
-        for (int c = 0; c < 4; ++c) {
-            transformPoint(static_cast<const CSquare*>(object)->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &corner[3 * c]);
-            indices[4 * q + c] = unsigned(4 * q + c);
-        }
-        if (cornersWanted == CCorners::inPlanes)
-            dropRoundingNoise(corner);
-        const CSurface surface = surfaceOf(*object, tracer);
-        std::size_t kind = 0;
-        while (kind < s.surfaces.size() && !sameSurface(s.surfaces[kind], surface))
-            ++kind;
-        if (kind == s.surfaces.size()) {
-            s.surfaces.push_back(surface);
+    std::vector<CSquare*> squares;
+    std::vector<CTriangle*> triangles;
+    for (CObject* object = head; object != nullptr; object = object->next) {
+        if (auto* square = dynamic_cast<CSquare*>(object))
+            squares.push_back(square);
+        else if (auto* triangle = dynamic_cast<CTriangle*>(object))
+            triangles.push_back(triangle);
+    }
+    // Each object's surface record, shared by those whose records are equal.
+    std::map<std::vector<float>, std::uint32_t> kinds;
+    const auto kindOf = [&](CObject& object) {
+        const CSurface surface = surfaceOf(object, tracer);
+        const auto placed = kinds.emplace(surfaceKey(surface), std::uint32_t(kinds.size()));
+        if (placed.second) {
             s.normals.insert(s.normals.end(), surface.normal, surface.normal + 3);
             s.terms.insert(s.terms.end(), surface.lights.begin(), surface.lights.end());
         }
-        s.surfaceOf.push_back(std::uint32_t(kind));
+        return placed.first->second;
+    };
+    s.device = rtcNewDevice(nullptr);
+    s.scene = rtcNewScene(s.device);
+    if (!squares.empty()) {
+        RTCGeometry quads = rtcNewGeometry(s.device, RTC_GEOMETRY_TYPE_QUAD);
+        const std::size_t n = squares.size();
+        auto* vertices = static_cast<float*>(
+            rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 4 * n));
+        auto* indices = static_cast<unsigned*>(
+            rtcSetNewGeometryBuffer(quads, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT4, 4 * sizeof(unsigned), n));
+        const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        for (std::size_t q = 0; q < n; ++q) {
+            float* corner = &vertices[12 * q];
+            for (int c = 0; c < 4; ++c) {
+                transformPoint(squares[q]->transform, CVec3df(corners[c][0], corners[c][1], 0.0f), &corner[3 * c]);
+                indices[4 * q + c] = unsigned(4 * q + c);
+            }
+            if (cornersWanted == CCorners::inPlanes)
+                dropRoundingNoise(corner);
+            s.surfaceOf[quadsID].push_back(kindOf(*squares[q]));
+        }
+        rtcCommitGeometry(quads);
+        rtcAttachGeometryByID(s.scene, quads, quadsID);
+        rtcReleaseGeometry(quads);
     }
-    rtcCommitGeometry(quads);
-    rtcAttachGeometry(s.scene, quads);
-    rtcReleaseGeometry(quads);
+    if (!triangles.empty()) {
+        // The triangles' own vertex floats: the mesh's shared array where they
+        // all index one, else three corners of each triangle's own.
+        const float* shared = triangles.front()->vertices;
+        std::uint32_t vertexCount = 0;
+        for (const CTriangle* triangle : triangles) {
+            if (triangle->vertices != shared)
+                shared = nullptr;
+            for (const std::uint32_t corner : triangle->corners)
+                vertexCount = std::max(vertexCount, corner + 1);
+        }
+        const std::size_t n = triangles.size();
+        if (shared == nullptr)
+            vertexCount = std::uint32_t(3 * n);
+        RTCGeometry mesh = rtcNewGeometry(s.device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(mesh, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                                     3 * sizeof(float), vertexCount));
+        auto* indices = static_cast<unsigned*>(
+            rtcSetNewGeometryBuffer(mesh, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), n));
+        if (shared != nullptr)
+            std::copy(shared, shared + 3 * std::size_t(vertexCount), vertices);
+        for (std::size_t k = 0; k < n; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                if (shared != nullptr) {
+                    indices[3 * k + std::size_t(c)] = triangles[k]->corners[c];
+                } else {
+                    std::copy(triangles[k]->corner(c), triangles[k]->corner(c) + 3, &vertices[9 * k + 3 * std::size_t(c)]);
+                    indices[3 * k + std::size_t(c)] = unsigned(3 * k + std::size_t(c));
+                }
+            }
+            s.surfaceOf[trianglesID].push_back(kindOf(*triangles[k]));
+        }
+        rtcCommitGeometry(mesh);
+        rtcAttachGeometryByID(s.scene, mesh, trianglesID);
+        rtcReleaseGeometry(mesh);
+    }
     rtcCommitScene(s.scene);
 }
 
@@ -310,7 +361,7 @@ void CEmbreeFrame::CState::traceRow(const CCameraRays& rays, const CFrame& frame
                 red[k] = shadeBackground.r, green[k] = shadeBackground.g, blue[k] = shadeBackground.b;
                 continue;
             }
-            const std::size_t kind = surfaceOf[rh.hit.primID];
+            const std::size_t kind = kindOf(rh.hit.geomID, rh.hit.primID);
             const float* N = &normals[3 * kind];
             const float t = rh.ray.tfar;
             const float P[3] = {rays.eye[0] + d[0] * t, rays.eye[1] + d[1] * t, rays.eye[2] + d[2] * t};
@@ -371,7 +422,7 @@ void CEmbreeFrame::CState::traceRowIn8(const CCameraRays& rays, const CFrame& fr
         for (int k = 0; k < 8; ++k) {
             hit[k] = valid[k] != 0 && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
             anyHit = anyHit || hit[k] != 0;
-            kind[k] = hit[k] != 0 ? surfaceOf[camera8.hit.primID[k]] : 0;
+            kind[k] = hit[k] != 0 ? kindOf(camera8.hit.geomID[k], camera8.hit.primID[k]) : 0;
             const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
             for (int a = 0; a < 3; ++a)
                 P[k][a] = rays.eye[a] + d[k][a] * t;
@@ -456,7 +507,7 @@ void CEmbreeFrame::CState::traceRowIn8SimdShading(const CCameraRays& rays, const
         for (int k = 0; k < 8; ++k) {
             hit[k] = valid[k] != 0 && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
             anyHit = anyHit || hit[k] != 0;
-            kind[k] = hit[k] != 0 ? surfaceOf[camera8.hit.primID[k]] : 0;
+            kind[k] = hit[k] != 0 ? kindOf(camera8.hit.geomID[k], camera8.hit.primID[k]) : 0;
             const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
             for (int a = 0; a < 3; ++a)
                 P[a][k] = rays.eye[a] + d[a][k] * t;

@@ -8,8 +8,9 @@
 class CObject;
 class CRayTracer;
 
-// An outside yardstick for the benchmarks only: the fence's squares as Embree 3
-// quads, traced one ray at a time (rtcIntersect1 for camera rays, rtcOccluded1
+// An outside yardstick for the benchmarks only: a scene's squares as Embree 3
+// quads and its triangles as Embree 3 triangles over the same vertex floats
+// (a model's shared vertices), traced one ray at a time (rtcIntersect1 for camera rays, rtcOccluded1
 // for shadow rays) or eight neighbouring pixels of a row at a time
 // (rtcIntersect8, rtcOccluded8, with the coherent-rays context flag), and
 // shaded as the tracer shades but in single precision throughout. It is
@@ -22,7 +23,7 @@ class CRayTracer;
 // calling thread and threads kept
 // between frames, which spin between frames as OpenMP's and TBB's do, flushing
 // denormals to zero while they trace. Its image is not bit-identical to the
-// tracer's (another intersection test, float normalisation), and it counts
+// tracer's (other intersection tests, float normalisation), and it counts
 // nothing; it is never part of the product.
 class CEmbreeFrame {
 public:

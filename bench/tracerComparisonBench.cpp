@@ -13,6 +13,19 @@
 // they keep, the timed one and the tracer's that it is compared with; on one thread Embree's frames
 // run on the calling thread.) They report the pixels whose bytes differ from the tracer's image and
 // the largest difference of a channel, and fail when too many differ.
+//
+// The *Engine benchmarks trace the engine of Debian's assimp-testmodels as
+// `RayTracerBatch --scene FILE --split sah --size WxH` does (leaf 1, the
+// automatic depth 29, the model's fitted camera and light for the size), and
+// are skipped, with the reason, when the file is not there. Arguments: width,
+// height, threads. The packet tracer against Embree's triangle packets, side
+// by side and interleaved, e.g. (one command line)
+//   taskset -c 8-14 RayTracerCompareBench --benchmark_filter='BM_(PacketEngine|EmbreePacketsEngine)/'
+//       --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.5
+//       --benchmark_report_aggregates_only=true
+// and their instructions per frame with --toggle-collect='tracePacketRows*' (the packet tracer's
+// frame runs on a thread of its own) or 'CEmbreeFrame::render*' as above. Valgrind runs no
+// AVX-512, so there Embree takes its AVX2 code, not the AVX-512 it runs on such a machine.
 
 #include <benchmark/benchmark.h>
 
@@ -23,17 +36,20 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 
+#include "bench/benchModel.h"
 #include "bench/benchScene.h"
 #include "display/camera.h"
 #include "display/offscreenRenderer.h"
 #include "packet/packetRenderer.h"
 #include "packet/packetRows.h"
+#include "packet/packetScene.h"
 #include "tracer/rayTracer.h"
 #if defined(CORVEL_HAVE_EMBREE)
 #include "bench/embreeFrame.h"
@@ -68,9 +84,9 @@ CPreparedScene& prepared(int panels)
 
 // The threads argument; 0 is every CPU the process may run on (all the
 // machine's hardware threads unless it is pinned to some, by taskset say).
-int threadsOf(const benchmark::State& state)
+int threadsOf(const benchmark::State& state, int argument = 3)
 {
-    const int threads = int(state.range(3));
+    const int threads = int(state.range(argument));
     if (threads > 0)
         return threads;
     cpu_set_t allowed;
@@ -80,17 +96,18 @@ int threadsOf(const benchmark::State& state)
 }
 
 template <class Render>
-void frames(benchmark::State& state, Render render)
+void frames(benchmark::State& state, Render render, int threadsArgument = 3)
 {
     long long rays = 0;
+    const int threads = threadsOf(state, threadsArgument);
     for (auto _ : state) {
-        const CRendering rendering = render(int(state.range(0)), int(state.range(1)), threadsOf(state));
+        const CRendering rendering = render(int(state.range(0)), int(state.range(1)), threads);
         benchmark::DoNotOptimize(rendering.image.rgb.data());
         rays += rendering.statistics.shadeRays + rendering.statistics.shadowTestRays;
     }
     if (rays > 0)
         state.counters["Mrays/s"] = benchmark::Counter(double(rays) / 1e6, benchmark::Counter::kIsRate);
-    state.counters["threads"] = threadsOf(state);
+    state.counters["threads"] = threads;
 }
 
 void BM_Reference(benchmark::State& state)
@@ -260,6 +277,48 @@ void BM_PacketSse2(benchmark::State& state)
     });
 }
 
+// The engine model as RayTracerBatch traces it with --scene FILE --split sah
+// (leaf 1, automatic depth) at the benchmark's size, with its fitted camera
+// and light; null, with the benchmark skipped, when the file is missing.
+// Arguments: width, height, threads (0 as above).
+const CBenchModel* engineOrSkip(benchmark::State& state)
+{
+    std::string problem;
+    const CBenchModel* model = benchModel(engineModelPath, int(state.range(0)), int(state.range(1)), problem);
+    if (model == nullptr) {
+        state.SkipWithError(problem.c_str());
+        return nullptr;
+    }
+    state.counters["triangles"] = double(model->triangles);
+    state.counters["depth"] = model->depth;
+    return model;
+}
+
+void BM_ReferenceEngine(benchmark::State& state)
+{
+    const CBenchModel* model = engineOrSkip(state);
+    if (model == nullptr)
+        return;
+    frames(
+        state,
+        [&](int w, int h, int threads) { return renderOffscreen(model->camera, model->tracer.get(), w, h, threads); },
+        2);
+}
+
+void BM_PacketEngine(benchmark::State& state)
+{
+    const CBenchModel* model = engineOrSkip(state);
+    if (model == nullptr)
+        return;
+    frames(
+        state,
+        [&](int w, int h, int threads) {
+            return renderBandInPackets(model->camera, *model->packets, bestPacketKernel(), CBand::wholeFrame(w, h),
+                                       threads);
+        },
+        2);
+}
+
 #if defined(CORVEL_HAVE_EMBREE)
 // The most pixels of a frame whose bytes may differ from the tracer's image:
 // with the tracer's squares, Embree's own ray-quad test and the float
@@ -271,27 +330,26 @@ void BM_PacketSse2(benchmark::State& state)
 constexpr long long embreeDifferingPixels = 10;
 constexpr double embreeInPlanesDifferingShare = 0.001;
 
-void embreeFrames(benchmark::State& state, CEmbreeFrame::CMode mode, CEmbreeFrame::CCorners corners)
+// Traces frames with embree into one image, kept from frame to frame and
+// touched once before the timing, then counts the pixels whose bytes differ
+// from the packet tracer's image of packets, whose pixels are the reference
+// loop's (the packet tests prove it); more than allowed fails the benchmark.
+void embreeFrames(benchmark::State& state, const CEmbreeFrame& embree, const CPacketScene& packets,
+                  const CCamera& view, int threads, CEmbreeFrame::CMode mode, long long allowed)
 {
-    CPreparedScene& scene = prepared(int(state.range(2)));
-    const CEmbreeFrame& embree =
-        corners == CEmbreeFrame::CCorners::transformed ? *scene.embree : *scene.embreeInPlanes;
-    const int width = int(state.range(0)), height = int(state.range(1)), threads = threadsOf(state);
-    // One image for every frame, touched once before the timing.
+    const int width = int(state.range(0)), height = int(state.range(1));
     CImage image;
-    embree.render(camera, width, height, threads, mode, image);
+    embree.render(view, width, height, threads, mode, image);
     for (auto _ : state) {
-        embree.render(camera, width, height, threads, mode, image);
+        embree.render(view, width, height, threads, mode, image);
         benchmark::DoNotOptimize(image.rgb.data());
         benchmark::ClobberMemory();
     }
     state.counters["threads"] = threads;
 
-    // How far its image is from the tracer's, whose pixels are the reference
-    // loop's (the packet tests prove it). On one thread, so that under
-    // callgrind this is one more frame.
+    // The tracer's frame on one thread, so that under callgrind this is one more frame.
     const CRendering ours =
-        renderBandInPackets(camera, *scene.packets, bestPacketKernel(), CBand::wholeFrame(width, height), 1);
+        renderBandInPackets(view, packets, bestPacketKernel(), CBand::wholeFrame(width, height), 1);
     long long differing = 0;
     int largest = 0;
     for (std::size_t p = 0; p + 2 < ours.image.rgb.size(); p += 3) {
@@ -303,11 +361,20 @@ void embreeFrames(benchmark::State& state, CEmbreeFrame::CMode mode, CEmbreeFram
     }
     state.counters["pixelsDiffering"] = double(differing);
     state.counters["largestChannelStep"] = largest;
+    if (differing > allowed)
+        state.SkipWithError("Embree's image differs from the tracer's in more pixels than allowed");
+}
+
+void embreeFrames(benchmark::State& state, CEmbreeFrame::CMode mode, CEmbreeFrame::CCorners corners)
+{
+    CPreparedScene& scene = prepared(int(state.range(2)));
+    const CEmbreeFrame& embree =
+        corners == CEmbreeFrame::CCorners::transformed ? *scene.embree : *scene.embreeInPlanes;
+    const int width = int(state.range(0)), height = int(state.range(1));
     const long long allowed = corners == CEmbreeFrame::CCorners::transformed
                                   ? embreeDifferingPixels
                                   : (long long)(embreeInPlanesDifferingShare * double(width) * double(height));
-    if (differing > allowed)
-        state.SkipWithError("Embree's image differs from the tracer's in more pixels than allowed");
+    embreeFrames(state, embree, *scene.packets, camera, threadsOf(state), mode, allowed);
 }
 
 // Embree one ray at a time (rtcIntersect1, rtcOccluded1), over the tracer's squares.
@@ -338,6 +405,41 @@ void BM_EmbreePacketsInPlanes(benchmark::State& state)
 {
     embreeFrames(state, CEmbreeFrame::CMode::packetsOf8, CEmbreeFrame::CCorners::inPlanes);
 }
+
+// The most pixels of an engine frame whose bytes may differ from the tracer's
+// image: where a ray meets an edge that two triangles share, the tracer's
+// test (Moller and Trumbore's, in single precision) may let it through both
+// and hit a face behind, or hit the other one, where Embree's watertight test
+// hits one of them. 2 pixels of the full-HD frame differ so (one through a
+// crack onto a face turned from the light, one on the neighbour of another
+// normal), none of 300 x 200's.
+constexpr long long embreeEngineDifferingPixels = 10;
+
+// The engine's triangles (and floor) for Embree, one per image size, as its
+// camera and light are.
+const CEmbreeFrame& embreeEngine(const CBenchModel& model)
+{
+    static std::map<const CBenchModel*, std::unique_ptr<CEmbreeFrame>> frames;
+    std::unique_ptr<CEmbreeFrame>& frame = frames[&model];
+    if (!frame)
+        frame = std::make_unique<CEmbreeFrame>(*model.tracer, model.head);
+    return *frame;
+}
+
+void embreeEngineFrames(benchmark::State& state, CEmbreeFrame::CMode mode)
+{
+    const CBenchModel* model = engineOrSkip(state);
+    if (model == nullptr)
+        return;
+    embreeFrames(state, embreeEngine(*model), *model->packets, model->camera, threadsOf(state, 2), mode,
+                 embreeEngineDifferingPixels);
+}
+
+// Embree one ray at a time over the engine's triangles.
+void BM_EmbreeEngine(benchmark::State& state) { embreeEngineFrames(state, CEmbreeFrame::CMode::singleRays); }
+
+// Embree's 8-wide packets over the engine's triangles (rtcIntersect8, rtcOccluded8).
+void BM_EmbreePacketsEngine(benchmark::State& state) { embreeEngineFrames(state, CEmbreeFrame::CMode::packetsOf8); }
 #endif
 
 void frameArguments(benchmark::internal::Benchmark* b)
@@ -348,6 +450,15 @@ void frameArguments(benchmark::internal::Benchmark* b)
             b->Args({300, 200, panels, threads});
             b->Args({1920, 1080, panels, threads});
         }
+}
+
+void modelArguments(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"width", "height", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (const int threads : {1, 0}) {
+        b->Args({300, 200, threads});
+        b->Args({1920, 1080, threads});
+    }
 }
 
 void scalingArguments(benchmark::internal::Benchmark* b)
@@ -364,12 +475,16 @@ BENCHMARK(BM_Reference)->Apply(frameArguments);
 BENCHMARK(BM_Packet)->Apply(frameArguments);
 BENCHMARK(BM_PacketSse2)->Apply(frameArguments);
 BENCHMARK(BM_PacketScaling)->Apply(scalingArguments);
+BENCHMARK(BM_ReferenceEngine)->Apply(modelArguments);
+BENCHMARK(BM_PacketEngine)->Apply(modelArguments);
 #if defined(CORVEL_HAVE_EMBREE)
 BENCHMARK(BM_Embree)->Apply(frameArguments);
 BENCHMARK(BM_EmbreePackets)->Apply(frameArguments);
 BENCHMARK(BM_EmbreePacketsSimdShading)->Apply(frameArguments);
 BENCHMARK(BM_EmbreeInPlanes)->Apply(frameArguments);
 BENCHMARK(BM_EmbreePacketsInPlanes)->Apply(frameArguments);
+BENCHMARK(BM_EmbreeEngine)->Apply(modelArguments);
+BENCHMARK(BM_EmbreePacketsEngine)->Apply(modelArguments);
 #endif
 
 }  // namespace

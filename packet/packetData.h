@@ -36,11 +36,16 @@ struct alignas(64) CPacketSquare {
     std::int32_t affine;  // bottom row exactly (0, 0, 0, 1): the divide by 1 is skipped
 };
 
-// One triangle of a scene of squares and triangles: its corners' places in
-// the scene's vertices (x y z floats each), and its object's number in the
-// chain. Such a scene's leaves list square s as s and triangle k as ~k.
-struct CPacketTriangle {
-    std::int32_t corner[3];
+// One triangle of a scene of squares and triangles, in one cache line: what
+// its test (triangleHit) computes of the corners a, b, c alone, its first
+// corner a and edges e1 = b - a and e2 = c - a, and of the scene's eye as the
+// ray's origin o, q = s x e1 for s = o - a and t's numerator e2.q, each in
+// the test's own float operations; and its object's number in the chain. Such
+// a scene's leaves list square s as s and triangle k as ~k.
+struct alignas(64) CPacketTriangle {
+    float a[3], e1[3], e2[3];
+    float eyeQ[3];
+    float eyeT;
     std::int32_t object;
 };
 

@@ -89,10 +89,33 @@ private:
     std::size_t mask = 0;
 };
 
+// What triangleHit computes of a triangle's corners and of a ray from the
+// eye, in its float operations and their order, for the kernels to read.
+void compileTriangle(const CTriangle& triangle, const CVec3df& eye, CPacketTriangle& record)
+{
+    const float* a = triangle.corner(0);
+    const float* b = triangle.corner(1);
+    const float* c = triangle.corner(2);
+    for (int axis = 0; axis < 3; ++axis) {
+        record.a[axis] = a[axis];
+        record.e1[axis] = b[axis] - a[axis];
+        record.e2[axis] = c[axis] - a[axis];
+    }
+    const float* e1 = record.e1;
+    const float* e2 = record.e2;
+    const float sx = eye[0] - a[0], sy = eye[1] - a[1], sz = eye[2] - a[2];
+    record.eyeQ[0] = sy * e1[2] - sz * e1[1];
+    record.eyeQ[1] = sz * e1[0] - sx * e1[2];
+    record.eyeQ[2] = sx * e1[1] - sy * e1[0];
+    record.eyeT = (e2[0] * record.eyeQ[0] + e2[1] * record.eyeQ[1]) + e2[2] * record.eyeQ[2];
+}
+
 // The squares and triangles of a chain that holds triangles, in the chain's
 // order: each object's leaf entry (square s as s, triangle k as ~k) in
-// entryOf. False when the triangles lie on more than one array of vertices.
-bool compileTriangles(const std::vector<CObject*>& chain, CPacketScene& scene, CLargeArray<std::int32_t>& entryOf)
+// entryOf, each triangle's record made for the eye. False when the triangles
+// lie on more than one array of vertices.
+bool compileTriangles(const std::vector<CObject*>& chain, const CVec3df& eye, CPacketScene& scene,
+                      CLargeArray<std::int32_t>& entryOf)
 {
     std::size_t squareCount = 0, triangleCount = 0;
     for (CObject* object : chain)
@@ -112,10 +135,8 @@ bool compileTriangles(const std::vector<CObject*>& chain, CPacketScene& scene, C
             scene.vertices = triangle->vertices;
         else if (scene.vertices != triangle->vertices)
             return false;
-        CPacketTriangle& record = scene.triangles[triangles];
-        for (int c = 0; c < 3; ++c)
-            record.corner[c] = std::int32_t(triangle->corners[c]);
-        record.object = std::int32_t(i);
+        compileTriangle(*triangle, eye, scene.triangles[triangles]);
+        scene.triangles[triangles].object = std::int32_t(i);
         entryOf[i] = ~std::int32_t(triangles++);
     }
     return true;
@@ -164,7 +185,7 @@ bool compileSquares(CObject* head, const CVec3df& eye, int threads, CPacketScene
     if (extents != nullptr)
         extents->reset(new CObjectExtents(chain.size()));
     CObjectExtents* const read = extents != nullptr ? extents->get() : nullptr;
-    if (anyTriangle && !compileTriangles(chain, scene, entryOf))
+    if (anyTriangle && !compileTriangles(chain, eye, scene, entryOf))
         return false;
     // Square s is object s, or the object squareObjects names.
     const std::size_t squareCount = anyTriangle ? scene.squareObjects.size() : chain.size();

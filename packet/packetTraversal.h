@@ -53,10 +53,31 @@ struct CStackEntry<L, true> {
     int lanes;
 };
 
-// Origins and directions by axis, so that a node's axis picks its component.
+// What the triangle tests of one walk gave, by triangle, so that a triangle
+// listed in several leaves that the walk visits is computed once: the walk's
+// rays are the same at every leaf, and so are the test's float operations and
+// what they give, its lanes and q, for every lane at once. Each triangle k
+// has slot k % slots, which holds the last one tested there (-1: none).
+template <class L>
+struct CTriangleTests {
+    static constexpr int slots = 16;
+    typename L::M misses[slots];
+    typename L::F q[slots];
+    std::int32_t triangle[slots];
+
+    void clear()
+    {
+        for (std::int32_t& k : triangle)
+            k = -1;
+    }
+};
+
+// Origins and directions by axis, so that a node's axis picks its component,
+// and in a scene with triangles the walk's triangle tests so far.
 template <class L>
 struct CRays {
     typename L::F o[3], d[3];
+    mutable CTriangleTests<L> triangleTests;
 };
 
 // The test of CSquare::intersect of square `index`, for every lane: the lanes
@@ -106,17 +127,17 @@ typename L::M squareMisses(const CPacketSceneView& scene, std::int32_t index, co
 // The test of CTriangle::intersect (triangleHit) of triangle `index`, for
 // every lane, in the same float operations in the same order: the lanes it
 // misses, and q = -t (negated exactly, so that the leaves compare triangles'
-// hits as they compare squares').
+// hits as they compare squares'). The record holds what the test computes of
+// the corners alone and, for rays from the eye (fromEye), of their origin.
 template <class L>
-typename L::M triangleMisses(const CPacketSceneView& scene, std::int32_t index, const CRays<L>& r, typename L::F& q)
+typename L::M triangleMisses(const CPacketSceneView& scene, std::int32_t index, const CRays<L>& r, bool fromEye,
+                             typename L::F& q)
 {
     using F = typename L::F;
     const CPacketTriangle& triangle = scene.triangles[index];
-    const float* a = scene.vertices + 3 * std::size_t(triangle.corner[0]);
-    const float* b = scene.vertices + 3 * std::size_t(triangle.corner[1]);
-    const float* c = scene.vertices + 3 * std::size_t(triangle.corner[2]);
-    const F e1x = b[0] - a[0], e1y = b[1] - a[1], e1z = b[2] - a[2];
-    const F e2x = c[0] - a[0], e2y = c[1] - a[1], e2z = c[2] - a[2];
+    const float* a = triangle.a;
+    const F e1x = triangle.e1[0], e1y = triangle.e1[1], e1z = triangle.e1[2];
+    const F e2x = triangle.e2[0], e2y = triangle.e2[1], e2z = triangle.e2[2];
     const F* d = r.d;
     const F px = d[1] * e2z - d[2] * e2y;
     const F py = d[2] * e2x - d[0] * e2z;
@@ -125,11 +146,20 @@ typename L::M triangleMisses(const CPacketSceneView& scene, std::int32_t index, 
     const F inv = 1.0f / det;
     const F sx = r.o[0] - a[0], sy = r.o[1] - a[1], sz = r.o[2] - a[2];
     const F u = ((sx * px + sy * py) + sz * pz) * inv;
-    const F qx = sy * e1z - sz * e1y;
-    const F qy = sz * e1x - sx * e1z;
-    const F qz = sx * e1y - sy * e1x;
+    F qx, qy, qz, tNumerator;
+    if (fromEye) {
+        qx = triangle.eyeQ[0];
+        qy = triangle.eyeQ[1];
+        qz = triangle.eyeQ[2];
+        tNumerator = triangle.eyeT;
+    } else {
+        qx = sy * e1z - sz * e1y;
+        qy = sz * e1x - sx * e1z;
+        qz = sx * e1y - sy * e1x;
+        tNumerator = (e2x * qx + e2y * qy) + e2z * qz;
+    }
     const F v = ((d[0] * qx + d[1] * qy) + d[2] * qz) * inv;
-    const F t = ((e2x * qx + e2y * qy) + e2z * qz) * inv;
+    const F t = tNumerator * inv;
     const typename L::M hit = ((u >= 0.0f) & (v >= 0.0f)) & ((u + v <= 1.0f) & (t > 0.0f));
     q = -t;
     return L::notM(hit);
@@ -143,8 +173,19 @@ typename L::M objectMisses(const CPacketSceneView& scene, std::int32_t entry, co
 {
     if constexpr (mixed) {
         if (entry < 0) {
-            object = scene.triangles[~entry].object;
-            return triangleMisses<L>(scene, ~entry, r, q);
+            const std::int32_t k = ~entry;
+            object = scene.triangles[k].object;
+            CTriangleTests<L>& tests = r.triangleTests;
+            const int slot = k & (CTriangleTests<L>::slots - 1);
+            if (tests.triangle[slot] == k) {
+                q = tests.q[slot];
+                return tests.misses[slot];
+            }
+            const typename L::M misses = triangleMisses<L>(scene, k, r, fromEye, q);
+            tests.triangle[slot] = k;
+            tests.misses[slot] = misses;
+            tests.q[slot] = q;
+            return misses;
         }
         object = scene.squareObjects[entry];
     } else {
@@ -366,9 +407,10 @@ __attribute__((noinline)) int nearestMixedLeaf(const CPacketSceneView& scene, co
 // lanes in bests) becomes its best so far. Gives the lanes whose search it
 // ends; adds the leaf's counts to the lanes'.
 template <class L, bool mixed>
-int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
-                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out, typename L::F& bestT,
-                int& bests)
+__attribute__((always_inline)) inline int ownSideLeafInWalk(const CPacketSceneView& scene, const CPacketNode& n,
+                                                            const CRays<L>& r, bool fromEye, typename L::F parallel,
+                                                            typename L::F tmax, int lanesLeft, CPacketHits& out,
+                                                            typename L::F& bestT, int& bests)
 {
     using M = typename L::M;
     const CLeafNearest<L> nearest = leafNearest<L, mixed>(scene, n, r, fromEye, parallel, lanesLeft, out);
@@ -384,6 +426,17 @@ int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
         bests |= beyond;
     }
     return inside;
+}
+
+// The same out of the walk, for a scene of squares alone. A scene with
+// triangles has it inlined in its walk: the heuristic's leaves of one triangle
+// would pay for a call each.
+template <class L, bool mixed>
+int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
+                typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out, typename L::F& bestT,
+                int& bests)
+{
+    return ownSideLeafInWalk<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
 }
 
 // The walk from the root for the lanes in lanesLeft, with their clipped
@@ -543,8 +596,10 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
         // Leaf: every listed square is tested, for every lane that reached it.
         const CPacketNode& n = *node;
         reached |= lanesLeft;
-        if constexpr (ownSide)
-            done |= ownSideLeaf<L, mixed>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
+        if constexpr (ownSide && mixed)
+            done |= ownSideLeafInWalk<L, true>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
+        else if constexpr (ownSide)
+            done |= ownSideLeaf<L, false>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
         else if constexpr (mixed)
             done |= anyHit ? shadowLeaf<L, true>(scene, n, r, parallel, tmax, lanesLeft, out)
                            : nearestMixedLeaf<L>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out);
@@ -597,6 +652,8 @@ void walkPacket(const CPacketSceneView& scene, const CRayPacket& packet, CPacket
         r.o[a] = fromEye ? F(packetEye<L>(packet, a)) : L::loadInHalves(sources[a]);
         r.d[a] = L::loadInHalves(sources[3 + a]);
     }
+    if constexpr (mixed)
+        r.triangleTests.clear();
     // Every lane up to W, those past count included: out's arrays have room.
     L::storeI(out.object, L::set1I(-1));
     L::store(out.t, 0.0f);

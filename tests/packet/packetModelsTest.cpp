@@ -168,14 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
                     CModelCase{"obj:fan", sahRule(1, 5, 0.5), 1, 16, 64, 48, true}));
 
 // Rays aimed exactly at the triangles' corners, at the points of their
-// edges and at their centres, from random points and along their planes: each
+// edges and at their centres, from random points and along their planes, and
+// from the eye the scene was made for as rays from the eye (which read the
+// terms of the triangle test that the scene computed for the eye): each
 // kernel's lane, nearest and any hit, finds the reference's hit at its cost.
 TEST(PacketModelRaysTest, RaysAtCornersAndEdgesGetTheReferenceHits)
 {
+    const CVec3df eye = startCamera().eye;
     for (const char* model : {"obj:box", "obj:fan", "PLY/Wuson.ply"}) {
         SCOPED_TRACE(model);
         const std::unique_ptr<CTracedScene> scene = quietScene({modelKind(model), sahRule()}, 0, 1, 20);
-        const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, startCamera().eye);
+        const std::unique_ptr<CPacketScene> packets = CPacketScene::compile(*scene->tracer, eye);
         ASSERT_TRUE(packets);
         const CModelMesh& mesh = *modelOfScene(modelKind(model));
         std::mt19937 random(5u);
@@ -186,9 +189,12 @@ TEST(PacketModelRaysTest, RaysAtCornersAndEdgesGetTheReferenceHits)
             float t;
             long long leafs, tests, hits;
         };
+        // The first randomQueries from random points, the rest from the eye.
+        constexpr int randomQueries = 4000, eyeQueries = 2000;
+        static_assert(randomQueries % maxPacketWidth == 0, "a packet of rays from the eye holds no other");
         std::vector<CQuery> queries;
-        int hitsSeen = 0;
-        for (int i = 0; i < 4000; ++i) {
+        int hitsSeen = 0, eyeHitsSeen = 0;
+        for (int i = 0; i < randomQueries + eyeQueries; ++i) {
             const std::size_t k = std::size_t(random() % mesh.triangleCount());
             const float* a = &mesh.vertices[3 * std::size_t(mesh.triangles[3 * k])];
             const float* b = &mesh.vertices[3 * std::size_t(mesh.triangles[3 * k + 1])];
@@ -201,7 +207,9 @@ TEST(PacketModelRaysTest, RaysAtCornersAndEdgesGetTheReferenceHits)
             }
             CQuery q{};
             for (int axis = 0; axis < 3; ++axis)
-                q.o[axis] = i % 7 == 0 ? target[axis] + (b[axis] - a[axis]) * 2.0f : spread(random);
+                q.o[axis] = i >= randomQueries ? eye[axis]
+                            : i % 7 == 0     ? target[axis] + (b[axis] - a[axis]) * 2.0f
+                                             : spread(random);
             for (int axis = 0; axis < 3; ++axis)
                 q.d[axis] = target[axis] - q.o[axis];
             CRay ray(CVec3df(q.o[0], q.o[1], q.o[2]), CVec3df(q.d[0], q.d[1], q.d[2]));
@@ -214,19 +222,21 @@ TEST(PacketModelRaysTest, RaysAtCornersAndEdgesGetTheReferenceHits)
             q.leafs = after.leafsVisited - before.leafsVisited;
             q.tests = after.intersectionTests - before.intersectionTests;
             q.hits = after.hitTests - before.hitTests;
-            hitsSeen += q.object != nullptr;
+            (i >= randomQueries ? eyeHitsSeen : hitsSeen) += q.object != nullptr;
             queries.push_back(q);
         }
         EXPECT_GT(hitsSeen, 1000);
+        EXPECT_GT(eyeHitsSeen, 1000);
         const CPacketSceneView view = packets->view();
         void* const stack = threadPacketStack(view);
         for (const CPacketKernel* kernel : availablePacketKernels()) {
             SCOPED_TRACE(kernel->name);
             for (const bool anyHit : {false, true}) {
                 int wrong = 0;
+                // Packets of either kind only: randomQueries is a multiple of every width.
                 for (std::size_t first = 0; first < queries.size(); first += std::size_t(kernel->width)) {
                     CRayPacket packet;
-                    packet.fromEye = false;
+                    packet.fromEye = first >= std::size_t(randomQueries);
                     packet.anyHit = anyHit;
                     packet.count = int(std::min<std::size_t>(std::size_t(kernel->width), queries.size() - first));
                     for (int l = 0; l < packet.count; ++l) {
