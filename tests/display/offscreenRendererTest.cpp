@@ -85,9 +85,14 @@ TEST(OffscreenRendererTest, WorkersHaveTheStackAskedFor)
         bool callerTraces;
     };
     const std::size_t small = std::size_t(128) << 10;
-    for (const CCase c : {CCase{CWorkerStack::deep, 4, 0, false}, CCase{CWorkerStack::shallow, 4, 0, true},
-                          CCase{CWorkerStack::shallow, 1, 0, true}, CCase{CWorkerStack::shallow, 1, small, false},
-                          CCase{CWorkerStack::shallow, 4, small, false}}) {
+    // Kept threads serve a frame only up to the cores the process may use, the
+    // caller one of them: several workers, but no more than a machine of two
+    // cores keeps.
+    const int several = std::min(4, usableThreads() + 1);
+    for (const CCase c :
+         {CCase{CWorkerStack::deep, several, 0, false}, CCase{CWorkerStack::shallow, several, 0, true},
+          CCase{CWorkerStack::shallow, 1, 0, true}, CCase{CWorkerStack::shallow, 1, small, false},
+          CCase{CWorkerStack::shallow, several, small, false}}) {
         SCOPED_TRACE(testing::Message() << (c.stack == CWorkerStack::deep ? "deep" : "shallow") << ", " << c.threads
                                         << " threads, caller's stack " << c.callerStack);
         // Each worker waits at its first rows until all have come, so that every one shows.
