@@ -174,9 +174,9 @@ typename L::M objectMisses(const CPacketSceneView& scene, std::int32_t entry, co
     if constexpr (mixed) {
         if (entry < 0) {
             const std::int32_t k = ~entry;
-            object = scene.triangles[k].object;
             CTriangleTests<L>& tests = r.triangleTests;
             const int slot = k & (CTriangleTests<L>::slots - 1);
+            object = scene.triangles[k].object;
             if (tests.triangle[slot] == k) {
                 q = tests.q[slot];
                 return tests.misses[slot];
@@ -271,6 +271,15 @@ void addLeafCounts(std::int32_t objectCount, typename L::I misses, int lanesLeft
     L::storeI(out.leafsVisited, L::subI(L::loadI(out.leafsVisited), visiting));  // a visiting lane's mask is -1
     L::storeI(out.intersectionTests, L::addI(L::loadI(out.intersectionTests), L::andI(tests, visiting)));
     L::storeI(out.hitTests, L::addI(L::loadI(out.hitTests), L::andI(L::addI(tests, misses), visiting)));
+}
+
+// Adds a visit of a leaf that lists nothing to the counts of the lanes in
+// lanesLeft, as addLeafCounts does for objectCount 0.
+template <class L>
+void addLeafVisits(int lanesLeft, CPacketHits& out)
+{
+    const typename L::I visiting = L::maskI(L::fromBits(lanesLeft));
+    L::storeI(out.leafsVisited, L::subI(L::loadI(out.leafsVisited), visiting));  // a visiting lane's mask is -1
 }
 
 // A leaf for shadow rays, for lanesLeft: whether some listed square is hit
@@ -596,7 +605,11 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
         // Leaf: every listed square is tested, for every lane that reached it.
         const CPacketNode& n = *node;
         reached |= lanesLeft;
-        if constexpr (ownSide && mixed)
+        if (mixed && n.objectCount == 0)
+            // An empty leaf, of which the heuristic's trees have many: one
+            // visit each, no tests, and no lane's search ends or finds a best.
+            addLeafVisits<L>(lanesLeft, out);
+        else if constexpr (ownSide && mixed)
             done |= ownSideLeafInWalk<L, true>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
         else if constexpr (ownSide)
             done |= ownSideLeaf<L, false>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
