@@ -64,6 +64,7 @@ struct CTriangleTests {
     typename L::M misses[slots];
     typename L::F q[slots];
     std::int32_t triangle[slots];
+    std::int32_t object[slots];  // the triangle's, so that a result found here needs no look at its record
 
     void clear()
     {
@@ -176,13 +177,15 @@ typename L::M objectMisses(const CPacketSceneView& scene, std::int32_t entry, co
             const std::int32_t k = ~entry;
             CTriangleTests<L>& tests = r.triangleTests;
             const int slot = k & (CTriangleTests<L>::slots - 1);
-            object = scene.triangles[k].object;
             if (tests.triangle[slot] == k) {
+                object = tests.object[slot];
                 q = tests.q[slot];
                 return tests.misses[slot];
             }
+            object = scene.triangles[k].object;
             const typename L::M misses = triangleMisses<L>(scene, k, r, fromEye, q);
             tests.triangle[slot] = k;
+            tests.object[slot] = object;
             tests.misses[slot] = misses;
             tests.q[slot] = q;
             return misses;
