@@ -364,6 +364,16 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
         addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
         return {-bestQ, bestObject, L::eqI(misses, L::set1I(-n.objectCount))};
     }
+    if (mixed && n.objectCount == 1) {
+        // The heuristic's many leaves of one object: the loop below run once,
+        // but for the t and object of the lanes that hit nothing, which the
+        // callers never read.
+        F q;
+        std::int32_t object;
+        const M miss = objectMisses<L, mixed>(scene, objects[0], r, fromEye, parallel, q, object);
+        addLeafCounts<L>(1, L::maskI(miss), lanesLeft, out);
+        return {-q, L::set1I(object), miss};
+    }
     M noneHit = L::notM(zero < zero);
     F bestQ = zero;
     for (std::int32_t k = 0; k < n.objectCount; ++k) {
