@@ -64,6 +64,7 @@ struct CTriangleTests {
     typename L::M misses[slots];
     typename L::F q[slots];
     std::int32_t triangle[slots];
+    std::int32_t object[slots];  // the triangle's, so that a result found here needs no look at its record
 
     void clear()
     {
@@ -174,15 +175,17 @@ typename L::M objectMisses(const CPacketSceneView& scene, std::int32_t entry, co
     if constexpr (mixed) {
         if (entry < 0) {
             const std::int32_t k = ~entry;
-            object = scene.triangles[k].object;
             CTriangleTests<L>& tests = r.triangleTests;
             const int slot = k & (CTriangleTests<L>::slots - 1);
             if (tests.triangle[slot] == k) {
+                object = tests.object[slot];
                 q = tests.q[slot];
                 return tests.misses[slot];
             }
+            object = scene.triangles[k].object;
             const typename L::M misses = triangleMisses<L>(scene, k, r, fromEye, q);
             tests.triangle[slot] = k;
+            tests.object[slot] = object;
             tests.misses[slot] = misses;
             tests.q[slot] = q;
             return misses;
@@ -273,6 +276,15 @@ void addLeafCounts(std::int32_t objectCount, typename L::I misses, int lanesLeft
     L::storeI(out.hitTests, L::addI(L::loadI(out.hitTests), L::andI(L::addI(tests, misses), visiting)));
 }
 
+// Adds a visit of a leaf that lists nothing to the counts of the lanes in
+// lanesLeft, as addLeafCounts does for objectCount 0.
+template <class L>
+void addLeafVisits(int lanesLeft, CPacketHits& out)
+{
+    const typename L::I visiting = L::maskI(L::fromBits(lanesLeft));
+    L::storeI(out.leafsVisited, L::subI(L::loadI(out.leafsVisited), visiting));  // a visiting lane's mask is -1
+}
+
 // A leaf for shadow rays, for lanesLeft: whether some listed square is hit
 // within tmax, which is so exactly when the nearest hit lies within it. Marks
 // and gives the lanes that found one. Every square is tested, as the
@@ -351,6 +363,16 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
         }
         addLeafCounts<L>(n.objectCount, misses, lanesLeft, out);
         return {-bestQ, bestObject, L::eqI(misses, L::set1I(-n.objectCount))};
+    }
+    if (mixed && n.objectCount == 1) {
+        // The heuristic's many leaves of one object: the loop below run once,
+        // but for the t and object of the lanes that hit nothing, which the
+        // callers never read.
+        F q;
+        std::int32_t object;
+        const M miss = objectMisses<L, mixed>(scene, objects[0], r, fromEye, parallel, q, object);
+        addLeafCounts<L>(1, L::maskI(miss), lanesLeft, out);
+        return {-q, L::set1I(object), miss};
     }
     M noneHit = L::notM(zero < zero);
     F bestQ = zero;
@@ -596,7 +618,11 @@ __attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene,
         // Leaf: every listed square is tested, for every lane that reached it.
         const CPacketNode& n = *node;
         reached |= lanesLeft;
-        if constexpr (ownSide && mixed)
+        if (mixed && n.objectCount == 0)
+            // An empty leaf, of which the heuristic's trees have many: one
+            // visit each, no tests, and no lane's search ends or finds a best.
+            addLeafVisits<L>(lanesLeft, out);
+        else if constexpr (ownSide && mixed)
             done |= ownSideLeafInWalk<L, true>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
         else if constexpr (ownSide)
             done |= ownSideLeaf<L, false>(scene, n, r, fromEye, parallel, tmax, lanesLeft, out, bestT, bests);
