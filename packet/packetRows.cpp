@@ -344,16 +344,23 @@ private:
             CLaneColours colours;
             CLaneCounts counts;
             long long nanoseconds[maxPacketWidth];
-            if (counting)
-                counts = CLaneCounts{};
-            const auto start = counting ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
-            shader.shade(rays, 0, colours, counting ? &counts : nullptr);
-            if (counting)
-                shareTime(std::chrono::steady_clock::now() - start, rays.count, nanoseconds);
+            shadeCounted(rays, colours, counts, nanoseconds);
             const float* const channels[3] = {colours.channel[0], colours.channel[1], colours.channel[2]};
             giveRow(row, first, rays.count, channels, counts.leafsVisited, counts.intersectionTests, nanoseconds);
         }
         sink.endRow(row);
+    }
+
+    // A packet's colours, and when the frame counts, its lanes' counts and
+    // their shares of its time.
+    void shadeCounted(const CRayPacket& rays, CLaneColours& colours, CLaneCounts& counts, long long* nanoseconds)
+    {
+        if (counting)
+            counts = CLaneCounts{};
+        const auto start = counting ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+        shader.shade(rays, 0, colours, counting ? &counts : nullptr);
+        if (counting)
+            shareTime(std::chrono::steady_clock::now() - start, rays.count, nanoseconds);
     }
 
     // A packet's time on the steady clock shared among its count lanes, the
@@ -415,12 +422,7 @@ private:
             CLaneColours colours;
             CLaneCounts counts;
             long long nanoseconds[maxPacketWidth];
-            if (counting)
-                counts = CLaneCounts{};
-            const auto start = counting ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
-            shader.shade(tile, 0, colours, counting ? &counts : nullptr);
-            if (counting)
-                shareTime(std::chrono::steady_clock::now() - start, tile.count, nanoseconds);
+            shadeCounted(tile, colours, counts, nanoseconds);
             const std::size_t column = std::size_t(left);
             for (int r = 0; r < 2; ++r) {
                 for (int c = 0; c < 3; ++c)
