@@ -344,6 +344,25 @@ TEST(PacketOwnSideTest, HitsJustPastAPlaneAreFoundInTheLeafThatListsThem)
 // to NaN, which every ray then hits at t = NaN) is marked so, and its rays
 // from the eye, walked as rays from points of their own, still get the
 // reference hits and counts; a scene of finite squares is marked finite.
+// count rays from the eye in random directions, down and away from it, and
+// the reference's answer for each.
+CRayPacket randomEyePacket(CRayTracer& tracer, const CVec3df& eye, std::mt19937& random, int count,
+                           CExpected* expected)
+{
+    std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+    CRayPacket packet;
+    packet.count = count;
+    packet.fromEye = true;
+    packet.anyHit = false;
+    for (int k = 0; k < count; ++k) {
+        const CTestRay r{{eye[0], eye[1], eye[2]}, {spread(random), spread(random) - 0.5f, -std::fabs(spread(random))}};
+        packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
+        packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
+        expected[k] = referenceQuery(tracer, r);
+    }
+    return packet;
+}
+
 TEST(PacketSquareTest, RaysFromTheEyeOfNonFiniteSquaresGetTheReferenceHits)
 {
     const struct {
@@ -374,24 +393,13 @@ TEST(PacketSquareTest, RaysFromTheEyeOfNonFiniteSquaresGetTheReferenceHits)
         void* const stack = threadPacketStack(view);
         std::vector<std::int32_t> room(std::size_t(view.depth) + 1);
         std::mt19937 random(5);
-        std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
         for (const CPacketKernel* kernel : availablePacketKernels()) {
             SCOPED_TRACE(kernel->name);
             CWalkPath path{room.data(), view.depth, 0, {}, {}};
             int wrong = 0;
             for (int p = 0; p < 300; ++p) {
-                CRayPacket packet;
-                packet.count = kernel->width;
-                packet.fromEye = true;
-                packet.anyHit = false;
                 CExpected expected[maxPacketWidth];
-                for (int i = 0; i < packet.count; ++i) {
-                    const CTestRay r{{eye[0], eye[1], eye[2]},
-                                     {spread(random), spread(random) - 0.5f, -std::fabs(spread(random))}};
-                    packet.ox[i] = r.o[0], packet.oy[i] = r.o[1], packet.oz[i] = r.o[2];
-                    packet.dx[i] = r.d[0], packet.dy[i] = r.d[1], packet.dz[i] = r.d[2];
-                    expected[i] = referenceQuery(*fence->tracer, r);
-                }
+                const CRayPacket packet = randomEyePacket(*fence->tracer, eye, random, kernel->width, expected);
                 CPacketHits hits;
                 kernel->trace(view, packet, hits, stack, &path);
                 for (int i = 0; i < packet.count; ++i)
@@ -447,23 +455,12 @@ TEST_P(PacketTraversalTest, RaysFromTheEyeGetTheReferenceHits)
         ASSERT_TRUE(scene);
         void* const stack = threadPacketStack(scene->view());
         std::mt19937 random(99);
-        std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
         for (const CPacketKernel* kernel : availablePacketKernels()) {
             SCOPED_TRACE(kernel->name);
             int wrong = 0;
             for (int p = 0; p < 400; ++p) {
-                CRayPacket packet;
-                packet.count = kernel->width;
-                packet.fromEye = true;
-                packet.anyHit = false;
                 CExpected expected[maxPacketWidth];
-                for (int k = 0; k < packet.count; ++k) {
-                    const CTestRay r{{eye[0], eye[1], eye[2]},
-                                     {spread(random), spread(random) - 0.5f, -std::fabs(spread(random))}};
-                    packet.ox[k] = r.o[0], packet.oy[k] = r.o[1], packet.oz[k] = r.o[2];
-                    packet.dx[k] = r.d[0], packet.dy[k] = r.d[1], packet.dz[k] = r.d[2];
-                    expected[k] = referenceQuery(*fence->tracer, r);
-                }
+                const CRayPacket packet = randomEyePacket(*fence->tracer, eye, random, kernel->width, expected);
                 CPacketHits hits;
                 kernel->trace(scene->view(), packet, hits, stack, nullptr);
                 for (int k = 0; k < packet.count; ++k)
