@@ -202,6 +202,39 @@ void setRay8(RTCRay8& ray, int k, const float o[3], const float d[3])
     ray.id[k] = unsigned(k);
 }
 
+// What every packet of a row shares, set once: a coherent context, the
+// camera rays' origin and the fields Embree does not write. Lanes that hit
+// nothing keep their last shadow ray, switched off.
+struct CRowPackets {
+    RTCIntersectContext context;
+    RTCRayHit8 camera8;
+    RTCRay8 shadow8;
+
+    explicit CRowPackets(const CCameraRays& rays)
+    {
+        rtcInitIntersectContext(&context);
+        context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+        for (int k = 0; k < 8; ++k) {
+            setRay8(camera8.ray, k, rays.eye, rays.eye);
+            setRay8(shadow8, k, rays.eye, rays.eye);
+        }
+    }
+};
+
+// A packet's count pixels into the image in one call: a lane's shade where it
+// hit, the background where it did not.
+void writeLanes(CImage& image, int first, int row, int count, const int* hit, const CShade* shades)
+{
+    float red[8], green[8], blue[8];
+    for (int k = 0; k < count; ++k) {
+        const bool lit = hit[k] != 0;
+        red[k] = lit ? shades[k].rgb[0] : shadeBackground.r;
+        green[k] = lit ? shades[k].rgb[1] : shadeBackground.g;
+        blue[k] = lit ? shades[k].rgb[2] : shadeBackground.b;
+    }
+    image.setPixelChannels(first, row, count, red, green, blue);
+}
+
 // Flushes denormals to zero, as Embree asks of the threads that trace, while
 // it lives; the thread's own mode comes back after.
 class CFlushDenormals {
@@ -384,20 +417,12 @@ void CEmbreeFrame::CState::traceRow(const CCameraRays& rays, const CFrame& frame
 
 void CEmbreeFrame::CState::traceRowIn8(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const
 {
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
-    context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    // Each lane's vectors are normalised on their own, as it needs them.
+    CRowPackets packets(rays);
+    RTCIntersectContext& context = packets.context;
+    RTCRayHit8& camera8 = packets.camera8;
+    RTCRay8& shadow8 = packets.shadow8;
     const float ys = frame.rowY(row);
-    // What every packet of the row shares is set once: the camera rays'
-    // origin and the fields Embree does not write. Lanes that hit nothing keep
-    // their last shadow ray, switched off. Each lane's vectors are normalised
-    // on their own, as it needs them.
-    RTCRayHit8 camera8;
-    RTCRay8 shadow8;
-    for (int k = 0; k < 8; ++k) {
-        setRay8(camera8.ray, k, rays.eye, rays.eye);
-        setRay8(shadow8, k, rays.eye, rays.eye);
-    }
     for (int first = 0; first < frame.cols; first += 8) {
         const int count = std::min(8, frame.cols - first);
         alignas(32) int valid[8];
@@ -448,35 +473,20 @@ void CEmbreeFrame::CState::traceRowIn8(const CCameraRays& rays, const CFrame& fr
                     shades[k].add(terms[kind[k] * std::size_t(numLights) + std::size_t(l)], &normals[3 * kind[k]], d[k],
                                   L[k], shadow8.tfar[k] < 0.0f);
         }
-        float red[8], green[8], blue[8];
-        for (int k = 0; k < count; ++k) {
-            const bool lit = hit[k] != 0;
-            red[k] = lit ? shades[k].rgb[0] : shadeBackground.r;
-            green[k] = lit ? shades[k].rgb[1] : shadeBackground.g;
-            blue[k] = lit ? shades[k].rgb[2] : shadeBackground.b;
-        }
-        image.setPixelChannels(first, row, count, red, green, blue);
+        writeLanes(image, first, row, count, hit, shades);
     }
 }
 
 void CEmbreeFrame::CState::traceRowIn8SimdShading(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const
 {
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
-    context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
-    const float ys = frame.rowY(row);
     // As traceRowIn8, but the directions, lights and half vectors of the eight
     // lanes are normalised at once, four lanes at a time, the half vectors
     // for every lane whether its surface is shiny or not.
-    // What every packet of the row shares is set once: the camera rays'
-    // origin and the fields Embree does not write. Lanes that hit nothing keep
-    // their last shadow ray, switched off.
-    RTCRayHit8 camera8;
-    RTCRay8 shadow8;
-    for (int k = 0; k < 8; ++k) {
-        setRay8(camera8.ray, k, rays.eye, rays.eye);
-        setRay8(shadow8, k, rays.eye, rays.eye);
-    }
+    CRowPackets packets(rays);
+    RTCIntersectContext& context = packets.context;
+    RTCRayHit8& camera8 = packets.camera8;
+    RTCRay8& shadow8 = packets.shadow8;
+    const float ys = frame.rowY(row);
     for (int first = 0; first < frame.cols; first += 8) {
         const int count = std::min(8, frame.cols - first);
         alignas(32) int valid[8];
@@ -544,14 +554,7 @@ void CEmbreeFrame::CState::traceRowIn8SimdShading(const CCameraRays& rays, const
                                       Hk, shadow8.tfar[k] < 0.0f);
             }
         }
-        float red[8], green[8], blue[8];
-        for (int k = 0; k < count; ++k) {
-            const bool lit = hit[k] != 0;
-            red[k] = lit ? shades[k].rgb[0] : shadeBackground.r;
-            green[k] = lit ? shades[k].rgb[1] : shadeBackground.g;
-            blue[k] = lit ? shades[k].rgb[2] : shadeBackground.b;
-        }
-        image.setPixelChannels(first, row, count, red, green, blue);
+        writeLanes(image, first, row, count, hit, shades);
     }
 }
 
