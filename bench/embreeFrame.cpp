@@ -272,6 +272,20 @@ struct CEmbreeFrame::CState {
 
     std::size_t kindOf(unsigned geometry, unsigned primitive) const { return surfaceOf[geometry][primitive]; }
 
+    // Which of a packet's valid lanes hit (-1, as Embree's masks are), the
+    // surface each hit and where along its ray (0 for a miss); true if any did.
+    bool lanesHit(const RTCRayHit8& camera8, const int* valid, int* hit, std::size_t* kind, float* t) const
+    {
+        bool anyHit = false;
+        for (int k = 0; k < 8; ++k) {
+            hit[k] = valid[k] != 0 && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
+            anyHit = anyHit || hit[k] != 0;
+            kind[k] = hit[k] != 0 ? kindOf(camera8.hit.geomID[k], camera8.hit.primID[k]) : 0;
+            t[k] = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
+        }
+        return anyHit;
+    }
+
     void traceRow(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
     void traceRowIn8(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
     void traceRowIn8SimdShading(const CCameraRays& rays, const CFrame& frame, int row, CImage& image) const;
@@ -442,16 +456,12 @@ void CEmbreeFrame::CState::traceRowIn8(const CCameraRays& rays, const CFrame& fr
 
         alignas(32) int hit[8];
         std::size_t kind[8];
+        float t[8];
+        const bool anyHit = lanesHit(camera8, valid, hit, kind, t);
         float P[8][3];
-        bool anyHit = false;
-        for (int k = 0; k < 8; ++k) {
-            hit[k] = valid[k] != 0 && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
-            anyHit = anyHit || hit[k] != 0;
-            kind[k] = hit[k] != 0 ? kindOf(camera8.hit.geomID[k], camera8.hit.primID[k]) : 0;
-            const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
+        for (int k = 0; k < 8; ++k)
             for (int a = 0; a < 3; ++a)
-                P[k][a] = rays.eye[a] + d[k][a] * t;
-        }
+                P[k][a] = rays.eye[a] + d[k][a] * t[k];
         CShade shades[8];
         for (int l = 0; anyHit && l < numLights; ++l) {
             const float* position = &lights[3 * std::size_t(l)];
@@ -512,16 +522,12 @@ void CEmbreeFrame::CState::traceRowIn8SimdShading(const CCameraRays& rays, const
 
         alignas(32) int hit[8];
         std::size_t kind[8];
+        float t[8];
+        const bool anyHit = lanesHit(camera8, valid, hit, kind, t);
         float P[3][8];
-        bool anyHit = false;
-        for (int k = 0; k < 8; ++k) {
-            hit[k] = valid[k] != 0 && camera8.hit.geomID[k] != RTC_INVALID_GEOMETRY_ID ? -1 : 0;
-            anyHit = anyHit || hit[k] != 0;
-            kind[k] = hit[k] != 0 ? kindOf(camera8.hit.geomID[k], camera8.hit.primID[k]) : 0;
-            const float t = hit[k] != 0 ? camera8.ray.tfar[k] : 0.0f;
+        for (int k = 0; k < 8; ++k)
             for (int a = 0; a < 3; ++a)
-                P[a][k] = rays.eye[a] + d[a][k] * t;
-        }
+                P[a][k] = rays.eye[a] + d[a][k] * t[k];
         CShade shades[8];
         for (int l = 0; anyHit && l < numLights; ++l) {
             const float* position = &lights[3 * std::size_t(l)];
