@@ -74,11 +74,13 @@ struct CTriangleTests {
 };
 
 // Origins and directions by axis, so that a node's axis picks its component,
-// and in a scene with triangles the walk's triangle tests so far.
+// and in a scene with triangles the walk's triangle tests so far, which the
+// leaves add to as the walk goes (the walk's functions take the rays by
+// reference for it).
 template <class L>
 struct CRays {
     typename L::F o[3], d[3];
-    mutable CTriangleTests<L> triangleTests;
+    CTriangleTests<L> triangleTests;
 };
 
 // The test of CSquare::intersect of square `index`, for every lane: the lanes
@@ -169,7 +171,7 @@ typename L::M triangleMisses(const CPacketSceneView& scene, std::int32_t index, 
 // The test of a leaf's entry: a square's, or in a scene with triangles
 // (mixed) a triangle's for an entry ~k. object is set to the object's number.
 template <class L, bool mixed>
-typename L::M objectMisses(const CPacketSceneView& scene, std::int32_t entry, const CRays<L>& r, bool fromEye,
+typename L::M objectMisses(const CPacketSceneView& scene, std::int32_t entry, CRays<L>& r, bool fromEye,
                            typename L::F parallel, typename L::F& q, std::int32_t& object)
 {
     if constexpr (mixed) {
@@ -291,7 +293,7 @@ void addLeafVisits(int lanesLeft, CPacketHits& out)
 // reference tests them, for the count of tests that found a hit; adds the
 // leaf's counts to the lanes'.
 template <class L, bool mixed>
-int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, typename L::F parallel,
+int shadowLeaf(const CPacketSceneView& scene, const CPacketNode& n, CRays<L>& r, typename L::F parallel,
                typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
     using F = typename L::F;
@@ -337,7 +339,7 @@ struct CLeafNearest {
 // it for no lane. Those lanes' misses tell the lanes that hit nothing.
 template <class L, bool mixed, bool eyeSquares = false>
 __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketSceneView& scene,
-                                                                  const CPacketNode& n, const CRays<L>& r,
+                                                                  const CPacketNode& n, CRays<L>& r,
                                                                   bool fromEye, typename L::F parallel,
                                                                   int lanesLeft, CPacketHits& out)
 {
@@ -396,7 +398,7 @@ __attribute__((always_inline)) inline CLeafNearest<L> leafNearest(const CPacketS
 // ends; adds the leaf's counts to the lanes'.
 template <class L, bool mixed, bool eyeSquares = false>
 __attribute__((always_inline)) inline int nearestLeaf(const CPacketSceneView& scene, const CPacketNode& n,
-                                                      const CRays<L>& r, bool fromEye, typename L::F parallel,
+                                                      CRays<L>& r, bool fromEye, typename L::F parallel,
                                                       typename L::F tmax, int lanesLeft, CPacketHits& out)
 {
     using M = typename L::M;
@@ -415,7 +417,7 @@ __attribute__((always_inline)) inline int nearestLeaf(const CPacketSceneView& sc
 // The leaf of a scene that may list triangles, out of the walk: inlined there,
 // its larger tests would crowd the walk of squares alone.
 template <class L>
-__attribute__((noinline)) int nearestMixedLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r,
+__attribute__((noinline)) int nearestMixedLeaf(const CPacketSceneView& scene, const CPacketNode& n, CRays<L>& r,
                                                bool fromEye, typename L::F parallel, typename L::F tmax, int lanesLeft,
                                                CPacketHits& out)
 {
@@ -430,7 +432,7 @@ __attribute__((noinline)) int nearestMixedLeaf(const CPacketSceneView& scene, co
 // ends; adds the leaf's counts to the lanes'.
 template <class L, bool mixed>
 __attribute__((always_inline)) inline int ownSideLeafInWalk(const CPacketSceneView& scene, const CPacketNode& n,
-                                                            const CRays<L>& r, bool fromEye, typename L::F parallel,
+                                                            CRays<L>& r, bool fromEye, typename L::F parallel,
                                                             typename L::F tmax, int lanesLeft, CPacketHits& out,
                                                             typename L::F& bestT, int& bests)
 {
@@ -454,7 +456,7 @@ __attribute__((always_inline)) inline int ownSideLeafInWalk(const CPacketSceneVi
 // triangles has it inlined in its walk: the heuristic's leaves of one triangle
 // would pay for a call each.
 template <class L, bool mixed>
-int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays<L>& r, bool fromEye,
+int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, CRays<L>& r, bool fromEye,
                 typename L::F parallel, typename L::F tmax, int lanesLeft, CPacketHits& out, typename L::F& bestT,
                 int& bests)
 {
@@ -471,7 +473,7 @@ int ownSideLeaf(const CPacketSceneView& scene, const CPacketNode& n, const CRays
 // objects by their own side, and each lane walks as CBSPNode::traverseOwnSide.
 // mixed: the leaves list triangles as well as squares.
 template <class L, bool fromEye, bool fromInside, bool ownSide, bool mixed>
-__attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene, bool anyHit, const CRays<L>& r,
+__attribute__((always_inline)) inline int walkTree(const CPacketSceneView scene, bool anyHit, CRays<L>& r,
                                                    typename L::F tmax, const typename L::F rayTmin, int lanesLeft,
                                                    CPacketHits& out, void* stackMemory, CWalkPath* walkPath)
 {
