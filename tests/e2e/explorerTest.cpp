@@ -99,6 +99,16 @@ protected:
         settle();
     }
 
+    // Runs the batch tool with its defaults and these arguments, off the display.
+    void runBatchTool(const std::vector<std::string>& arguments)
+    {
+        CChildOptions batchOptions;
+        batchOptions.unset = {"DISPLAY"};
+        CChildProcess batch(RAYTRACERBATCH_PATH, arguments, batchOptions);
+        ASSERT_TRUE(batch.waitForExit(longWait));
+        ASSERT_EQ(batch.status().code, 0) << batch.errors();
+    }
+
     // The server may send the new window a second Expose or ConfigureNotify
     // after its first image (under load it often does), and each one traces
     // a frame (under the sanitizers, one may take over half a second): the
@@ -194,11 +204,7 @@ TEST_F(CExplorerTest, ViewsCycleThroughTheBatchToolsCostMaps)
     const std::string report = describe(frameReports(program->output()).back());
 
     const std::string prefix = (folder / "batch").string();
-    CChildOptions batchOptions;
-    batchOptions.unset = {"DISPLAY"};
-    CChildProcess batch(RAYTRACERBATCH_PATH, {"--cost-image", prefix}, batchOptions);
-    ASSERT_TRUE(batch.waitForExit(longWait));
-    ASSERT_EQ(batch.status().code, 0) << batch.errors();
+    ASSERT_NO_FATAL_FAILURE(runBatchTool({"--cost-image", prefix}));
 
     for (const char* word : {"leafs", "tests"}) {
         SCOPED_TRACE(word);
@@ -221,11 +227,7 @@ TEST_F(CExplorerTest, EveryLaterFrameShowsTheBatchToolsImage)
 {
     start();
     const fs::path batchImage = folder / "batch.png";
-    CChildOptions batchOptions;
-    batchOptions.unset = {"DISPLAY"};
-    CChildProcess batch(RAYTRACERBATCH_PATH, {"-o", batchImage.string()}, batchOptions);
-    ASSERT_TRUE(batch.waitForExit(longWait));
-    ASSERT_EQ(batch.status().code, 0) << batch.errors();
+    ASSERT_NO_FATAL_FAILURE(runBatchTool({"-o", batchImage.string()}));
     CImage expected;
     ASSERT_TRUE(readPng(batchImage.string(), expected));
     EXPECT_EQ(imageDifference(expected, screenshot("later-first")), "");
@@ -274,11 +276,7 @@ TEST_F(CExplorerTest, SaveWritesWhatEachViewShows)
 {
     start();
     const fs::path batchImage = folder / "batch.png";
-    CChildOptions batchOptions;
-    batchOptions.unset = {"DISPLAY"};
-    CChildProcess batch(RAYTRACERBATCH_PATH, {"-o", batchImage.string()}, batchOptions);
-    ASSERT_TRUE(batch.waitForExit(longWait));
-    ASSERT_EQ(batch.status().code, 0) << batch.errors();
+    ASSERT_NO_FATAL_FAILURE(runBatchTool({"-o", batchImage.string()}));
 
     const CExpectedFrame expected = expectedFrame({500, 5, 20}, CPixelCounting::on);
     const struct {
